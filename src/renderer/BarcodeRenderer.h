@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "renderer/BarcodeSettings.h"
+#include "surface/DrawSurface.h"
+#include "surface/Geometry.h"
+#include "surface/PlatformObject.h"
+
+namespace barcode {
+
+// One symbol of one piece per character; "1" is a bar module, anything else a space.
+using ModuleString = std::string;
+
+// Draws linear barcodes with their human-readable characters. One renderer serves one
+// draw at a time; separate renderers share nothing but constant data.
+class BarcodeRenderer {
+public:
+    BarcodeRenderer();
+    BarcodeRenderer(const BarcodeRenderer&) = delete;
+    BarcodeRenderer& operator=(const BarcodeRenderer&) = delete;
+    virtual ~BarcodeRenderer();
+
+    void resetDefaults();
+    void setBarColor(ColorRef color) noexcept { settings.barColor = color; }
+    void setBackColor(ColorRef color) noexcept { settings.backColor = color; }
+    [[nodiscard]] std::int32_t symbologyCount() const noexcept;
+
+    // Paints settings->symbology for settings->text into rect of target: the symbol is
+    // composed off-screen and reaches target in one copy.
+    void draw(DrawSurface* target, const Rect* rect, const BarcodeSettings* settings);
+
+    // Catalogue lookups; an index outside 0..10 leaves out unchanged.
+    void symbologyName(std::string& out, std::int32_t index) const;
+    void defaultText(std::string& out, std::int32_t index) const;
+
+    // Encoders, called by draw with area, surface and settings prepared.
+    void drawUpcA();
+    void drawUpcE();
+    void drawEan13();
+    void drawEan8();
+    void drawInterleaved2of5();
+    void drawCode39();
+    void drawPrefixedEan13();
+    void drawSymbology7();
+    void drawSymbology8();
+    void drawSymbology9();
+    void drawSymbology10();
+
+    // Pattern providers: each replaces out with one piece chosen by selector and digit.
+    void upcAPattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
+    void ean13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
+    void prefixedEan13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
+    void ean8Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
+    void upcEPattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
+    void interleaved2of5Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
+    void code39Pattern(std::int32_t index, std::string& out) const;
+
+    // Renderer state, in declaration order. platformObject, auxValue and stringTable
+    // belong to the host integration; the drawing code never touches them.
+    PlatformObject platformObject;
+    std::int32_t auxValue;
+    std::array<std::string, 3000> stringTable;
+    BarcodeSettings settings;
+    DrawSurface* surface;  // the off-screen surface during draw, null otherwise; never owned
+    Rect area;             // zero-based drawing area of the current draw
+
+private:
+    void resetHostState();
+    void resetHostStrings();
+    void resetHostResources();
+};
+
+}  // namespace barcode

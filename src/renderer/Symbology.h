@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace barcode {
+
+// The numbers are stored in BarcodeSettings::symbology and index the catalogue, so
+// they never change.
+enum class Symbology : std::int32_t {
+    UpcA = 0,
+    UpcE = 1,
+    Ean13 = 2,
+    Ean8 = 3,
+    Interleaved2of5 = 4,
+    Code39 = 5,
+    PrefixedEan13 = 6,
+    Symbology7 = 7,
+    Symbology8 = 8,
+    Symbology9 = 9,
+    Symbology10 = 10,
+};
+
+inline constexpr std::int32_t kSymbologyCount = 11;
+
+// Range tests treat the value as unsigned, so negative values fall outside.
+constexpr bool isCatalogued(std::int32_t symbology) noexcept {
+    return static_cast<std::uint32_t>(symbology) < static_cast<std::uint32_t>(kSymbologyCount);
+}
+
+}  // namespace barcode

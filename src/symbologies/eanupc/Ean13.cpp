@@ -1,0 +1,31 @@
+#include "symbologies/eanupc/Ean13.h"
+
+#include "renderer/BarcodeRenderer.h"
+#include "symbologies/eanupc/EanUpcPatterns.h"
+
+namespace barcode {
+
+void eanupc::assignEan13Piece(std::int32_t selector, std::int32_t digit, std::string& out) {
+    switch (selector) {
+        case 1: assignDigitPiece(numberSetA, digit, out); break;
+        case 2: assignDigitPiece(numberSetB, digit, out); break;
+        case 3: assignDigitPiece(numberSetC, digit, out); break;
+        case 4: out.assign(centreGuard); break;
+        case 5:
+        case 6: out.assign(normalGuard); break;
+        case 7: assignDigitPiece(ean13Parity, digit, out); break;
+        default: out.clear(); break;
+    }
+}
+
+void BarcodeRenderer::ean13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+    eanupc::assignEan13Piece(selector, digit, out);
+}
+
+void BarcodeRenderer::drawEan13() {
+    eanupc::drawEanUpc(eanupc::ean13, settings.text, area, surface, settings.barColor, [this](std::string_view code) {
+        return eanupc::assembleEan13(code, [this](std::int32_t s, std::int32_t d, std::string& out) { ean13Pattern(s, d, out); });
+    });
+}
+
+}  // namespace barcode

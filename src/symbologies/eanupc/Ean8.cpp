@@ -1,0 +1,25 @@
+#include "symbologies/eanupc/Ean8.h"
+
+#include "renderer/BarcodeRenderer.h"
+#include "symbologies/eanupc/EanUpcPatterns.h"
+
+namespace barcode {
+
+void BarcodeRenderer::ean8Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+    switch (selector) {
+        case 1: eanupc::assignDigitPiece(eanupc::numberSetA, digit, out); break;
+        case 2: eanupc::assignDigitPiece(eanupc::numberSetC, digit, out); break;
+        case 3: out.assign(eanupc::centreGuard); break;
+        case 4:
+        case 5: out.assign(eanupc::normalGuard); break;
+        default: out.clear(); break;
+    }
+}
+
+void BarcodeRenderer::drawEan8() {
+    eanupc::drawEanUpc(eanupc::ean8, settings.text, area, surface, settings.barColor, [this](std::string_view code) {
+        return eanupc::assembleEan8(code, [this](std::int32_t s, std::int32_t d, std::string& out) { ean8Pattern(s, d, out); });
+    });
+}
+
+}  // namespace barcode

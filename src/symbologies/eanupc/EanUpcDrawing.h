@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "surface/DrawSurface.h"
+#include "surface/Geometry.h"
+#include "text/Characters.h"
+
+namespace barcode::eanupc {
+
+// Modules first..last (inclusive) of a module string carry long guard bars.
+struct GuardRange {
+    std::int32_t first;
+    std::int32_t last;
+};
+
+// What distinguishes one EAN/UPC drawing from another: its width in modules (the
+// symbol plus a 7-module margin on each side), its long guard bars and where each
+// human-readable character stands, in modules from the drawing's left edge.
+struct EanUpcLayout {
+    std::int32_t drawingModules;
+    std::span<const GuardRange> guards;
+    std::span<const std::int32_t> textModules;
+};
+
+struct EanUpcGeometry {
+    std::int32_t moduleWidth;
+    std::int32_t fontHeight;
+    std::int32_t fontWidth;
+    std::int32_t left;  // left edge of the drawing: area.left plus the left offset
+    std::int32_t barTop;
+    std::int32_t dataBarHeight;
+    std::int32_t guardBarHeight;
+    std::int32_t textTop;
+};
+
+// The geometry of a drawing in area, or nothing when the area is narrower than one
+// pixel per module or lower than 18 modules.
+std::optional<EanUpcGeometry> eanUpcGeometry(const Rect& area, std::int32_t drawingModules);
+
+// Draws the human-readable characters, then the bars of modules, in barColor. The
+// symbol starts 7 modules right of the drawing's left edge.
+void drawEanUpcSymbol(DrawSurface& surface, ColorRef barColor, const EanUpcGeometry& geometry,
+                      const EanUpcLayout& layout, std::string_view printed, std::string_view modules);
+
+// GS1 modulo-10 check digit character: weights 3 and 1 alternate from the rightmost
+// digit, which weighs 3.
+char gs1CheckDigit(std::string_view digits) noexcept;
+
+// Signature shared by the pattern providers: (selector, digit, out).
+template <class Provider>
+concept PatternProvider = requires(Provider provider, std::string& out) { provider(1, 0, out); };
+
+}  // namespace barcode::eanupc
+
+namespace barcode::eanupc {
+
+// One EAN/UPC symbology: how many data digits it keeps, what completes a short text,
+// its drawing layout and its check digit.
+struct EanUpcSymbol {
+    std::size_t dataLength;
+    std::string_view pad;
+    EanUpcLayout layout;
+    char (*checkDigit)(std::string_view data) noexcept;
+};
+
+// The steps every EAN/UPC encoder shares: clean text in place (completed from the pad,
+// cut, non-digits replaced), and, when the area is large enough, draw the symbol whose
+// module string assemble builds from the data digits followed by the check digit.
+template <class Assemble>
+void drawEanUpc(const EanUpcSymbol& symbol, std::string& text, const Rect& area, DrawSurface* surface,
+                ColorRef barColor, Assemble&& assemble) {
+    text = paddedDigits(text, symbol.pad, symbol.dataLength);
+    const std::optional<EanUpcGeometry> geometry = eanUpcGeometry(area, symbol.layout.drawingModules);
+    if (!geometry) {
+        return;
+    }
+    std::string code = text;
+    code.push_back(symbol.checkDigit(text));
+    const std::string modules = assemble(std::string_view(code));
+    drawEanUpcSymbol(*surface, barColor, *geometry, symbol.layout, code, modules);
+}
+
+}  // namespace barcode::eanupc

@@ -1,0 +1,25 @@
+#include "symbologies/eanupc/UpcA.h"
+
+#include "renderer/BarcodeRenderer.h"
+#include "symbologies/eanupc/EanUpcPatterns.h"
+
+namespace barcode {
+
+void BarcodeRenderer::upcAPattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+    switch (selector) {
+        case 1: eanupc::assignDigitPiece(eanupc::numberSetA, digit, out); break;
+        case 2: eanupc::assignDigitPiece(eanupc::numberSetC, digit, out); break;
+        case 3:
+        case 4: out.assign(eanupc::normalGuard); break;
+        case 5: out.assign(eanupc::centreGuard); break;
+        default: out.clear(); break;
+    }
+}
+
+void BarcodeRenderer::drawUpcA() {
+    eanupc::drawEanUpc(eanupc::upcA, settings.text, area, surface, settings.barColor, [this](std::string_view code) {
+        return eanupc::assembleUpcA(code, [this](std::int32_t s, std::int32_t d, std::string& out) { upcAPattern(s, d, out); });
+    });
+}
+
+}  // namespace barcode

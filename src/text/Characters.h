@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "renderer/TextConstants.h"
+
+namespace barcode {
+
+// Character tests take the byte as a signed 8-bit value, so bytes from 0x80 up are
+// never digits or letters.
+constexpr bool isDigit(char c) noexcept {
+    const auto s = static_cast<signed char>(c);
+    return s >= '0' && s <= '9';
+}
+constexpr bool isUpperLetter(char c) noexcept {
+    const auto s = static_cast<signed char>(c);
+    return s >= 'A' && s <= 'Z';
+}
+constexpr bool isLowerLetter(char c) noexcept {
+    const auto s = static_cast<signed char>(c);
+    return s >= 'a' && s <= 'z';
+}
+constexpr int digitValue(char c) noexcept { return c - '0'; }
+
+// The first `length` characters of text followed by pad, with every non-digit replaced
+// by digitFiller. pad must hold at least `length` characters.
+inline std::string paddedDigits(std::string_view text, std::string_view pad, std::size_t length) {
+    std::string out;
+    out.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = i < text.size() ? text[i] : pad[i - text.size()];
+        if (isDigit(c)) {
+            out.push_back(c);
+        } else {
+            out.append(digitFiller);
+        }
+    }
+    return out;
+}
+
+}  // namespace barcode

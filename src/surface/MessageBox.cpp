@@ -1,7 +1,7 @@
 #include "surface/MessageBox.h"
 
-#include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace barcode {
 namespace {
@@ -11,21 +11,27 @@ void writeToStandardError(void*, std::string_view message) {
 }
 
 struct Installed {
-    MessageBoxHandler handler;
-    void* context;
+    MessageBoxHandler handler = writeToStandardError;
+    void* context = nullptr;
 };
 
-// Handler and context change together, so they are published as one value.
-std::atomic<Installed> installed{Installed{writeToStandardError, nullptr}};
+// Handler and context change together, so they are read and written under one lock.
+std::mutex installedMutex;
+Installed installed;
 
 }  // namespace
 
 void setMessageBoxHandler(MessageBoxHandler handler, void* context) noexcept {
-    installed.store(Installed{handler ? handler : writeToStandardError, handler ? context : nullptr});
+    const std::lock_guard lock(installedMutex);
+    installed = handler ? Installed{handler, context} : Installed{};
 }
 
 void showMessageBox(std::string_view message) noexcept {
-    const Installed current = installed.load();
+    Installed current;
+    {
+        const std::lock_guard lock(installedMutex);
+        current = installed;
+    }
     current.handler(current.context, message);
 }
 

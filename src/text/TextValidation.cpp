@@ -1,0 +1,138 @@
+#include "text/TextValidation.h"
+
+
+#include "renderer/Symbology.h"
+#include "renderer/TextConstants.h"
+#include "text/Characters.h"
+
+namespace barcode {
+namespace {
+
+// The symbol characters of Code 39 besides digits and letters. All of them lie below
+// 0x80, so a byte from 0x80 up never matches.
+constexpr std::string_view code39Symbols = " $%*+-./";
+
+constexpr bool isCode39Character(char c) noexcept {
+    return isDigit(c) || isUpperLetter(c) || isLowerLetter(c) ||
+           code39Symbols.find(c) != std::string_view::npos;
+}
+
+constexpr bool belongsTo(CharacterSet set, char c) noexcept {
+    switch (set) {
+        case CharacterSet::Digits:
+            return isDigit(c);
+        case CharacterSet::Code39:
+            return isCode39Character(c);
+    }
+    return false;
+}
+
+struct TextRule {
+    std::optional<std::size_t> length;  // empty: any length, 0 included
+    CharacterSet characters;
+    bool needsPrefix;
+};
+
+constexpr std::optional<TextRule> ruleFor(std::int32_t symbology) noexcept {
+    switch (static_cast<Symbology>(symbology)) {
+        case Symbology::UpcA:
+            return TextRule{11, CharacterSet::Digits, false};
+        case Symbology::UpcE:
+        case Symbology::Ean8:
+            return TextRule{7, CharacterSet::Digits, false};
+        case Symbology::Ean13:
+            return TextRule{12, CharacterSet::Digits, false};
+        case Symbology::Interleaved2of5:
+            return TextRule{std::nullopt, CharacterSet::Digits, false};
+        case Symbology::Code39:
+            return TextRule{std::nullopt, CharacterSet::Code39, false};
+        case Symbology::PrefixedEan13:
+            return TextRule{12, CharacterSet::Digits, true};
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<TextProblem> firstBadCharacter(std::string_view text, CharacterSet set) noexcept {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!belongsTo(set, text[i])) {
+            TextProblem problem{TextProblemKind::BadCharacter, set};
+            problem.byte = static_cast<unsigned char>(text[i]);
+            problem.position = i + 1;
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string hexByte(unsigned char byte) {
+    constexpr std::string_view hexDigits = "0123456789ABCDEF";
+    return {'0', 'x', hexDigits[byte >> 4], hexDigits[byte & 0x0F]};
+}
+
+constexpr bool isPrintable(unsigned char byte) noexcept { return byte >= 0x20 && byte < 0x7F; }
+
+std::string_view characterNoun(CharacterSet set) noexcept {
+    switch (set) {
+        case CharacterSet::Digits:
+            return "a digit";
+        case CharacterSet::Code39:
+            return "a Code 39 character";
+    }
+    return "allowed";
+}
+
+std::string describeBadCharacter(const TextProblem& problem) {
+    std::string message;
+    if (isPrintable(problem.byte)) {
+        message = "character '";
+        message += static_cast<char>(problem.byte);
+        message += "' (" + hexByte(problem.byte) + ")";
+    } else {
+        message = "byte " + hexByte(problem.byte);
+    }
+    message += " at position " + std::to_string(problem.position) + " is not ";
+    message += characterNoun(problem.allowed);
+    return message;
+}
+
+}  // namespace
+
+std::optional<TextProblem> findTextProblem(std::string_view text, std::int32_t symbology) noexcept {
+    const std::optional<TextRule> rule = ruleFor(symbology);
+    if (!rule) {
+        return std::nullopt;
+    }
+    if (rule->length && text.size() != *rule->length) {
+        TextProblem problem{TextProblemKind::WrongLength, rule->characters};
+        problem.expectedLength = *rule->length;
+        problem.actualLength = text.size();
+        return problem;
+    }
+    if (auto bad = firstBadCharacter(text, rule->characters)) {
+        return bad;
+    }
+    if (rule->needsPrefix && text.substr(0, ean13Prefix.size()) != ean13Prefix) {
+        return TextProblem{TextProblemKind::MissingPrefix, rule->characters};
+    }
+    return std::nullopt;
+}
+
+std::int32_t isValidText(std::string text, std::int32_t symbology) noexcept {
+    return findTextProblem(text, symbology) ? 0 : 1;
+}
+
+std::string describeTextProblem(const TextProblem& problem) {
+    switch (problem.kind) {
+        case TextProblemKind::WrongLength:
+            return "expected " + std::to_string(problem.expectedLength) + " digits, got " +
+                   std::to_string(problem.actualLength);
+        case TextProblemKind::BadCharacter:
+            return describeBadCharacter(problem);
+        case TextProblemKind::MissingPrefix:
+            return "must begin with " + std::string(ean13Prefix);
+    }
+    return "invalid text";
+}
+
+}  // namespace barcode

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace barcode {
+
+// The characters a symbology accepts.
+enum class CharacterSet {
+    Digits,  // "0" to "9"
+    Code39,  // digits, letters of either case, space and $ % * + - . /
+};
+
+enum class TextProblemKind {
+    WrongLength,    // expectedLength and actualLength are set
+    BadCharacter,   // byte and position are set
+    MissingPrefix,  // the text does not begin with ean13Prefix
+};
+
+// The first reason a text is not acceptable input for a symbology.
+struct TextProblem {
+    TextProblemKind kind{};
+    CharacterSet allowed{};
+    std::size_t expectedLength = 0;
+    std::size_t actualLength = 0;
+    unsigned char byte = 0;
+    std::size_t position = 0;  // 1-based
+};
+
+// Empty when the text is valid for the symbology. Symbologies without rules of their
+// own (every value outside 0 to 6, negative values included) accept any text.
+std::optional<TextProblem> findTextProblem(std::string_view text, std::int32_t symbology) noexcept;
+
+// 1 when the text is valid for the symbology, 0 when it is not.
+std::int32_t isValidText(std::string text, std::int32_t symbology) noexcept;
+
+// One line for a user, e.g. "expected 11 digits, got 10".
+std::string describeTextProblem(const TextProblem& problem);
+
+}  // namespace barcode

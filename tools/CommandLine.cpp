@@ -1,0 +1,409 @@
+#include "CommandLine.h"
+
+#include <array>
+#include <bitset>
+#include <limits>
+
+#include "renderer/Symbology.h"
+#include "text/Characters.h"
+
+namespace barcode {
+namespace {
+
+struct NamedSymbology {
+    std::string_view name;
+    Symbology symbology;
+};
+
+constexpr std::array namedSymbologies = {
+    NamedSymbology{"upca", Symbology::UpcA},
+    NamedSymbology{"upce", Symbology::UpcE},
+    NamedSymbology{"ean13", Symbology::Ean13},
+    NamedSymbology{"ean8", Symbology::Ean8},
+    NamedSymbology{"itf", Symbology::Interleaved2of5},
+    NamedSymbology{"code39", Symbology::Code39},
+    NamedSymbology{"ean13-prefixed", Symbology::PrefixedEan13},
+};
+
+enum class OptionId {
+    Symbology,
+    Text,
+    Size,
+    Margin,
+    BarColor,
+    BackColor,
+    Transparent,
+    Output,
+    List,
+    Check,
+    Strict,
+    Count,
+    Step,
+    Force,
+    Help,
+};
+constexpr std::size_t optionCount = static_cast<std::size_t>(OptionId::Help) + 1;
+
+struct OptionSpec {
+    OptionId id;
+    std::string_view longName;
+    std::string_view shortName;  // empty when there is none
+    bool takesValue;
+};
+
+constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
+    {OptionId::Symbology, "--symbology", "-s", true},
+    {OptionId::Text, "--text", "-t", true},
+    {OptionId::Size, "--size", "", true},
+    {OptionId::Margin, "--margin", "", true},
+    {OptionId::BarColor, "--bar-color", "", true},
+    {OptionId::BackColor, "--back-color", "", true},
+    {OptionId::Transparent, "--transparent", "", false},
+    {OptionId::Output, "--output", "-o", true},
+    {OptionId::List, "--list", "", false},
+    {OptionId::Check, "--check", "", false},
+    {OptionId::Strict, "--strict", "", false},
+    {OptionId::Count, "--count", "", true},
+    {OptionId::Step, "--step", "", true},
+    {OptionId::Force, "--force", "", false},
+    {OptionId::Help, "--help", "-h", false},
+}};
+
+constexpr std::uint32_t int32Maximum = std::numeric_limits<std::int32_t>::max();
+
+const OptionSpec* findOption(std::string_view name) noexcept {
+    for (const auto& spec : optionSpecs) {
+        if (name == spec.longName || (!spec.shortName.empty() && name == spec.shortName)) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// Decimal digits only (no sign, no blanks), at most maximum.
+std::optional<std::uint32_t> parseWholeNumber(std::string_view text, std::uint32_t maximum) noexcept {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (!isDigit(c)) {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(digitValue(c));
+        if (value > maximum) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::optional<SymbolSize> parseSize(std::string_view text) noexcept {
+    const auto separator = text.find_first_of("xX");
+    if (separator == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto width = parseWholeNumber(text.substr(0, separator), int32Maximum);
+    const auto height = parseWholeNumber(text.substr(separator + 1), int32Maximum);
+    if (!width || !height || *width == 0 || *height == 0) {
+        return std::nullopt;
+    }
+    return SymbolSize{static_cast<std::int32_t>(*width), static_cast<std::int32_t>(*height)};
+}
+
+std::optional<int> hexValue(char c) noexcept {
+    if (isDigit(c)) {
+        return digitValue(c);
+    }
+    const auto s = static_cast<signed char>(c);
+    if (s >= 'a' && s <= 'f') {
+        return s - 'a' + 10;
+    }
+    if (s >= 'A' && s <= 'F') {
+        return s - 'A' + 10;
+    }
+    return std::nullopt;
+}
+
+// RRGGBB as people write colours, turned round into 0x00BBGGRR.
+std::optional<ColorRef> parseColor(std::string_view text) noexcept {
+    if (text.size() != 6) {
+        return std::nullopt;
+    }
+    ColorRef color = 0;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        const auto high = hexValue(text[2 * channel]);
+        const auto low = hexValue(text[2 * channel + 1]);
+        if (!high || !low) {
+            return std::nullopt;
+        }
+        color |= static_cast<ColorRef>(*high * 16 + *low) << (8 * channel);
+    }
+    return color;
+}
+
+std::optional<std::int32_t> parseSymbology(std::string_view text) noexcept {
+    for (const auto& named : namedSymbologies) {
+        if (text == named.name) {
+            return static_cast<std::int32_t>(named.symbology);
+        }
+    }
+    if (const auto number = parseWholeNumber(text, kSymbologyCount - 1)) {
+        return static_cast<std::int32_t>(*number);
+    }
+    return std::nullopt;
+}
+
+std::string symbologyChoices() {
+    std::string choices = "a number from 0 to " + std::to_string(kSymbologyCount - 1) + " or one of";
+    for (const auto& named : namedSymbologies) {
+        choices += " ";
+        choices += named.name;
+    }
+    return choices;
+}
+
+// Stores one option's value; the result is an error message, empty on success.
+std::string applyOption(OptionId id, std::string_view value, CliOptions& options) {
+    switch (id) {
+        case OptionId::Symbology:
+            if (const auto symbology = parseSymbology(value)) {
+                options.symbology = *symbology;
+                return {};
+            }
+            return "unknown symbology " + quoted(value) + " (use " + symbologyChoices() + ")";
+        case OptionId::Text:
+            options.text = value;
+            return {};
+        case OptionId::Size:
+            if (const auto size = parseSize(value)) {
+                options.size = size;
+                return {};
+            }
+            return "malformed size " + quoted(value) + " (use WIDTHxHEIGHT, each from 1 to 2147483647 pixels)";
+        case OptionId::Margin:
+            if (const auto margin = parseWholeNumber(value, int32Maximum)) {
+                options.margin = static_cast<std::int32_t>(*margin);
+                return {};
+            }
+            return "malformed margin " + quoted(value) + " (use a number of pixels from 0 to 2147483647)";
+        case OptionId::BarColor:
+        case OptionId::BackColor:
+            if (const auto color = parseColor(value)) {
+                (id == OptionId::BarColor ? options.barColor : options.backColor) = *color;
+                return {};
+            }
+            return "malformed colour " + quoted(value) + " (use six hexadecimal digits RRGGBB)";
+        case OptionId::Output:
+            if (value.empty()) {
+                return "empty output file name";
+            }
+            options.output = value;
+            return {};
+        case OptionId::Count:
+            if (const auto count = parseWholeNumber(value, maximumSeriesLength); count && *count > 0) {
+                options.count = *count;
+                return {};
+            }
+            return "malformed count " + quoted(value) + " (use a number from 1 to " +
+                   std::to_string(maximumSeriesLength) + ")";
+        case OptionId::Step:
+            if (const auto step = parseWholeNumber(value, std::numeric_limits<std::uint32_t>::max())) {
+                options.step = *step;
+                return {};
+            }
+            return "malformed step " + quoted(value) + " (use a number from 0 to 4294967295)";
+        case OptionId::Transparent:
+            options.transparent = true;
+            return {};
+        case OptionId::Strict:
+            options.strict = true;
+            return {};
+        case OptionId::Force:
+            options.force = true;
+            return {};
+        case OptionId::List:
+            options.action = CliAction::List;
+            return {};
+        case OptionId::Check:
+            options.action = CliAction::Check;
+            return {};
+        case OptionId::Help:
+            options.action = CliAction::Help;
+            return {};
+    }
+    return {};
+}
+
+using SeenOptions = std::bitset<optionCount>;
+
+bool seen(const SeenOptions& given, OptionId id) { return given.test(static_cast<std::size_t>(id)); }
+
+bool outputHasPlaceholder(std::string_view output) {
+    return output.find("{text}") != std::string_view::npos || output.find("{index}") != std::string_view::npos;
+}
+
+// What an action needs beyond well-formed values; empty when complete.
+std::string checkCompleteness(const CliOptions& options, const SeenOptions& given) {
+    const auto only = [&given](std::initializer_list<OptionId> allowed) {
+        SeenOptions rest = given;
+        for (const auto id : allowed) {
+            rest.reset(static_cast<std::size_t>(id));
+        }
+        return rest.none();
+    };
+    switch (options.action) {
+        case CliAction::Help:
+            return {};
+        case CliAction::List:
+            return only({OptionId::List}) ? std::string() : "--list takes no other options";
+        case CliAction::Check:
+            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text})) {
+                return "--check takes only -s and -t";
+            }
+            break;
+        case CliAction::Draw:
+            break;
+    }
+    if (!seen(given, OptionId::Symbology)) {
+        return "missing -s SYMBOLOGY";
+    }
+    if (!seen(given, OptionId::Text)) {
+        return "missing -t TEXT";
+    }
+    if (options.action == CliAction::Check) {
+        return {};
+    }
+    if (!seen(given, OptionId::Output)) {
+        return "missing -o FILE.png";
+    }
+    if (seen(given, OptionId::Step) && !options.count) {
+        return "--step needs --count";
+    }
+    if (options.count && options.output == "-") {
+        return "a series cannot go to standard output";
+    }
+    if (options.count.value_or(1) > 1 && !outputHasPlaceholder(options.output)) {
+        return "a series needs {text} or {index} in the -o file name";
+    }
+    return {};
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+    ParsedCommandLine result;
+    SeenOptions given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view name = arguments[i];
+        std::optional<std::string_view> inlineValue;
+        if (name.starts_with("--")) {
+            if (const auto equals = name.find('='); equals != std::string_view::npos) {
+                inlineValue = name.substr(equals + 1);
+                name = name.substr(0, equals);
+            }
+        }
+        const OptionSpec* spec = findOption(name);
+        if (spec == nullptr) {
+            const bool looksLikeOption = name.size() > 1 && name.front() == '-';
+            result.error = (looksLikeOption ? "unknown option " : "unexpected argument ") + quoted(name);
+            return result;
+        }
+        if (spec->id == OptionId::Help) {
+            result.options = CliOptions{};
+            result.options.action = CliAction::Help;
+            return result;
+        }
+        if (given.test(static_cast<std::size_t>(spec->id))) {
+            result.error = "option " + std::string(spec->longName) + " is given twice";
+            return result;
+        }
+        given.set(static_cast<std::size_t>(spec->id));
+        std::string_view value;
+        if (spec->takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                result.error = "option " + std::string(spec->longName) + " needs a value";
+                return result;
+            }
+        } else if (inlineValue) {
+            result.error = "option " + std::string(spec->longName) + " takes no value";
+            return result;
+        }
+        if (const bool conflictingAction = spec->id == OptionId::List || spec->id == OptionId::Check;
+            conflictingAction && result.options.action != CliAction::Draw) {
+            result.error = "--list and --check cannot be combined";
+            return result;
+        }
+        result.error = applyOption(spec->id, value, result.options);
+        if (!result.ok()) {
+            return result;
+        }
+    }
+    result.error = checkCompleteness(result.options, given);
+    return result;
+}
+
+std::vector<std::string_view> argumentsOf(int argc, const char* const* argv) {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return arguments;
+}
+
+std::string_view shortSymbologyName(std::int32_t symbology) noexcept {
+    for (const auto& named : namedSymbologies) {
+        if (static_cast<std::int32_t>(named.symbology) == symbology) {
+            return named.name;
+        }
+    }
+    return {};
+}
+
+bool hasSymbol(std::int32_t symbology) noexcept { return !shortSymbologyName(symbology).empty(); }
+
+std::string_view usageText() noexcept {
+    return R"(Usage:
+  barcode-render -s SYMBOLOGY -t TEXT -o FILE.png [options]
+  barcode-render -s SYMBOLOGY -t TEXT --count N [--step S] -o 'DIR/{text}.png' [options]
+  barcode-render --check -s SYMBOLOGY -t TEXT
+  barcode-render --list
+  barcode-render --help
+
+SYMBOLOGY is a catalogue number (see --list) or one of: upca upce ean13 ean8 itf
+code39 ean13-prefixed.
+
+Options:
+  -s, --symbology SYM   symbology to draw
+  -t, --text TEXT       data to encode
+  -o, --output FILE     PNG file to write; '-' writes to standard output
+  --size WxH            drawing size in pixels (default: one that reads well for
+                        the symbology; enlarged when too small for the symbol)
+  --margin PX           background border around the drawing (default 0)
+  --bar-color RRGGBB    bar and text colour (default 000000)
+  --back-color RRGGBB   background colour (default FFFFFF)
+  --transparent         leave the background transparent
+  --strict              refuse a text that is not valid for the symbology instead
+                        of drawing what the symbology makes of it
+  --check               only judge the text: exit 0 when valid, 1 when not
+  --count N             draw a series of N symbols, each text the number after
+                        the one before
+  --step S              distance between the numbers of a series (default 1)
+  --force               let a series replace existing files
+  --list                print the symbology catalogue
+  -h, --help            print this help
+
+In a series, {text} in the file name is replaced by the text each symbol encodes
+(without check digit; '/', control characters and a leading '.' become '_', so
+no file lands outside the folder) and {index} by the number of the symbol from 0,
+zero-padded to the width of N-1. Files are written whole or not at all.
+)";
+}
+
+}  // namespace barcode

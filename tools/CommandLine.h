@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "surface/Geometry.h"
+
+namespace barcode {
+
+enum class CliAction {
+    Draw,   // render one symbol, or a series with --count
+    List,   // print the catalogue
+    Check,  // judge a text without drawing
+    Help,
+};
+
+struct SymbolSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    friend bool operator==(const SymbolSize&, const SymbolSize&) = default;
+};
+
+struct CliOptions {
+    CliAction action = CliAction::Draw;
+    std::int32_t symbology = 0;
+    std::string text;
+    std::optional<SymbolSize> size;  // unset: the symbology's own default
+    std::int32_t margin = 0;
+    ColorRef barColor = 0x000000;
+    ColorRef backColor = 0xFFFFFF;
+    bool transparent = false;
+    bool strict = false;
+    bool force = false;
+    std::string output;                  // "-" is standard output
+    std::optional<std::uint32_t> count;  // set: a series of that many files
+    std::uint32_t step = 1;
+
+    friend bool operator==(const CliOptions&, const CliOptions&) = default;
+};
+
+// Either options or a one-line message saying what is wrong with the arguments.
+struct ParsedCommandLine {
+    CliOptions options;
+    std::string error;
+
+    [[nodiscard]] bool ok() const noexcept { return error.empty(); }
+};
+
+inline constexpr std::uint32_t maximumSeriesLength = 1'000'000;
+
+// arguments excludes the program name. Any sequence of byte strings is accepted input:
+// the result is options that are complete for their action, or an error.
+[[nodiscard]] ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments);
+
+[[nodiscard]] std::vector<std::string_view> argumentsOf(int argc, const char* const* argv);
+
+// The name -s accepts for a symbology; empty for those with none (7 to 10).
+[[nodiscard]] std::string_view shortSymbologyName(std::int32_t symbology) noexcept;
+
+// Symbologies 7 to 10 are catalogued but have no symbol to draw.
+[[nodiscard]] bool hasSymbol(std::int32_t symbology) noexcept;
+
+[[nodiscard]] std::string_view usageText() noexcept;
+
+}  // namespace barcode

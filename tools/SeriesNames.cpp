@@ -1,0 +1,51 @@
+#include "SeriesNames.h"
+
+namespace barcode {
+namespace {
+
+std::string safeNamePart(std::string_view text) {
+    std::string name(text);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || byte < 0x20 || byte == 0x7F) {
+            c = '_';
+        }
+    }
+    if (!name.empty() && name.front() == '.') {
+        name.front() = '_';
+    }
+    return name;
+}
+
+std::string paddedIndex(std::uint32_t index, std::uint32_t count) {
+    const std::size_t width = std::to_string(count > 0 ? count - 1 : 0).size();
+    std::string digits = std::to_string(index);
+    if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), '0');
+    }
+    return digits;
+}
+
+}  // namespace
+
+std::string seriesFileName(std::string_view pattern, std::string_view text, std::uint32_t index,
+                           std::uint32_t count) {
+    constexpr std::string_view textPlaceholder = "{text}";
+    constexpr std::string_view indexPlaceholder = "{index}";
+    std::string name;
+    while (!pattern.empty()) {
+        if (pattern.starts_with(textPlaceholder)) {
+            name += safeNamePart(text);
+            pattern.remove_prefix(textPlaceholder.size());
+        } else if (pattern.starts_with(indexPlaceholder)) {
+            name += paddedIndex(index, count);
+            pattern.remove_prefix(indexPlaceholder.size());
+        } else {
+            name += pattern.front();
+            pattern.remove_prefix(1);
+        }
+    }
+    return name;
+}
+
+}  // namespace barcode

@@ -1,0 +1,61 @@
+#include "SymbolImage.h"
+
+#include <limits>
+
+#include "surface/raster/RasterSurface.h"
+
+namespace barcode {
+namespace {
+
+constexpr std::int64_t int32Maximum = std::numeric_limits<std::int32_t>::max();
+
+DrawingSize imageSizeOf(DrawingSize drawing, std::int32_t margin) noexcept {
+    return {drawing.width + 2 * std::int64_t{margin}, drawing.height + 2 * std::int64_t{margin}};
+}
+
+void fill(const PixelView& view, ColorRef color) noexcept {
+    const std::uint32_t pixel = color | 0xFF000000u;
+    for (std::int32_t y = 0; y < view.height; ++y) {
+        std::uint32_t* row = view.row(y);
+        for (std::int32_t x = 0; x < view.width; ++x) {
+            row[x] = pixel;
+        }
+    }
+}
+
+}  // namespace
+
+std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin) {
+    const DrawingSize image = imageSizeOf(drawing, margin);
+    if (drawing.width > int32Maximum || drawing.height > int32Maximum ||
+        !RasterImage::fitsBound(image.width, image.height)) {
+        return "an image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+               " pixels is larger than the " + std::to_string(maxImageBytes / (1024 * 1024)) +
+               " MiB an image may take";
+    }
+    return {};
+}
+
+RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request) {
+    const DrawingSize size = imageSizeOf(request.drawing, request.margin);
+    RenderedSymbol symbol{RasterImage(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)),
+                          {}};
+    const PixelView pixels = symbol.image.view();
+    if (!request.transparent) {
+        fill(pixels, request.backColor);
+    }
+    BarcodeSettings settings;
+    settings.symbology = request.symbology;
+    settings.barColor = request.barColor;
+    settings.backColor = request.backColor;
+    settings.skipBackground = request.transparent ? 1 : 0;
+    settings.text = request.text;
+    const Rect rect{request.margin, request.margin, static_cast<std::int32_t>(request.margin + request.drawing.width),
+                    static_cast<std::int32_t>(request.margin + request.drawing.height)};
+    RasterSurface target(pixels);
+    renderer.draw(&target, &rect, &settings);
+    symbol.writtenBackText = renderer.settings.text;
+    return symbol;
+}
+
+}  // namespace barcode

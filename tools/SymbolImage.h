@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "SymbolLayout.h"
+#include "renderer/BarcodeRenderer.h"
+#include "surface/raster/RasterImage.h"
+
+namespace barcode {
+
+struct SymbolRequest {
+    std::int32_t symbology = 0;
+    std::string text;
+    DrawingSize drawing;  // large enough for the symbol, see enlargedToMinimum
+    std::int32_t margin = 0;
+    ColorRef barColor = 0x000000;
+    ColorRef backColor = 0xFFFFFF;
+    bool transparent = false;
+};
+
+struct RenderedSymbol {
+    RasterImage image;
+    std::string writtenBackText;  // the renderer's text after the draw
+};
+
+// Empty when the image of the drawing with its margin on every side can be made;
+// otherwise a one-line reason.
+[[nodiscard]] std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin);
+
+// Draws the symbol into the middle of an image that is the drawing plus the margin on
+// every side, filled with the background colour unless it is transparent. The request
+// must pass imageSizeProblem.
+[[nodiscard]] RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request);
+
+}  // namespace barcode

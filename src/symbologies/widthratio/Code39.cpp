@@ -1,0 +1,118 @@
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "renderer/BarcodeRenderer.h"
+#include "renderer/TextConstants.h"
+#include "symbologies/widthratio/Code39Patterns.h"
+#include "text/Characters.h"
+
+namespace barcode {
+namespace {
+
+// Pixel layout of one symbol. Once the area's extent fits 32 bits, the module width is
+// at least 1 and the area is at least 22 modules high, every value lies inside the area
+// and fits 32 bits even where the products that lead to it do not.
+struct Layout {
+    std::int32_t module = 0;
+    std::int32_t fontHeight = 0;
+    std::int32_t fontWidth = 0;
+    std::int32_t left = 0;  // x of the first bar
+    std::int32_t barTop = 0;
+    std::int32_t barHeight = 0;
+    std::int32_t textTop = 0;
+};
+
+// Layout of a symbol of `characters` characters in area, or module 0 when it does not fit.
+Layout layoutFor(std::size_t characters, const Rect& area) {
+    const std::int64_t width = std::int64_t{area.right} - area.left;
+    const std::int64_t height = std::int64_t{area.bottom} - area.top;
+    // An extent beyond 32 bits cannot be drawn: no fillRect could span its bars.
+    if (width > std::numeric_limits<std::int32_t>::max() || height > std::numeric_limits<std::int32_t>::max()) {
+        return {};
+    }
+    const std::int64_t modules = code39::moduleCount(characters);
+    const std::int64_t module = width / modules;
+    if (module < 1) {
+        return {};
+    }
+    const std::int64_t fontHeight = 77 * module / 7;
+    if (height < 2 * fontHeight) {
+        return {};
+    }
+    Layout layout;
+    layout.module = static_cast<std::int32_t>(module);
+    layout.fontHeight = static_cast<std::int32_t>(fontHeight);
+    layout.fontWidth = static_cast<std::int32_t>(7 * module);
+    layout.left = static_cast<std::int32_t>(area.left + (width - modules * module) / 2);
+    layout.barTop = static_cast<std::int32_t>(area.top + height / 10);
+    layout.barHeight = static_cast<std::int32_t>(9 * height / 10 - 13 * fontHeight / 11);
+    layout.textTop = static_cast<std::int32_t>(area.bottom - 10 * fontHeight / 9);
+    return layout;
+}
+
+constexpr char toUpperAscii(char c) noexcept { return isLowerLetter(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+// An index outside 1 to 44 leaves out empty.
+void BarcodeRenderer::code39Pattern(std::int32_t index, std::string& out) const {
+    out.clear();
+    if (index >= code39::firstIndex && index <= code39::lastIndex) {
+        out.assign(code39::elementPatterns[static_cast<std::size_t>(index)]);
+    }
+}
+
+void BarcodeRenderer::drawCode39() {
+    std::string symbolText;
+    symbolText.reserve(settings.text.size() + 2 * code39StartStop.size());
+    symbolText.append(code39StartStop).append(settings.text).append(code39StartStop);
+
+    const Layout layout = layoutFor(symbolText.size(), area);
+    if (layout.module < 1) {
+        return;
+    }
+    const std::int32_t m = layout.module;
+    const ColorRef color = settings.barColor;
+
+    Font font = surface->createFont(layout.fontHeight, layout.fontWidth, fontFace);
+    Font* previousFont = surface->selectFont(&font);
+    surface->setTextColor(color);
+    surface->setTransparentText();
+
+    std::int32_t x = layout.left;
+    for (char& c : symbolText) {
+        c = toUpperAscii(c);
+    }
+
+    const std::string_view printed = symbolText;
+    std::string elements;
+    for (std::size_t i = 0; i < symbolText.size(); ++i) {
+        std::int32_t index = code39::characterIndex(symbolText[i]);
+        if (index == code39::notEncodable) {
+            symbolText[i] = code39::standIn;
+            index = code39::characterIndex(code39::standIn);
+        }
+        code39Pattern(index, elements);
+        // The gap after the nine elements is read like a tenth, space, element.
+        elements.append(digitFiller);
+        for (std::size_t j = 0; j < elements.size(); ++j) {
+            if (elements[j] != '0' && elements[j] != '1') {
+                continue;
+            }
+            const std::int32_t elementWidth = elements[j] == '0' ? m : 2 * m;
+            if (j % 2 == 0) {
+                surface->fillRect(x, layout.barTop, elementWidth, layout.barHeight, color);
+            }
+            x += elementWidth;
+        }
+        surface->drawText(x - 11 * m, layout.textTop, printed.substr(i, 1));
+    }
+
+    surface->selectFont(previousFont);
+    surface->releaseFont(font);
+}
+
+}  // namespace barcode

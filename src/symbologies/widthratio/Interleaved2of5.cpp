@@ -1,0 +1,134 @@
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "renderer/BarcodeRenderer.h"
+#include "renderer/TextConstants.h"
+#include "symbologies/widthratio/Interleaved2of5Patterns.h"
+#include "text/Characters.h"
+
+namespace barcode {
+namespace {
+
+// Pixel layout of one symbol. Once the area's extent fits 32 bits, the module width is
+// at least 1 and the area is at least 12 modules high, every value lies inside the area
+// and fits 32 bits even where the products that lead to it do not.
+struct Layout {
+    std::int32_t module = 0;
+    std::int32_t fontHeight = 0;
+    std::int32_t fontWidth = 0;
+    std::int32_t left = 0;  // x of the first bar
+    std::int32_t barTop = 0;
+    std::int32_t barHeight = 0;
+    std::int32_t textTop = 0;
+};
+
+// Layout of a symbol of `digits` digits in area, or module 0 when it does not fit.
+Layout layoutFor(std::size_t digits, const Rect& area) {
+    const std::int64_t width = std::int64_t{area.right} - area.left;
+    const std::int64_t height = std::int64_t{area.bottom} - area.top;
+    // An extent beyond 32 bits cannot be drawn: no fillRect could span its bars.
+    if (width > std::numeric_limits<std::int32_t>::max() || height > std::numeric_limits<std::int32_t>::max()) {
+        return {};
+    }
+    const std::int64_t modules = interleaved2of5::moduleCount(digits);
+    const std::int64_t module = width / modules;
+    if (module < 1) {
+        return {};
+    }
+    const std::int64_t fontHeight = 6 * module;
+    if (height < 2 * fontHeight) {
+        return {};
+    }
+    const std::int64_t barTop = area.top + height / 10;
+    const std::int64_t barHeight = 9 * height / 10 - 4 * fontHeight / 3;
+    Layout layout;
+    layout.module = static_cast<std::int32_t>(module);
+    layout.fontHeight = static_cast<std::int32_t>(fontHeight);
+    layout.fontWidth = static_cast<std::int32_t>(4 * module);
+    layout.left = static_cast<std::int32_t>(area.left + (width - modules * module) / 2);
+    layout.barTop = static_cast<std::int32_t>(barTop);
+    layout.barHeight = static_cast<std::int32_t>(barHeight);
+    layout.textTop = static_cast<std::int32_t>(barTop + barHeight);
+    return layout;
+}
+
+// The text as it is encoded: even length through a leading filler, digits only.
+std::string encodedDigits(std::string_view text) {
+    std::string digits;
+    digits.reserve(text.size() + 1);
+    if (text.size() % 2 != 0) {
+        digits.append(digitFiller);
+    }
+    for (const char c : text) {
+        if (isDigit(c)) {
+            digits.push_back(c);
+        } else {
+            digits.append(digitFiller);
+        }
+    }
+    return digits;
+}
+
+}  // namespace
+
+// Selectors and digits other than a single digit 0 to 9 leave out empty: the encoder
+// never asks for them, and an empty piece draws nothing should anyone else.
+void BarcodeRenderer::interleaved2of5Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+    out.clear();
+    if (selector == interleaved2of5::digitPatternSelector && digit >= 0 &&
+        digit < static_cast<std::int32_t>(interleaved2of5::digitPatterns.size())) {
+        out.assign(interleaved2of5::digitPatterns[static_cast<std::size_t>(digit)]);
+    }
+}
+
+void BarcodeRenderer::drawInterleaved2of5() {
+    const std::string digits = encodedDigits(settings.text);
+    const Layout layout = layoutFor(digits.size(), area);
+    if (layout.module < 1) {
+        return;
+    }
+    const std::int32_t m = layout.module;
+    const ColorRef color = settings.barColor;
+    const auto bar = [&](std::int32_t x, std::int32_t width) {
+        surface->fillRect(x, layout.barTop, width, layout.barHeight, color);
+    };
+
+    Font font = surface->createFont(layout.fontHeight, layout.fontWidth, fontFace);
+    Font* previousFont = surface->selectFont(&font);
+    surface->setTextColor(color);
+    surface->setTransparentText();
+
+    std::int32_t x = layout.left;
+    bar(x, m);
+    bar(x + 2 * m, m);
+    x += 4 * m;
+
+    // The first digit of a pair sets the widths of the bars, the second those of the
+    // spaces between them.
+    const std::string_view digitText = digits;
+    std::string barWidths;
+    std::string spaceWidths;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(digits[i]), barWidths);
+        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(digits[i + 1]), spaceWidths);
+        for (std::size_t j = 0; j < barWidths.size(); ++j) {
+            const std::int32_t barWidth = barWidths[j] == '0' ? m : 2 * m;
+            bar(x, barWidth);
+            x += barWidth;
+            x += spaceWidths.compare(j, 1, wideElementMark) == 0 ? 2 * m : m;
+        }
+        surface->drawText(x - 14 * m, layout.textTop, digitText.substr(i, 1));
+        surface->drawText(x - 7 * m, layout.textTop, digitText.substr(i + 1, 1));
+    }
+
+    bar(x, 2 * m);
+    bar(x + 3 * m, m);
+
+    surface->selectFont(previousFont);
+    surface->releaseFont(font);
+}
+
+}  // namespace barcode

@@ -80,7 +80,14 @@ const OptionSpec* findOption(std::string_view name) noexcept {
     return nullptr;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '\'';
+    result.append(text);
+    result += '\'';
+    return result;
+}
 
 // Decimal digits only (no sign, no blanks), at most maximum.
 std::optional<std::uint32_t> parseWholeNumber(std::string_view text, std::uint32_t maximum) noexcept {

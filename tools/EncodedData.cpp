@@ -1,5 +1,7 @@
 #include "EncodedData.h"
 
+#include <array>
+
 #include "renderer/Symbology.h"
 #include "text/Characters.h"
 #include "text/TextValidation.h"
@@ -20,22 +22,26 @@ char checkDigitOf(std::string_view digits) {
 }
 
 // UPC-E carries the check digit of the UPC-A number it stands for: number system,
-// manufacturer and item digits with the suppressed zeros put back.
+// manufacturer and item digits with the suppressed zeros put back. By the last digit,
+// where each of the eleven digits comes from: 's' the number system, 'a' to 'f' the six
+// encoded digits, '0' a suppressed zero.
+constexpr std::array<std::string_view, 10> upcEExpansions = {
+    "sabf0000cde", "sabf0000cde", "sabf0000cde", "sabc00000de", "sabcd00000e",
+    "sabcde0000f", "sabcde0000f", "sabcde0000f", "sabcde0000f", "sabcde0000f",
+};
+
 std::string expandedUpcE(std::string_view text) {
-    const std::string_view d = text.substr(1);
-    const std::string system(1, text[0]);
-    switch (d[5]) {
-        case '0':
-        case '1':
-        case '2':
-            return system + std::string(d.substr(0, 2)) + d[5] + "0000" + std::string(d.substr(2, 3));
-        case '3':
-            return system + std::string(d.substr(0, 3)) + "00000" + std::string(d.substr(3, 2));
-        case '4':
-            return system + std::string(d.substr(0, 4)) + "00000" + d[4];
-        default:
-            return system + std::string(d.substr(0, 5)) + "0000" + d[5];
+    std::string expanded;
+    for (const char source : upcEExpansions[static_cast<std::size_t>(digitValue(text[6]))]) {
+        if (source == 's') {
+            expanded += text[0];
+        } else if (source == '0') {
+            expanded += '0';
+        } else {
+            expanded += text[static_cast<std::size_t>(source - 'a' + 1)];
+        }
     }
+    return expanded;
 }
 
 bool allDigits(std::string_view text) {

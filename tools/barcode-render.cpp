@@ -227,7 +227,7 @@ int run(int argc, const char* const* argv) {
     const auto arguments = argumentsOf(argc, argv);
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (!parsed.ok()) {
-        return fail(parsed.error + " (see barcode-render --help)", exitUsage);
+        return fail(parsed.error + "; see barcode-render --help", exitUsage);
     }
     switch (parsed.options.action) {
         case CliAction::Help:

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CommandLine.h"
+#include "EncodedData.h"
+#include "SeriesNames.h"
+#include "SymbolLayout.h"
+#include "renderer/Symbology.h"
+
+namespace barcode::testing {
+namespace {
+
+ParsedCommandLine parse(const std::vector<std::string_view>& arguments) { return parseCommandLine(arguments); }
+
+CliOptions drawOptions(std::int32_t symbology, std::string text, std::string output) {
+    CliOptions options;
+    options.symbology = symbology;
+    options.text = std::move(text);
+    options.output = std::move(output);
+    return options;
+}
+
+struct ValidCase {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    CliOptions expected;
+};
+
+std::vector<ValidCase> validCases() {
+    std::vector<ValidCase> cases;
+    cases.push_back({"ShortNames", {"-s", "upca", "-t", "12345678901", "-o", "a.png"},
+                     drawOptions(0, "12345678901", "a.png")});
+    cases.push_back({"LongNamesWithEquals", {"--symbology=ean13", "--text=400638133393", "--output=e.png"},
+                     drawOptions(2, "400638133393", "e.png")});
+    cases.push_back({"CatalogueNumber", {"-s", "10", "-t", "X", "-o", "x.png"}, drawOptions(10, "X", "x.png")});
+    for (const auto& [name, number] : std::vector<std::pair<std::string_view, std::int32_t>>{
+             {"upce", 1}, {"ean8", 3}, {"itf", 4}, {"code39", 5}, {"ean13-prefixed", 6}}) {
+        cases.push_back({"ShortName", {"-s", name, "-t", "1", "-o", "a.png"}, drawOptions(number, "1", "a.png")});
+    }
+    {
+        auto expected = drawOptions(0, "1", "a.png");
+        expected.size = SymbolSize{250, 60};
+        expected.margin = 20;
+        cases.push_back({"SizeAndMargin", {"-s", "0", "-t", "1", "--size", "250x60", "--margin", "20", "-o", "a.png"},
+                         expected});
+        cases.push_back(
+            {"SizeUpperCaseX", {"-s", "0", "-t", "1", "--size=250X60", "--margin=20", "-o", "a.png"}, expected});
+    }
+    {
+        auto expected = drawOptions(0, "1", "a.png");
+        expected.size = SymbolSize{2147483647, 1};
+        expected.margin = 2147483647;
+        cases.push_back({"LargestNumbers",
+                         {"-s", "0", "-t", "1", "--size", "2147483647x1", "--margin", "2147483647", "-o", "a.png"},
+                         expected});
+    }
+    {
+        auto expected = drawOptions(0, "1", "a.png");
+        expected.barColor = 0x0000FF;   // red as ColorRef 0x00BBGGRR
+        expected.backColor = 0x80FF00;  // 00FF80: green and some blue
+        expected.transparent = true;
+        cases.push_back({"ColoursTurnedRound",
+                         {"-s", "0", "-t", "1", "--bar-color", "FF0000", "--back-color", "00ff80", "--transparent",
+                          "-o", "a.png"},
+                         expected});
+    }
+    {
+        auto expected = drawOptions(2, "400638133390", "out/{text}.png");
+        expected.count = 25;
+        expected.step = 4294967295u;
+        expected.force = true;
+        expected.strict = true;
+        cases.push_back({"Series",
+                         {"-s", "ean13", "-t", "400638133390", "--count", "25", "--step", "4294967295", "--force",
+                          "--strict", "-o", "out/{text}.png"},
+                         expected});
+    }
+    {
+        auto expected = drawOptions(4, "12", "a.png");
+        expected.count = 1;
+        expected.step = 0;
+        cases.push_back({"SeriesOfOneNeedsNoPlaceholder",
+                         {"-s", "itf", "-t", "12", "--count", "1", "--step", "0", "-o", "a.png"}, expected});
+    }
+    cases.push_back({"TextStartingWithDash", {"-s", "code39", "-t", "-5", "-o", "-"}, drawOptions(5, "-5", "-")});
+    cases.push_back({"EmptyText", {"-s", "itf", "-t", "", "-o", "a.png"}, drawOptions(4, "", "a.png")});
+    {
+        CliOptions expected;
+        expected.action = CliAction::List;
+        cases.push_back({"List", {"--list"}, expected});
+    }
+    {
+        CliOptions expected;
+        expected.action = CliAction::Check;
+        expected.symbology = 0;
+        expected.text = "1234567890A";
+        cases.push_back({"Check", {"--check", "-s", "upca", "-t", "1234567890A"}, expected});
+    }
+    {
+        CliOptions expected;
+        expected.action = CliAction::Help;
+        cases.push_back({"Help", {"--help"}, expected});
+        cases.push_back({"HelpAfterOtherOptions", {"-s", "upca", "-h", "--bogus"}, expected});
+    }
+    return cases;
+}
+
+TEST(CommandLineTest, AcceptsWellFormedArguments) {
+    for (const auto& testCase : validCases()) {
+        SCOPED_TRACE(testCase.name);
+        const auto parsed = parse(testCase.arguments);
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        EXPECT_EQ(parsed.options, testCase.expected);
+    }
+}
+
+struct InvalidCase {
+    std::vector<std::string_view> arguments;
+    std::string_view expectedMessage;
+};
+
+// Completes arguments with whatever else a draw needs, so that each case has one fault.
+std::vector<std::string_view> withDrawBasics(std::vector<std::string_view> arguments) {
+    for (const auto& [option, value] : std::vector<std::pair<std::string_view, std::string_view>>{
+             {"-s", "upca"}, {"-t", "1"}, {"-o", "x.png"}}) {
+        bool given = false;
+        for (const auto argument : arguments) {
+            given = given || argument == option;
+        }
+        if (!given) {
+            arguments.push_back(option);
+            arguments.push_back(value);
+        }
+    }
+    return arguments;
+}
+
+TEST(CommandLineTest, RejectsMalformedValuesNamingThem) {
+    const std::vector<InvalidCase> cases = {
+        {{"-s", "nosuch"}, "unknown symbology 'nosuch'"},
+        {{"-s", "11"}, "unknown symbology '11'"},
+        {{"-s", "-1"}, "unknown symbology '-1'"},
+        {{"-s", "UPCA"}, "unknown symbology 'UPCA'"},
+        {{"-s", ""}, "unknown symbology ''"},
+        {{"-s", "4294967296"}, "unknown symbology"},
+        {{"--size", "0x-5"}, "malformed size '0x-5'"},
+        {{"--size", "12"}, "malformed size '12'"},
+        {{"--size", "x3"}, "malformed size 'x3'"},
+        {{"--size", "3x"}, "malformed size '3x'"},
+        {{"--size", "0x10"}, "malformed size '0x10'"},
+        {{"--size", "10x0"}, "malformed size '10x0'"},
+        {{"--size", "2147483648x10"}, "malformed size"},
+        {{"--size", "10x99999999999999999999"}, "malformed size"},
+        {{"--size", "10x10x10"}, "malformed size"},
+        {{"--size", "+10x10"}, "malformed size"},
+        {{"--size", " 10x10"}, "malformed size"},
+        {{"--size", "1e3x10"}, "malformed size"},
+        {{"--margin", "-1"}, "malformed margin '-1'"},
+        {{"--margin", "2147483648"}, "malformed margin"},
+        {{"--margin", ""}, "malformed margin"},
+        {{"--bar-color", "12345"}, "malformed colour '12345'"},
+        {{"--bar-color", "1234567"}, "malformed colour"},
+        {{"--back-color", "GG0000"}, "malformed colour 'GG0000'"},
+        {{"--back-color", "#FF000"}, "malformed colour"},
+        {{"--count", "0", "-o", "{index}.png"}, "malformed count '0'"},
+        {{"--count", "1000001", "-o", "{index}.png"}, "malformed count"},
+        {{"--count", "-3", "-o", "{index}.png"}, "malformed count"},
+        {{"--count", "2", "--step", "4294967296", "-o", "{index}.png"}, "malformed step"},
+        {{"--count", "2", "--step", "-1", "-o", "{index}.png"}, "malformed step"},
+        {{"-o", ""}, "empty output file name"},
+    };
+    for (const auto& testCase : cases) {
+        const auto arguments = withDrawBasics(testCase.arguments);
+        SCOPED_TRACE(std::string(arguments[0]) + " " + std::string(arguments[1]));
+        const auto parsed = parse(arguments);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error.find(testCase.expectedMessage), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
+    const std::vector<InvalidCase> cases = {
+        {{}, "missing -s"},
+        {{"-t", "1", "-o", "x.png"}, "missing -s"},
+        {{"-s", "upca", "-o", "x.png"}, "missing -t"},
+        {{"-s", "upca", "-t", "1"}, "missing -o"},
+        {{"--check", "-t", "1"}, "missing -s"},
+        {{"--check", "-s", "upca"}, "missing -t"},
+        {{"-s", "upca", "-t", "1", "--size"}, "--size needs a value"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "--foo"}, "unknown option '--foo'"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "-x"}, "unknown option '-x'"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "stray"}, "unexpected argument 'stray'"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "-"}, "unexpected argument '-'"},
+        {{"-s", "upca", "-s", "ean13", "-t", "1", "-o", "x.png"}, "--symbology is given twice"},
+        {{"-s", "upca", "--symbology=ean13", "-t", "1", "-o", "x.png"}, "--symbology is given twice"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "--transparent=yes"}, "--transparent takes no value"},
+        {{"--list", "-s", "upca"}, "--list takes no other options"},
+        {{"--list", "--check"}, "cannot be combined"},
+        {{"--check", "-s", "upca", "-t", "1", "-o", "x.png"}, "--check takes only -s and -t"},
+        {{"-s", "upca", "-t", "1", "--count", "2", "-o", "x.png"}, "needs {text} or {index}"},
+        {{"-s", "upca", "-t", "1", "--count", "2", "-o", "-"}, "standard output"},
+        {{"-s", "upca", "-t", "1", "--step", "2", "-o", "x.png"}, "--step needs --count"},
+    };
+    for (const auto& testCase : cases) {
+        std::string trace;
+        for (const auto argument : testCase.arguments) {
+            trace += std::string(argument) + " ";
+        }
+        SCOPED_TRACE(trace);
+        const auto parsed = parse(testCase.arguments);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error.find(testCase.expectedMessage), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(CommandLineTest, ShortNamesCoverExactlyTheSymbologiesWithASymbol) {
+    for (std::int32_t symbology = -1; symbology <= kSymbologyCount; ++symbology) {
+        SCOPED_TRACE(symbology);
+        const bool drawable = symbology >= 0 && symbology <= 6;
+        EXPECT_EQ(hasSymbol(symbology), drawable);
+        if (drawable) {
+            const auto parsed = parse({"-s", shortSymbologyName(symbology), "-t", "1", "-o", "a.png"});
+            ASSERT_TRUE(parsed.ok()) << parsed.error;
+            EXPECT_EQ(parsed.options.symbology, symbology);
+        }
+    }
+}
+
+TEST(SeriesNamesTest, FillsPlaceholdersAndKeepsTextsInsideTheFolder) {
+    struct Case {
+        std::string_view pattern;
+        std::string_view text;
+        std::uint32_t index;
+        std::uint32_t count;
+        std::string_view expected;
+    };
+    const std::vector<Case> cases = {
+        {"out/{text}.png", "400638133390", 0, 25, "out/400638133390.png"},
+        {"out/{index}.png", "x", 7, 25, "out/07.png"},
+        {"out/{index}.png", "x", 0, 1, "out/0.png"},
+        {"out/{index}.png", "x", 9, 10, "out/9.png"},
+        {"out/{index}.png", "x", 10, 11, "out/10.png"},
+        {"out/{index}.png", "x", 5, 1000000, "out/000005.png"},
+        {"{index}-{text}-{text}.png", "AB", 3, 100, "03-AB-AB.png"},
+        {"out/{text}.png", "../../etc/x", 0, 1, "out/_._.._etc_x.png"},
+        {"out/{text}.png", "/abs", 0, 1, "out/_abs.png"},
+        {"out/{text}.png", ".hidden", 0, 1, "out/_hidden.png"},
+        {"out/{text}.png", "..", 0, 1, "out/_..png"},
+        {"out/{text}.png", "a\tb\nc", 0, 1, "out/a_b_c.png"},
+        {"out/{text}.png", "{index}", 4, 10, "out/{index}.png"},
+        {"out/{txt}.png", "x", 0, 1, "out/{txt}.png"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.pattern) + " " + std::string(testCase.text));
+        EXPECT_EQ(seriesFileName(testCase.pattern, testCase.text, testCase.index, testCase.count), testCase.expected);
+    }
+}
+
+TEST(SymbolLayoutTest, EnlargesLikeTheRendererSoNothingIsCut) {
+    struct Case {
+        Symbology symbology;
+        std::size_t textLength;
+        DrawingSize requested;
+        DrawingSize expected;
+    };
+    const std::vector<Case> cases = {
+        {Symbology::UpcA, 11, {100, 40}, {109, 40}},
+        {Symbology::UpcA, 11, {218, 30}, {218, 36}},
+        {Symbology::UpcA, 11, {300, 100}, {300, 100}},
+        {Symbology::UpcE, 7, {1, 1}, {65, 18}},
+        {Symbology::Ean8, 7, {162, 1}, {162, 36}},
+        {Symbology::Code39, 3, {100, 10}, {100, 22}},
+        {Symbology::Interleaved2of5, 5, {10, 10}, {50, 12}},
+        {Symbology::Interleaved2of5, 6, {10, 10}, {50, 12}},
+        // A text too long for 32-bit geometry still gets an exact, unwrapped size.
+        {Symbology::Code39, 400'000'000, {1, 1}, {5'200'000'025, 22}},
+        {Symbology::Symbology7, 3, {5, 5}, {5, 5}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(static_cast<int>(testCase.symbology));
+        const auto size = enlargedToMinimum(static_cast<std::int32_t>(testCase.symbology), testCase.textLength,
+                                            testCase.requested);
+        EXPECT_EQ(size, testCase.expected);
+    }
+}
+
+TEST(SymbolLayoutTest, DefaultSizesUseThreePixelModules) {
+    EXPECT_EQ(defaultDrawingSize(0, 11).width, 327);
+    EXPECT_EQ(defaultDrawingSize(1, 7).width, 195);
+    EXPECT_EQ(defaultDrawingSize(3, 7).width, 243);
+    EXPECT_EQ(defaultDrawingSize(4, 10).width, (7 * 10 + 8) * 3);
+    EXPECT_EQ(defaultDrawingSize(4, 9).width, (7 * 10 + 8) * 3);
+    EXPECT_EQ(defaultDrawingSize(5, 8).width, (13 * 10 - 1) * 3);
+    for (std::int32_t symbology = 0; symbology <= 6; ++symbology) {
+        const auto size = defaultDrawingSize(symbology, 8);
+        EXPECT_EQ(enlargedToMinimum(symbology, 8, size), size) << "default for " << symbology << " is never cut";
+    }
+}
+
+TEST(EncodedDataTest, ShowsWhatAScannerWouldRead) {
+    struct Case {
+        Symbology symbology;
+        std::string_view given;
+        std::string_view writtenBack;
+        std::string_view expected;
+    };
+    const std::vector<Case> cases = {
+        {Symbology::UpcA, "1234567890X", "12345678900", "123456789005"},
+        {Symbology::UpcA, "12345678901", "12345678901", "123456789012"},
+        {Symbology::Ean13, "400638133393", "400638133393", "4006381333931"},
+        {Symbology::Ean8, "9638507", "9638507", "96385074"},
+        {Symbology::PrefixedEan13, "4006381333", "204006381333", "2040063813337"},
+        // UPC-E carries the check digit of its UPC-A expansion, one case per last digit rule.
+        {Symbology::UpcE, "0425261", "0425261", "04252614"},
+        {Symbology::UpcE, "0123453", "0123453", "01234531"},
+        {Symbology::UpcE, "0123454", "0123454", "01234543"},
+        {Symbology::UpcE, "1123450", "1123450", "11234502"},
+        {Symbology::UpcE, "0654321", "0654321", "06543217"},
+        {Symbology::Interleaved2of5, "12345", "12345", "012345"},
+        {Symbology::Interleaved2of5, "12a4", "12a4", "1204"},
+        {Symbology::Code39, "Code-39 +$/%.", "Code-39 +$/%.", "CODE-39 +$/%."},
+        {Symbology::Code39, "a,b\x80", "a,b\x80", "A0B0"},
+        // Without a cleaned text written back there is no check digit to show.
+        {Symbology::UpcA, "12a", "12a", "12a"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.given));
+        EXPECT_EQ(encodedData(static_cast<std::int32_t>(testCase.symbology), testCase.given, testCase.writtenBack),
+                  testCase.expected);
+    }
+}
+
+}  // namespace
+}  // namespace barcode::testing

@@ -1,0 +1,85 @@
+#include "surface/raster/CoverageBlend.h"
+
+#include <algorithm>
+
+namespace barcode {
+
+namespace {
+
+constexpr std::uint32_t channel(std::uint32_t pixel, int index) noexcept {
+    return (pixel >> (8 * index)) & 0xFFu;
+}
+
+// Over an opaque pixel the result stays opaque, and straight interpolation by coverage
+// is the whole rule: round((c * a + d * (255 - a)) / 255) per channel.
+void blendOverOpaque(std::uint32_t* pixels, const std::uint8_t* coverage, std::int64_t count,
+                     std::uint32_t color) noexcept {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint32_t a = coverage[i];
+        const std::uint32_t keep = 255u - a;
+        const std::uint32_t d = pixels[i];
+        std::uint32_t out = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+            out |= ((channel(color, c) * a + channel(d, c) * keep + 127u) / 255u) << (8 * c);
+        }
+        pixels[i] = out;
+    }
+}
+
+// Pixels are stored with straight (not premultiplied) alpha, so over a translucent pixel
+// each channel is the average of text and pixel colour weighted by their contributions
+// to the resulting alpha: covered pixels of a transparent image take the exact text
+// colour with the coverage as alpha, rather than a darkened colour.
+void blendOverTranslucent(std::uint32_t* pixels, const std::uint8_t* coverage, std::int64_t count,
+                          std::uint32_t color) noexcept {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint32_t a = coverage[i];
+        const std::uint32_t d = pixels[i];
+        const std::uint32_t textWeight = a * 255u;
+        const std::uint32_t pixelWeight = channel(d, 3) * (255u - a);
+        const std::uint32_t total = textWeight + pixelWeight;
+        const std::uint32_t divisor = total + (total == 0u ? 1u : 0u);
+        std::uint32_t out = ((total + 127u) / 255u) << 24;
+        for (int c = 0; c < 3; ++c) {
+            out |= ((channel(color, c) * textWeight + channel(d, c) * pixelWeight + total / 2u) / divisor)
+                   << (8 * c);
+        }
+        pixels[i] = total == 0u ? d : out;
+    }
+}
+
+bool allOpaque(const std::uint32_t* pixels, std::int64_t count) noexcept {
+    std::uint32_t alpha = 0xFF000000u;
+    for (std::int64_t i = 0; i < count; ++i) {
+        alpha &= pixels[i];
+    }
+    return alpha == 0xFF000000u;
+}
+
+}  // namespace
+
+void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top,
+                   const CoverageMap& coverage, ColorRef color) noexcept {
+    if (target.empty() || coverage.data == nullptr) {
+        return;
+    }
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, -left);
+    const std::int64_t endColumn = std::min<std::int64_t>(coverage.width, target.width - left);
+    const std::int64_t firstRow = std::max<std::int64_t>(0, -top);
+    const std::int64_t endRow = std::min<std::int64_t>(coverage.rows, target.height - top);
+    if (firstColumn >= endColumn || firstRow >= endRow) {
+        return;
+    }
+    const std::int64_t count = endColumn - firstColumn;
+    for (std::int64_t row = firstRow; row < endRow; ++row) {
+        std::uint32_t* pixels = target.row(static_cast<std::int32_t>(top + row)) + left + firstColumn;
+        const std::uint8_t* weights = coverage.data + row * coverage.pitch + firstColumn;
+        if (allOpaque(pixels, count)) {
+            blendOverOpaque(pixels, weights, count, color);
+        } else {
+            blendOverTranslucent(pixels, weights, count, color);
+        }
+    }
+}
+
+}  // namespace barcode

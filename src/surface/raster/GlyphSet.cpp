@@ -1,0 +1,224 @@
+#include "surface/raster/GlyphSet.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+
+#include "surface/raster/CoverageBlend.h"
+#include "surface/raster/FontFace.h"
+#include "surface/raster/RasterFont.h"
+
+#include FT_OUTLINE_H
+
+namespace barcode {
+
+namespace {
+
+// Larger glyphs are not kept: they are rasterised again, in tiles and only where they
+// fall on the image, at every draw.
+constexpr std::int64_t maxCachedGlyphBytes = std::int64_t{4} * 1024 * 1024;
+constexpr std::int64_t maxBitmapSide = 0x7FFF;
+constexpr std::int32_t tileSide = 256;
+
+constexpr std::int64_t roundedPixels(std::int64_t value26) noexcept { return (value26 + 32) >> 6; }
+
+// The 26.6 nominal size that makes designUnits of the face span `pixels`.
+constexpr std::int64_t nominalSize(std::int64_t pixels, std::int64_t designUnits,
+                                   std::int64_t unitsPerEm) noexcept {
+    return (pixels * 64 * unitsPerEm + designUnits / 2) / designUnits;
+}
+
+// Pixel box of an outline in glyph space, y growing upward, right and top exclusive.
+struct PixelBox {
+    std::int64_t left = 0;
+    std::int64_t bottom = 0;
+    std::int64_t right = 0;
+    std::int64_t top = 0;
+};
+
+PixelBox pixelBox(const FT_Outline& outline) noexcept {
+    if (outline.n_points == 0) {
+        return {};
+    }
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    return {box.xMin >> 6, box.yMin >> 6, (box.xMax + 63) >> 6, (box.yMax + 63) >> 6};
+}
+
+// Renders the part of outline that falls on the width x rows pixels whose lower-left
+// corner is (left, bottom) in glyph space.
+bool rasterize(FT_Library library, FT_Outline& outline, std::int64_t left, std::int64_t bottom,
+               std::int32_t width, std::int32_t rows, std::uint8_t* buffer) noexcept {
+    std::fill_n(buffer, std::int64_t{width} * rows, std::uint8_t{0});
+    FT_Bitmap bitmap{};
+    bitmap.rows = static_cast<unsigned>(rows);
+    bitmap.width = static_cast<unsigned>(width);
+    bitmap.pitch = width;
+    bitmap.buffer = buffer;
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    FT_Outline_Translate(&outline, -left * 64, -bottom * 64);
+    const bool rendered = FT_Outline_Get_Bitmap(library, &outline, &bitmap) == 0;
+    FT_Outline_Translate(&outline, left * 64, bottom * 64);
+    return rendered;
+}
+
+// Loads the scaled, lightly hinted outline of character. The caller holds the lock.
+FT_GlyphSlot loadOutline(FT_Face face, const CharSize& size, unsigned char character) noexcept {
+    if (FT_Set_Char_Size(face, size.width, size.height, 72, 72) != 0) {
+        return nullptr;
+    }
+    // Text bytes are taken as Latin-1, whose code points are the Unicode ones.
+    const FT_UInt index = FT_Get_Char_Index(face, character);
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return nullptr;
+    }
+    return face->glyph;
+}
+
+bool worthKeeping(std::int64_t width, std::int64_t rows) noexcept {
+    return width <= maxBitmapSide && rows <= maxBitmapSide && width * rows <= maxCachedGlyphBytes;
+}
+
+// A glyph with no ink when the outline cannot be loaded, so that the failure is not
+// retried at every draw. Null only when memory runs out.
+std::unique_ptr<Glyph> renderGlyph(FT_Library library, FT_GlyphSlot slot) noexcept {
+    std::unique_ptr<Glyph> glyph(new (std::nothrow) Glyph);
+    if (!glyph || slot == nullptr) {
+        return glyph;
+    }
+    const PixelBox box = pixelBox(slot->outline);
+    glyph->advance = static_cast<std::int32_t>(roundedPixels(slot->advance.x));
+    glyph->left = static_cast<std::int32_t>(box.left);
+    glyph->top = static_cast<std::int32_t>(box.top);
+    glyph->width = static_cast<std::int32_t>(box.right - box.left);
+    glyph->rows = static_cast<std::int32_t>(box.top - box.bottom);
+    if (!glyph->hasInk() || !worthKeeping(glyph->width, glyph->rows)) {
+        return glyph;
+    }
+    glyph->coverage.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(glyph->width) *
+                                                         static_cast<std::size_t>(glyph->rows)]);
+    if (glyph->coverage &&
+        !rasterize(library, slot->outline, box.left, box.bottom, glyph->width, glyph->rows,
+                   glyph->coverage.get())) {
+        glyph->coverage.reset();
+        glyph->width = 0;
+        glyph->rows = 0;
+    }
+    return glyph;
+}
+
+std::size_t footprint(const Glyph& glyph) noexcept {
+    const std::size_t bitmap =
+        glyph.coverage ? static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows) : 0;
+    return sizeof(Glyph) + bitmap;
+}
+
+}  // namespace
+
+std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<const FontFace> face, std::int32_t height,
+                                         std::int32_t width) {
+    const std::int64_t widthPixels = width < 0 ? -std::int64_t{width} : std::int64_t{width};
+    if (!face || height <= 0 || height > maxCellPixels || widthPixels > maxCellPixels) {
+        return nullptr;
+    }
+    const FaceDesign& design = face->design();
+    CharSize size;
+    size.height = nominalSize(height, design.cellUnits, design.unitsPerEm);
+    size.width = widthPixels == 0 ? size.height
+                                  : nominalSize(widthPixels, design.averageWidthUnits, design.unitsPerEm);
+    FT_Face handle = face->handle();
+    if (FT_Set_Char_Size(handle, size.width, size.height, 72, 72) != 0) {
+        return nullptr;
+    }
+    // Measured with the scales FreeType settled on, which may round the nominal size.
+    const FT_Size_Metrics& scales = handle->size->metrics;
+    ScaledMetrics metrics;
+    metrics.cellHeight = static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.cellUnits, scales.y_scale)));
+    metrics.ascent = static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.ascentUnits, scales.y_scale)));
+    metrics.averageWidth =
+        static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.averageWidthUnits, scales.x_scale)));
+    return std::make_shared<GlyphSet>(std::move(face), height, width, size, metrics);
+}
+
+GlyphSet::GlyphSet(std::shared_ptr<const FontFace> face, std::int32_t height, std::int32_t width,
+                   const CharSize& size, const ScaledMetrics& metrics) noexcept
+    : face_(std::move(face)), height_(height), width_(width), size_(size), metrics_(metrics) {}
+
+GlyphSet::~GlyphSet() = default;
+
+const Glyph* GlyphSet::glyph(unsigned char character) noexcept {
+    if (const Glyph* ready = published_[character].load(std::memory_order_acquire)) {
+        return ready;
+    }
+    FreeTypeContext& context = face_->context();
+    const std::lock_guard lock(context.mutex());
+    if (const Glyph* ready = published_[character].load(std::memory_order_relaxed)) {
+        return ready;
+    }
+    glyphs_[character] = renderGlyph(context.library(), loadOutline(face_->handle(), size_, character));
+    const Glyph* rendered = glyphs_[character].get();
+    if (rendered != nullptr) {
+        bytes_.fetch_add(footprint(*rendered), std::memory_order_relaxed);
+        published_[character].store(rendered, std::memory_order_release);
+    }
+    return rendered;
+}
+
+void GlyphSet::drawText(const PixelView& target, std::int64_t x, std::int64_t y, std::string_view text,
+                        ColorRef color) noexcept {
+    if (target.empty()) {
+        return;
+    }
+    std::int64_t penX = x;
+    const std::int64_t baseline = y + metrics_.ascent;
+    for (const char c : text) {
+        const auto character = static_cast<unsigned char>(c);
+        const Glyph* glyph = this->glyph(character);
+        if (glyph == nullptr) {
+            continue;
+        }
+        if (glyph->coverage) {
+            blendCoverage(target, penX + glyph->left, baseline - glyph->top,
+                          {glyph->coverage.get(), glyph->width, glyph->rows, glyph->width}, color);
+        } else if (glyph->hasInk()) {
+            drawUncached(character, target, penX, baseline, color);
+        }
+        penX += glyph->advance;
+    }
+}
+
+void GlyphSet::drawUncached(unsigned char character, const PixelView& target, std::int64_t penX,
+                            std::int64_t baseline, ColorRef color) noexcept {
+    FreeTypeContext& context = face_->context();
+    const std::lock_guard lock(context.mutex());
+    const FT_GlyphSlot slot = loadOutline(face_->handle(), size_, character);
+    if (slot == nullptr) {
+        return;
+    }
+    const PixelBox box = pixelBox(slot->outline);
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, penX + box.left);
+    const std::int64_t endColumn = std::min<std::int64_t>(target.width, penX + box.right);
+    const std::int64_t firstRow = std::max<std::int64_t>(0, baseline - box.top);
+    const std::int64_t endRow = std::min<std::int64_t>(target.height, baseline - box.bottom);
+    if (firstColumn >= endColumn || firstRow >= endRow) {
+        return;
+    }
+    const std::unique_ptr<std::uint8_t[]> tile(new (std::nothrow) std::uint8_t[tileSide * tileSide]);
+    if (!tile) {
+        return;
+    }
+    for (std::int64_t top = firstRow; top < endRow; top += tileSide) {
+        const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(tileSide, endRow - top));
+        for (std::int64_t left = firstColumn; left < endColumn; left += tileSide) {
+            const auto width = static_cast<std::int32_t>(std::min<std::int64_t>(tileSide, endColumn - left));
+            if (rasterize(context.library(), slot->outline, left - penX, baseline - top - rows, width, rows,
+                          tile.get())) {
+                blendCoverage(target, left, top, {tile.get(), width, rows, width}, color);
+            }
+        }
+    }
+}
+
+}  // namespace barcode

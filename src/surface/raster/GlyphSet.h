@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "surface/DrawSurface.h"
+#include "surface/Geometry.h"
+
+namespace barcode {
+
+class FontFace;
+
+// Metrics of a face at one size, in whole pixels.
+struct ScaledMetrics {
+    std::int32_t cellHeight = 0;
+    std::int32_t averageWidth = 0;
+    std::int32_t ascent = 0;
+};
+
+// The nominal size handed to FreeType, in 26.6 fixed-point pixels.
+struct CharSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+// One character at one size. Its pixel box starts `left` columns right of the pen and
+// `top` rows above the baseline; coverage holds width x rows values, top row first, or
+// is null when the glyph is too large to keep and is rasterised at every draw.
+struct Glyph {
+    std::int32_t advance = 0;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t rows = 0;
+    std::unique_ptr<std::uint8_t[]> coverage;
+
+    [[nodiscard]] bool hasInk() const noexcept { return width > 0 && rows > 0; }
+};
+
+// The glyphs of one face at one size, rendered on first use and kept while the set
+// lives. Reading a rendered glyph takes no lock; rendering one takes the FreeType lock.
+class GlyphSet {
+public:
+    // Null when the size draws nothing: a height outside 1..maxCellPixels, or a width
+    // beyond maxCellPixels in magnitude. The caller holds the face's FreeType lock.
+    [[nodiscard]] static std::shared_ptr<GlyphSet> make(std::shared_ptr<const FontFace> face,
+                                                        std::int32_t height, std::int32_t width);
+
+    GlyphSet(std::shared_ptr<const FontFace> face, std::int32_t height, std::int32_t width,
+             const CharSize& size, const ScaledMetrics& metrics) noexcept;
+    GlyphSet(const GlyphSet&) = delete;
+    GlyphSet& operator=(const GlyphSet&) = delete;
+    ~GlyphSet();
+
+    [[nodiscard]] bool isFor(const FontFace* face, std::int32_t height, std::int32_t width) const noexcept {
+        return face_.get() == face && height_ == height && width_ == width;
+    }
+    [[nodiscard]] const ScaledMetrics& metrics() const noexcept { return metrics_; }
+    // Memory held by the rendered glyphs.
+    [[nodiscard]] std::size_t bytes() const noexcept { return bytes_.load(std::memory_order_relaxed); }
+
+    // (x, y) is the top-left corner of the first cell.
+    void drawText(const PixelView& target, std::int64_t x, std::int64_t y, std::string_view text,
+                  ColorRef color) noexcept;
+
+private:
+    const Glyph* glyph(unsigned char character) noexcept;
+    void drawUncached(unsigned char character, const PixelView& target, std::int64_t penX,
+                      std::int64_t baseline, ColorRef color) noexcept;
+
+    std::shared_ptr<const FontFace> face_;
+    std::int32_t height_;
+    std::int32_t width_;
+    CharSize size_;
+    ScaledMetrics metrics_;
+    std::array<std::atomic<const Glyph*>, 256> published_{};
+    std::array<std::unique_ptr<Glyph>, 256> glyphs_;
+    std::atomic<std::size_t> bytes_{0};
+};
+
+}  // namespace barcode

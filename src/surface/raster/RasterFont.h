@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "surface/DrawSurface.h"
+#include "surface/Geometry.h"
+
+namespace barcode {
+
+class GlyphSet;
+
+// Cells taller, or characters wider, than this many pixels are not drawn.
+inline constexpr std::int32_t maxCellPixels = 32767;
+
+// The platform object behind a Font of a RasterSurface: a face at one scaled size, with
+// the glyphs rendered for it shared by every font of the same face and size.
+class RasterFont final : public FontObject {
+public:
+    // The face is found by family name, falling back to a monospace face. A height
+    // (whole cell) that is not positive or beyond maxCellPixels gives a font that draws
+    // nothing. width is the average character width; 0 keeps the face's own proportions
+    // at that height, and a negative width counts by its magnitude. A font whose face
+    // cannot be loaded at all draws nothing and reports zero metrics.
+    [[nodiscard]] static Font create(const FontRequest& request) noexcept;
+
+    explicit RasterFont(std::shared_ptr<GlyphSet> glyphs) noexcept;
+    RasterFont(const RasterFont&) = delete;
+    RasterFont& operator=(const RasterFont&) = delete;
+    ~RasterFont() override;
+
+    // Scaled metrics in whole pixels, as the face's design maps onto the request.
+    [[nodiscard]] std::int32_t cellHeight() const noexcept;
+    [[nodiscard]] std::int32_t averageWidth() const noexcept;
+    [[nodiscard]] std::int32_t ascent() const noexcept;
+
+    // Blends text in color into target; (x, y) is the top-left corner of the first cell.
+    void drawText(const PixelView& target, std::int32_t x, std::int32_t y, std::string_view text,
+                  ColorRef color) const noexcept;
+
+private:
+    std::shared_ptr<GlyphSet> glyphs_;
+};
+
+}  // namespace barcode

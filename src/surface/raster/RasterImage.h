@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "surface/DrawSurface.h"
+
+namespace barcode {
+
+// Largest image, in bytes, that is ever allocated; larger requests give an empty image.
+inline constexpr std::int64_t maxImageBytes = std::int64_t{256} * 1024 * 1024;
+
+// Owns width x height 32-bit pixels, all zero (fully transparent) when made. A request
+// that is not positive, exceeds maxImageBytes or cannot be allocated gives an empty
+// image; nothing is thrown.
+class RasterImage {
+public:
+    RasterImage() noexcept = default;
+    RasterImage(std::int32_t width, std::int32_t height) noexcept;
+
+    [[nodiscard]] static constexpr bool fitsBound(std::int64_t width, std::int64_t height) noexcept {
+        constexpr std::int64_t pixelBytes = sizeof(std::uint32_t);
+        return width > 0 && height > 0 && width <= maxImageBytes / pixelBytes &&
+               height <= maxImageBytes / pixelBytes / width;
+    }
+
+    [[nodiscard]] bool empty() const noexcept { return pixels_ == nullptr; }
+    [[nodiscard]] std::int32_t width() const noexcept { return width_; }
+    [[nodiscard]] std::int32_t height() const noexcept { return height_; }
+    [[nodiscard]] PixelView view() noexcept { return {pixels_.get(), width_, height_, width_}; }
+
+private:
+    struct FreeDeleter {
+        void operator()(std::uint32_t* pixels) const noexcept { std::free(pixels); }
+    };
+
+    std::unique_ptr<std::uint32_t[], FreeDeleter> pixels_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+};
+
+}  // namespace barcode

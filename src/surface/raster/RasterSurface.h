@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "surface/DrawSurface.h"
+#include "surface/Geometry.h"
+#include "surface/raster/RasterImage.h"
+
+namespace barcode {
+
+// Draws into 32-bit pixels stored as ColorRef | 0xFF000000. A surface either wraps
+// pixels that someone else owns (a host's buffer, or an image kept elsewhere), or is an
+// off-screen surface made by createCompatibleSurface, which owns its image until
+// releaseImage. Text is always drawn transparently, blended by glyph coverage.
+class RasterSurface final : public DrawSurface {
+public:
+    // A surface with no pixels: every drawing call draws nothing.
+    RasterSurface() noexcept = default;
+    // Draws into target, which must outlive the surface.
+    explicit RasterSurface(const PixelView& target) noexcept;
+    explicit RasterSurface(RasterImage& image) noexcept;
+
+    void fillRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                  ColorRef color) override;
+    using DrawSurface::createFont;
+    Font createFont(const FontRequest& request) override;
+    Font* selectFont(Font* font) override;
+    void setTextColor(ColorRef color) override;
+    void setTransparentText() override;
+    void drawText(std::int32_t x, std::int32_t y, std::string_view text) override;
+    void releaseFont(Font& font) override;
+    std::unique_ptr<DrawSurface> createCompatibleSurface(std::int32_t width, std::int32_t height) override;
+    // Clipped to the bounds of both images; a negative or zero size copies nothing.
+    void copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
+                std::int32_t height, std::int32_t srcX, std::int32_t srcY) override;
+    void releaseImage() override;
+    [[nodiscard]] PixelView pixels() noexcept override { return selected_; }
+
+private:
+    void selectNewImage(RasterImage image) noexcept;
+
+    PixelView selected_;
+    PixelView kept_;
+    RasterImage image_;
+    Font* font_ = nullptr;
+    ColorRef textColor_ = 0;
+};
+
+}  // namespace barcode

@@ -294,6 +294,39 @@ TEST_F(CliTest, DashWritesThePngToStandardOutput) {
     EXPECT_TRUE(entriesOf(folder_.path()).empty());
 }
 
+TEST(DecodersTest, RenderedSymbolsRoundTripThroughBothDecoders) {
+    struct Case {
+        Symbology symbology;
+        std::string text;
+        DecodedSymbol zbar;
+        DecodedSymbol zxing;
+    };
+    const std::vector<Case> cases = {
+        {Symbology::UpcA, "12345678901", {"UPC-A", "123456789012"}, {"UPC-A", "123456789012"}},
+        {Symbology::Interleaved2of5, "12345", {"I2/5", "012345"}, {"ITF", "012345"}},
+        {Symbology::Code39, "Code-39", {"CODE-39", "CODE-39"}, {"Code39", "CODE-39"}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        fs::path kept;
+        {
+            const auto png = renderToPng(static_cast<std::int32_t>(testCase.symbology), testCase.text, 2);
+            ASSERT_FALSE(png.path().empty());
+            EXPECT_EQ(decodeWithZbar(png), testCase.zbar);
+            EXPECT_EQ(decodeWithZxing(png), testCase.zxing);
+            kept = png.path();
+        }
+        EXPECT_FALSE(fs::exists(kept)) << "the scratch PNG goes with its owner";
+    }
+}
+
+TEST(DecodersTest, AnImageWithoutSymbolDecodesAsNothing) {
+    const auto blank = renderToPng(static_cast<std::int32_t>(Symbology::Symbology7), "1", 2);
+    ASSERT_FALSE(blank.path().empty());
+    EXPECT_EQ(decodeWithZbar(blank), std::nullopt);
+    EXPECT_EQ(decodeWithZxing(blank), std::nullopt);
+}
+
 class PngWriterTest : public ::testing::Test {
 protected:
     PngWriterTest() {

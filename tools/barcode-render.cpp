@@ -48,12 +48,10 @@ void printLine(std::FILE* stream, std::string_view kind, const std::string& mess
     std::fprintf(stream, "barcode-render: %.*s%s\n", static_cast<int>(kind.size()), kind.data(), message.c_str());
 }
 
-int fail(const std::string& message, int code = exitFailure) {
+int fail(const std::string& message, int code) {
     printLine(stderr, "error: ", message);
     return code;
 }
-
-void warn(const std::string& message) { printLine(stderr, "warning: ", message); }
 
 std::string displayName(const BarcodeRenderer& renderer, std::int32_t symbology) {
     std::string name;
@@ -98,9 +96,14 @@ public:
     explicit ProgressBar(std::uint32_t total) : total_(total), visible_(total > 50 && ::isatty(STDERR_FILENO) == 1) {}
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
-    ~ProgressBar() {
+    ~ProgressBar() { endLine(); }
+
+    // Ends the bar's line, so that a message goes on a line of its own; the next show
+    // draws the bar again below it.
+    void endLine() {
         if (visible_ && shownPercent_ >= 0) {
             std::fputc('\n', stderr);
+            shownPercent_ = -1;
         }
     }
 
@@ -131,17 +134,17 @@ class SeriesWriter {
 public:
     explicit SeriesWriter(const CliOptions& options)
         : options_(options), count_(options.count.value_or(1)),
-          existing_(options.count && !options.force ? ExistingFile::Keep : ExistingFile::Replace) {}
+          existing_(options.count && !options.force ? ExistingFile::Keep : ExistingFile::Replace),
+          progress_(count_) {}
 
     int run() {
         if (!hasSymbol(options_.symbology)) {
-            return fail("symbology " + std::to_string(options_.symbology) + " (" +
+            return failed("symbology " + std::to_string(options_.symbology) + " (" +
                         displayName(renderer_, options_.symbology) + ") has no symbol to draw");
         }
         if (options_.output == "-" && ::isatty(STDOUT_FILENO) == 1) {
-            return fail("standard output is a terminal; redirect it or name a file with -o");
+            return failed("standard output is a terminal; redirect it or name a file with -o");
         }
-        ProgressBar progress(count_);
         std::string text = options_.text;
         for (std::uint32_t index = 0; index < count_; ++index) {
             if (index > 0) {
@@ -150,13 +153,13 @@ public:
             if (const int code = drawOne(text, index); code != exitSuccess) {
                 return code;
             }
-            progress.show(index + 1);
+            progress_.show(index + 1);
             if (stopRequested != 0) {
-                return fail("interrupted; " + writtenSummary(), exitInterrupted);
+                return failed("interrupted; " + writtenSummary(), exitInterrupted);
             }
         }
         if (options_.count) {
-            printLine(stderr, "", writtenSummary());
+            say("", writtenSummary());
         }
         return exitSuccess;
     }
@@ -165,11 +168,11 @@ private:
     int drawOne(const std::string& text, std::uint32_t index) {
         const auto problem = findTextProblem(text, options_.symbology);
         if (problem && options_.strict) {
-            return fail(textProblemMessage(renderer_, options_, text, *problem) + " (refused by --strict)");
+            return failed(textProblemMessage(renderer_, options_, text, *problem) + " (refused by --strict)");
         }
         const DrawingSize drawing = drawingSizeFor(text);
         if (const std::string sizeProblem = imageSizeProblem(drawing, options_.margin); !sizeProblem.empty()) {
-            return fail(sizeProblem);
+            return failed(sizeProblem);
         }
         const SymbolRequest request{options_.symbology, text,
                                     drawing,            options_.margin,
@@ -177,7 +180,7 @@ private:
                                     options_.transparent};
         RenderedSymbol symbol = renderSymbol(renderer_, request);
         if (problem) {
-            warn(textProblemMessage(renderer_, options_, text, *problem) + "; drawn as " +
+            say("warning: ", textProblemMessage(renderer_, options_, text, *problem) + "; drawn as " +
                  encodedData(options_.symbology, text, symbol.writtenBackText));
         }
         const std::string path = options_.output == "-"
@@ -186,7 +189,7 @@ private:
         const PngWriteResult written = path == "-" ? writePng(stdout, symbol.image.view())
                                                    : writePngFile(path, symbol.image.view(), existing_);
         if (!written) {
-            return fail(written.reason + (written.nameTaken ? " (--force replaces it)" : "") +
+            return failed(written.reason + (written.nameTaken ? " (--force replaces it)" : "") +
                         (options_.count ? "; " + writtenSummary() : ""));
         }
         if (filesWritten_ == 0) {
@@ -203,10 +206,20 @@ private:
         const DrawingSize drawing = enlargedToMinimum(options_.symbology, text.size(), requested);
         if (drawing != requested && !sizeNoted_) {
             sizeNoted_ = true;
-            printLine(stderr, "note: ", "size " + sizeText(requested) + " is too small for this symbol; drawn at " +
+            say("note: ", "size " + sizeText(requested) + " is too small for this symbol; drawn at " +
                                             sizeText(drawing));
         }
         return drawing;
+    }
+
+    void say(std::string_view kind, const std::string& message) {
+        progress_.endLine();
+        printLine(stderr, kind, message);
+    }
+
+    int failed(const std::string& message, int code = exitFailure) {
+        say("error: ", message);
+        return code;
     }
 
     std::string writtenSummary() const {
@@ -221,6 +234,7 @@ private:
     std::uint32_t filesWritten_ = 0;
     std::string folder_;
     bool sizeNoted_ = false;
+    ProgressBar progress_;
 };
 
 int run(int argc, const char* const* argv) {

@@ -7,10 +7,13 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "renderer/BarcodeRenderer.h"
+#include "renderer/Symbology.h"
 #include "renderer/TextConstants.h"
+#include "support/Decoders.h"
 #include "support/RecordingSurface.h"
 #include "symbologies/widthratio/Code39Patterns.h"
 
@@ -345,6 +348,54 @@ TEST(Code39ModuleCount, IsExactWhereverItFitsAndSaturatesBeyond) {
     EXPECT_EQ(code39::moduleCount(std::numeric_limits<std::size_t>::max()), int64Max);
     EXPECT_EQ(code39::moduleCount(std::size_t{1} << 62), int64Max);
 }
+
+
+struct DecodeCase {
+    friend void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+    std::string_view name;
+    std::string text;
+    std::string decodesAs;
+};
+
+const auto decodeCases = ::testing::Values(DecodeCase{"Digits", "0123456789", "0123456789"},
+                                           DecodeCase{"UpperCase", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+                                           DecodeCase{"LowerCase", "barcode", "BARCODE"},
+                                           DecodeCase{"Symbols", "A-B.C D$E/F+G%H", "A-B.C D$E/F+G%H"},
+                                           DecodeCase{"Mixed", "Code-39 +$/%.", "CODE-39 +$/%."},
+                                           DecodeCase{"OutsideTheTable", "A,b\x80", "A0B0"});
+
+class Code39RoundTrip : public ::testing::TestWithParam<std::tuple<DecodeCase, std::int32_t>> {
+protected:
+    [[nodiscard]] RenderedPng render() const {
+        return renderToPng(static_cast<std::int32_t>(Symbology::Code39), std::get<0>(GetParam()).text,
+                           std::get<1>(GetParam()));
+    }
+};
+
+std::string roundTripName(const ::testing::TestParamInfo<std::tuple<DecodeCase, std::int32_t>>& info) {
+    return std::string(std::get<0>(info.param).name) + "Module" + std::to_string(std::get<1>(info.param));
+}
+
+using Code39ZbarRoundTrip = Code39RoundTrip;
+using Code39ZxingRoundTrip = Code39RoundTrip;
+
+TEST_P(Code39ZbarRoundTrip, DecodesTheDrawnCharacters) {
+    const RenderedPng png = render();
+    ASSERT_FALSE(png.path().empty());
+    EXPECT_EQ(decodeWithZbar(png), (DecodedSymbol{"CODE-39", std::get<0>(GetParam()).decodesAs}));
+}
+
+TEST_P(Code39ZxingRoundTrip, DecodesTheDrawnCharacters) {
+    const RenderedPng png = render();
+    ASSERT_FALSE(png.path().empty());
+    EXPECT_EQ(decodeWithZxing(png), (DecodedSymbol{"Code39", std::get<0>(GetParam()).decodesAs}));
+}
+
+// zbar misreads some symbols of one-pixel modules; the zxing-cpp reader takes them.
+INSTANTIATE_TEST_SUITE_P(Cases, Code39ZbarRoundTrip, ::testing::Combine(decodeCases, ::testing::Values(2, 3, 4)),
+                         roundTripName);
+INSTANTIATE_TEST_SUITE_P(Cases, Code39ZxingRoundTrip, ::testing::Combine(decodeCases, ::testing::Values(1, 2, 3, 4)),
+                         roundTripName);
 
 }  // namespace
 }  // namespace barcode::testing

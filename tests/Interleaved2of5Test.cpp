@@ -6,11 +6,14 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "renderer/BarcodeRenderer.h"
+#include "renderer/Symbology.h"
 #include "renderer/TextConstants.h"
+#include "support/Decoders.h"
 #include "support/RecordingSurface.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
 
@@ -313,6 +316,55 @@ TEST(Interleaved2of5Pattern, UnknownRequestsLeaveAnEmptyPattern) {
         EXPECT_TRUE(pattern.empty()) << "selector " << selector << ", digit " << digit;
     }
 }
+
+
+struct DecodeCase {
+    friend void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+    std::string_view name;
+    std::string text;
+    std::string decodesAs;
+};
+
+// Every text has at least six digits, the shortest Interleaved 2 of 5 symbol zbar reads
+// by default. Odd texts decode with their leading filler.
+const auto decodeCases = ::testing::Values(DecodeCase{"TenDigits", "1234567890", "1234567890"},
+                                           DecodeCase{"SixDigits", "987654", "987654"},
+                                           DecodeCase{"RepeatedDigits", "00112233445566778899", "00112233445566778899"},
+                                           DecodeCase{"OddLength", "12345", "012345"},
+                                           DecodeCase{"OddWithLetter", "12A4567", "01204567"});
+
+class Interleaved2of5RoundTrip : public ::testing::TestWithParam<std::tuple<DecodeCase, std::int32_t>> {
+protected:
+    [[nodiscard]] RenderedPng render() const {
+        return renderToPng(static_cast<std::int32_t>(Symbology::Interleaved2of5), std::get<0>(GetParam()).text,
+                           std::get<1>(GetParam()));
+    }
+};
+
+std::string roundTripName(const ::testing::TestParamInfo<std::tuple<DecodeCase, std::int32_t>>& info) {
+    return std::string(std::get<0>(info.param).name) + "Module" + std::to_string(std::get<1>(info.param));
+}
+
+using Interleaved2of5ZbarRoundTrip = Interleaved2of5RoundTrip;
+using Interleaved2of5ZxingRoundTrip = Interleaved2of5RoundTrip;
+
+TEST_P(Interleaved2of5ZbarRoundTrip, DecodesTheDrawnDigits) {
+    const RenderedPng png = render();
+    ASSERT_FALSE(png.path().empty());
+    EXPECT_EQ(decodeWithZbar(png), (DecodedSymbol{"I2/5", std::get<0>(GetParam()).decodesAs}));
+}
+
+TEST_P(Interleaved2of5ZxingRoundTrip, DecodesTheDrawnDigits) {
+    const RenderedPng png = render();
+    ASSERT_FALSE(png.path().empty());
+    EXPECT_EQ(decodeWithZxing(png), (DecodedSymbol{"ITF", std::get<0>(GetParam()).decodesAs}));
+}
+
+// zbar misreads some symbols of one-pixel modules; the zxing-cpp reader takes them.
+INSTANTIATE_TEST_SUITE_P(Cases, Interleaved2of5ZbarRoundTrip, ::testing::Combine(decodeCases, ::testing::Values(2, 3, 4)),
+                         roundTripName);
+INSTANTIATE_TEST_SUITE_P(Cases, Interleaved2of5ZxingRoundTrip,
+                         ::testing::Combine(decodeCases, ::testing::Values(1, 2, 3, 4)), roundTripName);
 
 }  // namespace
 }  // namespace barcode::testing

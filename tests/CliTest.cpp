@@ -1,5 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <algorithm>
 #include <cstdio>
@@ -282,6 +290,41 @@ TEST_F(CliTest, SeriesNamesStayInsideTheOutputFolder) {
     ASSERT_EQ(indexed.exitCode, 0) << indexed.err;
     EXPECT_TRUE(fs::exists(inner / "n00.png"));
     EXPECT_TRUE(fs::exists(inner / "n10.png"));
+}
+
+TEST_F(CliTest, InterruptedSeriesLeavesOnlyWholeFiles) {
+    std::vector<std::string> arguments = {BARCODE_RENDER_TOOL, "-s",      "ean13", "-t", "400000000000",
+                                          "--count",           "1000000", "-o",    at("{text}.png")};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (entriesOf(folder_.path()).size() < 20 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+
+    const auto names = entriesOf(folder_.path());
+    EXPECT_GE(names.size(), 20u);
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(name.ends_with(".png") && name.front() != '.') << "no temporary file stays";
+        EXPECT_TRUE(readPng(folder_ / name)) << "every file is whole";
+    }
 }
 
 TEST_F(CliTest, DashWritesThePngToStandardOutput) {

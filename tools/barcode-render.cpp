@@ -140,7 +140,7 @@ public:
     int run() {
         if (!hasSymbol(options_.symbology)) {
             return failed("symbology " + std::to_string(options_.symbology) + " (" +
-                        displayName(renderer_, options_.symbology) + ") has no symbol to draw");
+                          displayName(renderer_, options_.symbology) + ") has no symbol to draw");
         }
         if (options_.output == "-" && ::isatty(STDOUT_FILENO) == 1) {
             return failed("standard output is a terminal; redirect it or name a file with -o");
@@ -174,23 +174,20 @@ private:
         if (const std::string sizeProblem = imageSizeProblem(drawing, options_.margin); !sizeProblem.empty()) {
             return failed(sizeProblem);
         }
-        const SymbolRequest request{options_.symbology, text,
-                                    drawing,            options_.margin,
-                                    options_.barColor,  options_.backColor,
-                                    options_.transparent};
+        const SymbolRequest request{options_.symbology, text, drawing, options_.margin,
+                                    options_.barColor, options_.backColor, options_.transparent};
         RenderedSymbol symbol = renderSymbol(renderer_, request);
         if (problem) {
             say("warning: ", textProblemMessage(renderer_, options_, text, *problem) + "; drawn as " +
-                 encodedData(options_.symbology, text, symbol.writtenBackText));
+                             encodedData(options_.symbology, text, symbol.writtenBackText));
         }
-        const std::string path = options_.output == "-"
-                                     ? options_.output
-                                     : seriesFileName(options_.output, symbol.writtenBackText, index, count_);
+        // The file takes the text as the symbol carries it, cleaned by the encoder.
+        const std::string path = seriesFileName(options_.output, symbol.writtenBackText, index, count_);
         const PngWriteResult written = path == "-" ? writePng(stdout, symbol.image.view())
                                                    : writePngFile(path, symbol.image.view(), existing_);
         if (!written) {
             return failed(written.reason + (written.nameTaken ? " (--force replaces it)" : "") +
-                        (options_.count ? "; " + writtenSummary() : ""));
+                          (options_.count ? "; " + writtenSummary() : ""));
         }
         if (filesWritten_ == 0) {
             folder_ = std::filesystem::path(path).parent_path().string();
@@ -206,8 +203,8 @@ private:
         const DrawingSize drawing = enlargedToMinimum(options_.symbology, text.size(), requested);
         if (drawing != requested && !sizeNoted_) {
             sizeNoted_ = true;
-            say("note: ", "size " + sizeText(requested) + " is too small for this symbol; drawn at " +
-                                            sizeText(drawing));
+            say("note: ",
+                "size " + sizeText(requested) + " is too small for this symbol; drawn at " + sizeText(drawing));
         }
         return drawing;
     }

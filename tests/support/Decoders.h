@@ -62,7 +62,8 @@ class RenderedPng {
 public:
     RenderedPng() = default;
     [[nodiscard]] const std::filesystem::path& path() const noexcept { return file_; }
-    operator const std::filesystem::path&() const noexcept { return file_; }  // NOLINT: reads as a path
+    // Lets a RenderedPng go straight to the decoders.
+    operator const std::filesystem::path&() const noexcept { return file_; }
 
 private:
     friend RenderedPng renderToPng(std::int32_t, const std::string&, std::int32_t);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds the command-line tool and renders one sample
+# of every symbology into samples/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh build
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBARCODE_BUILD_TESTS=OFF -DBARCODE_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release --target barcode-render -j "$(nproc)" >/dev/null
+
+tool=build/release/tools/barcode-render
+mkdir -p samples
+render() { "$tool" "$@" --margin 20; }
+render -s upca -t 03600029145 --size 327x120 -o samples/upca.png
+render -s ean13 -t 400638133393 --size 327x120 -o samples/ean13.png
+render -s ean8 -t 9638507 --size 243x110 -o samples/ean8.png
+render -s upce -t 0425261 --size 195x110 -o samples/upce.png
+render -s ean13-prefixed -t 1234567890 --size 327x120 -o samples/ean13-prefixed.png
+render -s itf -t 1234567890 --size 312x90 -o samples/itf.png
+render -s code39 -t "CODE 39" --size 500x100 -o samples/code39.png
+ls -1 samples/*.png

@@ -15,7 +15,7 @@ render -s upca -t 03600029145 --size 327x120 -o samples/upca.png
 render -s ean13 -t 400638133393 --size 327x120 -o samples/ean13.png
 render -s ean8 -t 9638507 --size 243x110 -o samples/ean8.png
 render -s upce -t 0425261 --size 195x110 -o samples/upce.png
-render -s ean13-prefixed -t 1234567890 --size 327x120 -o samples/ean13-prefixed.png
+render -s ean13-prefixed -t 201234567890 --size 327x120 -o samples/ean13-prefixed.png
 render -s itf -t 1234567890 --size 312x90 -o samples/itf.png
 render -s code39 -t "CODE 39" --size 500x100 -o samples/code39.png
 ls -1 samples/*.png

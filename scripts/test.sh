@@ -19,3 +19,8 @@ run_suite build/release -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_SANITIZE=ON -DBARCODE_BUILD_BENCH=OFF
+
+if [ -x scripts/fuzz.sh ]; then
+    echo "== fuzz targets (bounded run)"
+    scripts/fuzz.sh ci
+fi

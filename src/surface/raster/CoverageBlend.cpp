@@ -10,19 +10,27 @@ constexpr std::uint32_t channel(std::uint32_t pixel, int index) noexcept {
     return (pixel >> (8 * index)) & 0xFFu;
 }
 
+// Mixes two channel pairs held in the 16-bit lanes of 0x00XX00YY words by weight/255:
+// round((text * weight + pixel * (255 - weight)) / 255) in each lane, the division done
+// exactly by the add-and-shift identity that holds for every sum up to 255 * 255.
+constexpr std::uint32_t mixLanes(std::uint32_t text, std::uint32_t pixel, std::uint32_t weight) noexcept {
+    constexpr std::uint32_t lanes = 0x00FF00FFu;
+    const std::uint32_t sum = text * weight + pixel * (255u - weight) + 0x00800080u;
+    return ((sum + ((sum >> 8) & lanes)) >> 8) & lanes;
+}
+
 // Over an opaque pixel the result stays opaque, and straight interpolation by coverage
-// is the whole rule: round((c * a + d * (255 - a)) / 255) per channel.
+// is the whole rule, done for all four channels at once (the alpha of both is 255).
 void blendOverOpaque(std::uint32_t* pixels, const std::uint8_t* coverage, std::int64_t count,
                      std::uint32_t color) noexcept {
+    constexpr std::uint32_t lanes = 0x00FF00FFu;
+    const std::uint32_t text = color | 0xFF000000u;
+    const std::uint32_t textRedBlue = text & lanes;
+    const std::uint32_t textGreenAlpha = (text >> 8) & lanes;
     for (std::int64_t i = 0; i < count; ++i) {
         const std::uint32_t a = coverage[i];
-        const std::uint32_t keep = 255u - a;
         const std::uint32_t d = pixels[i];
-        std::uint32_t out = 0xFF000000u;
-        for (int c = 0; c < 3; ++c) {
-            out |= ((channel(color, c) * a + channel(d, c) * keep + 127u) / 255u) << (8 * c);
-        }
-        pixels[i] = out;
+        pixels[i] = mixLanes(textRedBlue, d & lanes, a) | mixLanes(textGreenAlpha, (d >> 8) & lanes, a) << 8;
     }
 }
 

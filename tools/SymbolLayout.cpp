@@ -1,38 +1,22 @@
 #include "SymbolLayout.h"
 
-#include <algorithm>
-#include <array>
-
+#include "renderer/MinimumSize.h"
 #include "renderer/Symbology.h"
 
 namespace barcode {
 namespace {
 
-// Drawing width in modules and the minimum height in modules (the renderer's k) of
-// the symbologies that draw a symbol.
-struct ModuleRule {
-    std::int64_t widthModules = 0;
-    std::int64_t minimumHeightModules = 0;
-    std::int64_t preferredHeightModules = 0;
-};
-
-ModuleRule ruleFor(std::int32_t symbology, std::size_t textLength) noexcept {
-    const auto length = static_cast<std::int64_t>(textLength);
+// Bar height, in modules, of a drawing that reads well with a hand-held scanner.
+std::int64_t preferredHeightModules(std::int32_t symbology) noexcept {
     switch (static_cast<Symbology>(symbology)) {
         case Symbology::UpcA:
         case Symbology::Ean13:
         case Symbology::PrefixedEan13:
-            return {109, 18, 76};
-        case Symbology::UpcE:
-            return {65, 18, 76};
-        case Symbology::Ean8:
-            return {81, 18, 65};
+        case Symbology::UpcE: return 76;
+        case Symbology::Ean8: return 65;
         case Symbology::Interleaved2of5:
-            return {7 * (length + length % 2) + 8, 12, 50};
-        case Symbology::Code39:
-            return {13 * (length + 2) - 1, 22, 50};
-        default:
-            return {};
+        case Symbology::Code39: return 50;
+        default: return 0;
     }
 }
 
@@ -41,20 +25,17 @@ constexpr std::int32_t preferredModuleWidth = 3;
 }  // namespace
 
 DrawingSize enlargedToMinimum(std::int32_t symbology, std::size_t textLength, DrawingSize requested) noexcept {
-    const ModuleRule rule = ruleFor(symbology, textLength);
-    if (rule.widthModules <= 0) {
-        return requested;
-    }
-    DrawingSize size = requested;
-    size.width = std::max(size.width, rule.widthModules);
-    const std::int64_t moduleWidth = size.width / rule.widthModules;
-    size.height = std::max(size.height, rule.minimumHeightModules * moduleWidth);
-    return size;
+    const EnlargedSize size = enlargeToMinimum(symbology, textLength, requested.width, requested.height);
+    return {size.width, size.height};
 }
 
 DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength, std::int32_t moduleWidth) noexcept {
-    const ModuleRule rule = ruleFor(symbology, textLength);
-    return {rule.widthModules * moduleWidth, rule.preferredHeightModules * moduleWidth};
+    const std::int64_t height = preferredHeightModules(symbology);
+    const std::optional<MinimumSize> rule = minimumSize(symbology, textLength);
+    if (!rule || height == 0) {
+        return {};
+    }
+    return {rule->width * moduleWidth, height * moduleWidth};
 }
 
 DrawingSize defaultDrawingSize(std::int32_t symbology, std::size_t textLength) noexcept {

@@ -1,9 +1,9 @@
 #include "renderer/BarcodeRenderer.h"
 
-#include <algorithm>
 #include <limits>
 #include <optional>
 
+#include "renderer/MinimumSize.h"
 #include "renderer/Symbology.h"
 #include "renderer/TextConstants.h"
 
@@ -17,31 +17,6 @@ constexpr std::int32_t saturateToInt32(std::int64_t value) noexcept {
     return static_cast<std::int32_t>(value < kInt32Min ? kInt32Min : value > kInt32Max ? kInt32Max : value);
 }
 
-// Minimum width in pixels (one pixel per module) and height factor of a symbology.
-// Widths that grow with the text are computed in 64 bits: a long enough text makes
-// them exceed any 32-bit area.
-struct MinimumSize {
-    std::int64_t width;
-    std::int64_t heightFactor;
-};
-
-std::optional<MinimumSize> minimumSize(std::int32_t symbology, std::int64_t textLength) {
-    switch (static_cast<Symbology>(symbology)) {
-        case Symbology::UpcA:
-        case Symbology::Ean13:
-        case Symbology::PrefixedEan13: return MinimumSize{109, 18};
-        case Symbology::UpcE: return MinimumSize{65, 18};
-        case Symbology::Ean8: return MinimumSize{81, 18};
-        case Symbology::Interleaved2of5: return MinimumSize{7 * (textLength + textLength % 2) + 8, 12};
-        case Symbology::Code39: return MinimumSize{13 * (textLength + 2) - 1, 22};
-        case Symbology::Symbology8: return MinimumSize{8 * (textLength + 2) - 1, 22};
-        case Symbology::Symbology9: return MinimumSize{11 * textLength - 1, 22};
-        case Symbology::Symbology10: return MinimumSize{12 * (textLength + 2) - 5, 22};
-        case Symbology::Symbology7: break;
-    }
-    return std::nullopt;
-}
-
 struct PlannedArea {
     Rect area;
     bool areaChanged = false;
@@ -51,34 +26,16 @@ struct PlannedArea {
 // nothing when the area does not fit in 32 bits or its image would exceed
 // kMaxImageBytes: such a draw composes nothing.
 std::optional<PlannedArea> planArea(const Rect& rect, std::int32_t symbology, std::size_t textLength) {
-    std::int64_t width = std::int64_t{rect.right} - rect.left;
-    std::int64_t height = std::int64_t{rect.bottom} - rect.top;
-    width = width < 0 ? -width : width;
-    height = height < 0 ? -height : height;
-    bool areaChanged = false;
-
-    if (isCatalogued(symbology)) {
-        // Any text longer than this already needs a width beyond 32 bits.
-        const auto length = static_cast<std::int64_t>(std::min<std::size_t>(textLength, kInt32Max));
-        if (const auto rule = minimumSize(symbology, length)) {
-            if (width < rule->width) {
-                width = rule->width;
-                areaChanged = true;
-            }
-            const std::int64_t minimumHeight = rule->heightFactor * (width / rule->width);
-            if (height < minimumHeight) {
-                height = minimumHeight;
-                areaChanged = true;
-            }
-        } else {
-            areaChanged = true;  // Symbology7 always copies bottom-aligned
-        }
-    }
-
-    if (width > kInt32Max || height > kInt32Max || width * height > kMaxImageBytes / 4) {
+    const std::int64_t width = std::int64_t{rect.right} - rect.left;
+    const std::int64_t height = std::int64_t{rect.bottom} - rect.top;
+    const EnlargedSize size =
+        enlargeToMinimum(symbology, textLength, width < 0 ? -width : width, height < 0 ? -height : height);
+    if (size.width > kInt32Max || size.height > kInt32Max || size.width * size.height > kMaxImageBytes / 4) {
         return std::nullopt;
     }
-    return PlannedArea{Rect{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)},
+    // Symbology7 has no rule but always copies bottom-aligned.
+    const bool areaChanged = size.enlarged || symbology == static_cast<std::int32_t>(Symbology::Symbology7);
+    return PlannedArea{Rect{0, 0, static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)},
                        areaChanged};
 }
 

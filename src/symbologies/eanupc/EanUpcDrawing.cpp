@@ -1,6 +1,6 @@
 #include "symbologies/eanupc/EanUpcDrawing.h"
 
-#include "renderer/TextConstants.h"
+#include "surface/SelectedFont.h"
 #include "text/Characters.h"
 
 namespace barcode::eanupc {
@@ -49,10 +49,7 @@ std::optional<EanUpcGeometry> eanUpcGeometry(const Rect& area, std::int32_t draw
 void drawEanUpcSymbol(DrawSurface& surface, ColorRef barColor, const EanUpcGeometry& geometry,
                       const EanUpcLayout& layout, std::string_view printed, std::string_view modules) {
     const std::int32_t m = geometry.moduleWidth;
-    Font font = surface.createFont(geometry.fontHeight, geometry.fontWidth, fontFace);
-    Font* previous = surface.selectFont(&font);
-    surface.setTextColor(barColor);
-    surface.setTransparentText();
+    const SelectedFont font(surface, geometry.fontHeight, geometry.fontWidth, barColor);
 
     // Text goes first, so a long guard bar covers any text pixel it overlaps.
     for (std::size_t p = 0; p < printed.size() && p < layout.textModules.size(); ++p) {
@@ -67,9 +64,6 @@ void drawEanUpcSymbol(DrawSurface& surface, ColorRef barColor, const EanUpcGeome
                              barColor);
         }
     }
-
-    surface.selectFont(previous);
-    surface.releaseFont(font);
 }
 
 char gs1CheckDigit(std::string_view digits) noexcept {

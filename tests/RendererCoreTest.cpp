@@ -9,6 +9,7 @@
 #include "renderer/TextConstants.h"
 #include "support/RecordingSurface.h"
 #include "surface/MessageBox.h"
+#include "text/TextValidation.h"
 
 namespace barcode::testing {
 namespace {
@@ -145,6 +146,11 @@ TEST_F(CatalogueTest, DefaultTexts) {
         }
     }
     EXPECT_EQ(texts.size(), 10u);
+    for (std::int32_t i = 0; i < renderer.symbologyCount(); ++i) {
+        std::string text;
+        renderer.defaultText(text, i);
+        EXPECT_EQ(isValidText(text, i), 1) << i << " " << text;
+    }
 
     for (std::int32_t index : {11, -1}) {
         std::string out = "unchanged";

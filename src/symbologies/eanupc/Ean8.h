@@ -5,7 +5,6 @@
 
 #include "renderer/TextConstants.h"
 #include "symbologies/eanupc/EanUpcDrawing.h"
-#include "text/Characters.h"
 
 namespace barcode::eanupc {
 
@@ -18,22 +17,7 @@ inline constexpr EanUpcSymbol ean8{7, shortPad, {81, ean8Guards, ean8TextModules
 // The 67 modules of an 8-digit EAN-8 code.
 template <PatternProvider Provider>
 std::string assembleEan8(std::string_view code, Provider&& pattern) {
-    std::string modules;
-    std::string work;
-    pattern(4, 0, modules);
-    for (std::size_t k = 0; k < 4; ++k) {
-        pattern(1, digitValue(code[k]), work);
-        modules += work;
-    }
-    pattern(3, 0, work);
-    modules += work;
-    for (std::size_t k = 4; k < 8; ++k) {
-        pattern(2, digitValue(code[k]), work);
-        modules += work;
-    }
-    pattern(5, 0, work);
-    modules += work;
-    return modules;
+    return assembleHalves(code, HalvesSelectors{4, 1, 3, 2, 5}, pattern);
 }
 
 }  // namespace barcode::eanupc

@@ -55,6 +55,37 @@ char gs1CheckDigit(std::string_view digits) noexcept;
 template <class Provider>
 concept PatternProvider = requires(Provider provider, std::string& out) { provider(1, 0, out); };
 
+// A provider's selectors for the pieces of a symbol of two halves: start guard, a
+// left-half digit, centre guard, a right-half digit, end guard.
+struct HalvesSelectors {
+    std::int32_t start;
+    std::int32_t left;
+    std::int32_t centre;
+    std::int32_t right;
+    std::int32_t end;
+};
+
+// The module string of a code whose digits are split evenly into a left and a right
+// half (UPC-A, EAN-8), piece by piece from the provider.
+template <PatternProvider Provider>
+std::string assembleHalves(std::string_view code, const HalvesSelectors& selectors, Provider&& pattern) {
+    const std::size_t half = code.size() / 2;
+    std::string modules;
+    std::string work;
+    pattern(selectors.start, 0, modules);
+    for (std::size_t p = 0; p < code.size(); ++p) {
+        if (p == half) {
+            pattern(selectors.centre, 0, work);
+            modules += work;
+        }
+        pattern(p < half ? selectors.left : selectors.right, digitValue(code[p]), work);
+        modules += work;
+    }
+    pattern(selectors.end, 0, work);
+    modules += work;
+    return modules;
+}
+
 }  // namespace barcode::eanupc
 
 namespace barcode::eanupc {

@@ -5,7 +5,6 @@
 
 #include "renderer/TextConstants.h"
 #include "symbologies/eanupc/EanUpcDrawing.h"
-#include "text/Characters.h"
 
 namespace barcode::eanupc {
 
@@ -16,25 +15,10 @@ inline constexpr std::int32_t upcATextModules[] = {0, 12, 20, 28, 36, 44, 60, 66
 
 inline constexpr EanUpcSymbol upcA{11, longPad, {109, upcAGuards, upcATextModules}, gs1CheckDigit};
 
-// The 95 modules of a 12-digit UPC-A code, piece by piece from the provider.
+// The 95 modules of a 12-digit UPC-A code.
 template <PatternProvider Provider>
 std::string assembleUpcA(std::string_view code, Provider&& pattern) {
-    std::string modules;
-    std::string work;
-    pattern(3, 0, modules);
-    for (std::size_t p = 0; p < 6; ++p) {
-        pattern(1, digitValue(code[p]), work);
-        modules += work;
-    }
-    pattern(5, 0, work);
-    modules += work;
-    for (std::size_t p = 6; p < 12; ++p) {
-        pattern(2, digitValue(code[p]), work);
-        modules += work;
-    }
-    pattern(4, 0, work);
-    modules += work;
-    return modules;
+    return assembleHalves(code, HalvesSelectors{3, 1, 5, 2, 4}, pattern);
 }
 
 }  // namespace barcode::eanupc

@@ -26,38 +26,6 @@ constexpr ColorRef barColor = 0x00996633;
 constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
 
-struct Bar {
-    std::int32_t x;
-    std::int32_t width;
-    friend bool operator==(const Bar&, const Bar&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Bar& bar) {
-        return out << "{x " << bar.x << ", width " << bar.width << "}";
-    }
-};
-
-// Bars of an element sequence written as the standard writes it: alternately bar and
-// space from a bar, 'n' narrow and 'w' wide.
-std::vector<Bar> barsOf(std::string_view elements, std::int32_t left, std::int32_t module) {
-    std::vector<Bar> bars;
-    std::int32_t x = left;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const std::int32_t width = elements[i] == 'w' ? 2 * module : module;
-        if (i % 2 == 0) {
-            bars.push_back({x, width});
-        }
-        x += width;
-    }
-    return bars;
-}
-
-std::vector<Bar> barsIn(const CallLog& log) {
-    std::vector<Bar> bars;
-    for (const SurfaceCall& call : log.ofKind(Kind::FillRect)) {
-        bars.push_back({call.x, call.width});
-    }
-    return bars;
-}
-
 std::int32_t symbolModules(std::string_view text) { return static_cast<std::int32_t>(13 * (text.size() + 2) - 1); }
 
 class Code39Test : public ::testing::Test {
@@ -70,13 +38,7 @@ protected:
         renderer.drawCode39();
     }
     [[nodiscard]] std::vector<SurfaceCall> callsOf(Kind kind) const { return recording.log().ofKind(kind); }
-    [[nodiscard]] std::vector<std::string> printed() const {
-        std::vector<std::string> texts;
-        for (const SurfaceCall& call : callsOf(Kind::DrawText)) {
-            texts.push_back(call.text);
-        }
-        return texts;
-    }
+    [[nodiscard]] std::vector<std::string> printed() const { return textsIn(recording.log()); }
 
     BarcodeRenderer renderer;
     RecordingSurface recording;

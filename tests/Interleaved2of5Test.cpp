@@ -26,30 +26,6 @@ constexpr ColorRef barColor = 0x00336699;
 constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
 
-struct Bar {
-    std::int32_t x;
-    std::int32_t width;
-    friend bool operator==(const Bar&, const Bar&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Bar& bar) {
-        return out << "{x " << bar.x << ", width " << bar.width << "}";
-    }
-};
-
-// Bars of an element sequence written as the standard writes it: alternately bar and
-// space from a bar, 'n' narrow and 'w' wide.
-std::vector<Bar> barsOf(std::string_view elements, std::int32_t left, std::int32_t module) {
-    std::vector<Bar> bars;
-    std::int32_t x = left;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const std::int32_t width = elements[i] == 'w' ? 2 * module : module;
-        if (i % 2 == 0) {
-            bars.push_back({x, width});
-        }
-        x += width;
-    }
-    return bars;
-}
-
 class Interleaved2of5Test : public ::testing::Test {
 protected:
     void draw(std::string_view text, Rect area) {
@@ -60,20 +36,8 @@ protected:
         renderer.drawInterleaved2of5();
     }
     [[nodiscard]] std::vector<SurfaceCall> callsOf(Kind kind) const { return recording.log().ofKind(kind); }
-    [[nodiscard]] std::vector<Bar> drawnBars() const {
-        std::vector<Bar> bars;
-        for (const SurfaceCall& call : callsOf(Kind::FillRect)) {
-            bars.push_back({call.x, call.width});
-        }
-        return bars;
-    }
-    [[nodiscard]] std::vector<std::string> printed() const {
-        std::vector<std::string> texts;
-        for (const SurfaceCall& call : callsOf(Kind::DrawText)) {
-            texts.push_back(call.text);
-        }
-        return texts;
-    }
+    [[nodiscard]] std::vector<Bar> drawnBars() const { return barsIn(recording.log()); }
+    [[nodiscard]] std::vector<std::string> printed() const { return textsIn(recording.log()); }
 
     BarcodeRenderer renderer;
     RecordingSurface recording;

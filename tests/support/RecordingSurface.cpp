@@ -22,6 +22,35 @@ std::size_t CallLog::count(SurfaceCall::Kind kind) const {
         calls.begin(), calls.end(), [kind](const SurfaceCall& call) { return call.kind == kind; }));
 }
 
+std::vector<Bar> barsIn(const CallLog& log) {
+    std::vector<Bar> bars;
+    for (const SurfaceCall& call : log.ofKind(SurfaceCall::Kind::FillRect)) {
+        bars.push_back({call.x, call.width});
+    }
+    return bars;
+}
+
+std::vector<std::string> textsIn(const CallLog& log) {
+    std::vector<std::string> texts;
+    for (const SurfaceCall& call : log.ofKind(SurfaceCall::Kind::DrawText)) {
+        texts.push_back(call.text);
+    }
+    return texts;
+}
+
+std::vector<Bar> barsOf(std::string_view elements, std::int32_t left, std::int32_t module) {
+    std::vector<Bar> bars;
+    std::int32_t x = left;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const std::int32_t width = elements[i] == 'w' ? 2 * module : module;
+        if (i % 2 == 0) {
+            bars.push_back({x, width});
+        }
+        x += width;
+    }
+    return bars;
+}
+
 RecordingSurface::RecordingSurface(std::shared_ptr<CallLog> log)
     : log_(std::move(log)), id_(log_->nextSurfaceId++) {}
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,24 @@ struct CallLog {
     [[nodiscard]] std::vector<SurfaceCall> ofKind(SurfaceCall::Kind kind) const;
     [[nodiscard]] std::size_t count(SurfaceCall::Kind kind) const;
 };
+
+// A bar as a fillRect drew it: where it starts and how wide it is.
+struct Bar {
+    std::int32_t x;
+    std::int32_t width;
+    friend bool operator==(const Bar&, const Bar&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Bar& bar) {
+        return out << "{x " << bar.x << ", width " << bar.width << "}";
+    }
+};
+
+// The bars and the texts in the order they were drawn.
+[[nodiscard]] std::vector<Bar> barsIn(const CallLog& log);
+[[nodiscard]] std::vector<std::string> textsIn(const CallLog& log);
+
+// Bars of an element sequence written as the standards write it: alternately bar and
+// space from a bar, 'n' narrow (one module) and 'w' wide (two modules).
+[[nodiscard]] std::vector<Bar> barsOf(std::string_view elements, std::int32_t left, std::int32_t module);
 
 // Records every call and draws nothing. createCompatibleSurface makes another
 // recording surface on the same log.

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix and loads the library from real hosts: the
+# Python ctypes host, a C program built with pkg-config, and a CMake project that finds
+# the package. Everything is made under one scratch folder, removed at exit.
+# Usage: run-host-tests.sh BUILD_DIR SOURCE_DIR LIBDIR C_COMPILER PYTHON CMAKE
+set -euo pipefail
+build=$1 source=$2 libdir=$3 cc=$4 python=$5 cmake=$6
+hosts=$source/tests/host
+
+if ! command -v zbarimg >/dev/null || ! command -v pkg-config >/dev/null; then
+    echo "zbarimg or pkg-config missing: skipped"
+    exit 77
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+lib=$prefix/$libdir
+
+decodes_to() {
+    local image=$1 expected=$2 decoded
+    decoded=$(zbarimg --nodbus -q -Supca.enable -Scode39.enable "$image" || true)
+    if [ "$decoded" != "$expected" ]; then
+        echo "FAIL $image decoded as '$decoded', expected '$expected'"
+        return 1
+    fi
+}
+
+echo "== install into a scratch prefix"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+echo "== exported symbols"
+export PKG_CONFIG_PATH=$lib/pkgconfig
+header=$(pkg-config --variable=includedir barcoderender)/barcoderender.h
+exported=$(nm -D --defined-only "$lib/libbarcoderender.so.1" | awk '{print $3}' | sort)
+documented=$(sed -n 's/^BARCODERENDER_API .*[ *]\(br_[a-z_]*\)(.*/\1/p' "$header" | sort)
+echo $exported
+if [ "$exported" != "$documented" ]; then
+    echo "FAIL exported symbols differ from the entry points in $header:" $documented
+    exit 1
+fi
+
+echo "== Python ctypes host"
+"$python" "$hosts/host.py" "$lib/libbarcoderender.so.1" "$scratch"
+
+echo "== C host built with pkg-config"
+flags=$(pkg-config --cflags --libs barcoderender)
+# shellcheck disable=SC2086  # the flags are words
+"$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/c-host" "$hosts/host.c" $flags \
+    "-Wl,-rpath,$lib"
+"$scratch/c-host" "$scratch/c-host.ppm"
+decodes_to "$scratch/c-host.ppm" "UPC-A:036000291452"
+
+echo "== CMake project with find_package"
+"$cmake" -S "$hosts/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_C_COMPILER="$cc" >/dev/null
+"$cmake" --build "$scratch/consumer" >/dev/null
+"$scratch/consumer/c_host" "$scratch/cmake-c-host.ppm"
+decodes_to "$scratch/cmake-c-host.ppm" "UPC-A:036000291452"
+"$scratch/consumer/cxx_host"
+
+echo "host integration: ok"

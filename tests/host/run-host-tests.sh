@@ -50,6 +50,12 @@ flags=$(pkg-config --cflags --libs barcoderender)
 "$scratch/c-host" "$scratch/c-host.ppm"
 decodes_to "$scratch/c-host.ppm" "UPC-A:036000291452"
 
+echo "== the example of examples/ builds and runs"
+# shellcheck disable=SC2086
+"$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/example" "$source/examples/draw-upca.c" $flags \
+    "-Wl,-rpath,$lib"
+"$scratch/example"
+
 echo "== CMake project with find_package"
 "$cmake" -S "$hosts/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_C_COMPILER="$cc" >/dev/null

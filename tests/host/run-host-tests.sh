@@ -8,8 +8,8 @@ build=$1 source=$2 libdir=$3 cc=$4 python=$5 cmake=$6
 hosts=$source/tests/host
 
 if ! command -v zbarimg >/dev/null || ! command -v pkg-config >/dev/null; then
-    echo "zbarimg or pkg-config missing: skipped"
-    exit 77
+    echo "zbarimg or pkg-config missing: install them with scripts/install-deps.sh build test" >&2
+    exit 1
 fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

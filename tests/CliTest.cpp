@@ -238,11 +238,8 @@ TEST_F(CliTest, InvalidTextIsDrawnWithAWarningOrRefusedWhenStrict) {
     EXPECT_NE(code39.err.find("AB0C"), std::string::npos) << code39.err;
 }
 
+// A series makes the folder its names lead to.
 TEST_F(CliTest, Ean13SeriesNamedByTextScansAsConsecutiveNumbers) {
-    const auto run = tool({"-s", "ean13", "-t", "400638133390", "--count", "25", "-o", at("out/{text}.png")});
-    ASSERT_NE(run.exitCode, 0) << "the folder does not exist yet";
-    fs::create_directory(folder_ / "out");
-
     const auto series = tool({"-s", "ean13", "-t", "400638133390", "--count", "25", "-o", at("out/{text}.png")});
     ASSERT_EQ(series.exitCode, 0) << series.err;
     EXPECT_NE(series.err.find("25 files written to " + at("out")), std::string::npos) << series.err;

@@ -183,6 +183,9 @@ private:
         }
         // The file takes the text as the symbol carries it, cleaned by the encoder.
         const std::string path = seriesFileName(options_.output, symbol.writtenBackText, index, count_);
+        if (const std::string folderProblem = makeSeriesFolder(path); !folderProblem.empty()) {
+            return failed(folderProblem + "; " + writtenSummary());
+        }
         const PngWriteResult written = path == "-" ? writePng(stdout, symbol.image.view())
                                                    : writePngFile(path, symbol.image.view(), existing_);
         if (!written) {
@@ -194,6 +197,18 @@ private:
         }
         ++filesWritten_;
         return exitSuccess;
+    }
+
+    // A series writes into the folder its names lead to, made when missing; a single
+    // file goes only where a folder already is.
+    [[nodiscard]] std::string makeSeriesFolder(const std::string& path) const {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!options_.count || path == "-" || folder.empty()) {
+            return {};
+        }
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        return error ? "cannot make folder '" + folder.string() + "': " + error.message() : std::string();
     }
 
     // The requested or default size, enlarged as the renderer would so nothing is cut.

@@ -1,6 +1,7 @@
 #include "surface/raster/CoverageBlend.h"
 
 #include <algorithm>
+#include <array>
 
 namespace barcode {
 
@@ -64,6 +65,82 @@ bool allOpaque(const std::uint32_t* pixels, std::int64_t count) noexcept {
     return alpha == 0xFF000000u;
 }
 
+bool allEqual(const std::uint32_t* pixels, std::int64_t count, std::uint32_t value) noexcept {
+    std::uint32_t difference = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        difference |= pixels[i] ^ value;
+    }
+    return difference == 0;
+}
+
+// The blend of every coverage value over one background pixel, by the same rules as the
+// blend of a row of that pixel, so that a table lookup gives exactly the blended pixel.
+class CoverageTable {
+public:
+    const std::uint32_t* lookup(std::uint32_t color, std::uint32_t background) noexcept {
+        if (!filled_ || color != color_ || background != background_) {
+            fill(color, background);
+        }
+        return pixels_.data();
+    }
+
+private:
+    void fill(std::uint32_t color, std::uint32_t background) noexcept {
+        std::array<std::uint8_t, 256> ramp{};
+        for (std::size_t a = 0; a < ramp.size(); ++a) {
+            ramp[a] = static_cast<std::uint8_t>(a);
+        }
+        pixels_.fill(background);
+        const auto count = static_cast<std::int64_t>(pixels_.size());
+        if (allOpaque(pixels_.data(), count)) {
+            blendOverOpaque(pixels_.data(), ramp.data(), count, color);
+        } else {
+            blendOverTranslucent(pixels_.data(), ramp.data(), count, color);
+        }
+        color_ = color;
+        background_ = background;
+        filled_ = true;
+    }
+
+    std::array<std::uint32_t, 256> pixels_{};
+    std::uint32_t color_ = 0;
+    std::uint32_t background_ = 0;
+    bool filled_ = false;
+};
+
+// The part of a coverage map that falls on the target.
+struct Placement {
+    std::int64_t firstColumn = 0;
+    std::int64_t count = 0;
+    std::int64_t firstRow = 0;
+    std::int64_t endRow = 0;
+};
+
+// Text nearly always lands on a plain background: one colour under the whole glyph. Then
+// each pixel is the table entry of its coverage, with no arithmetic and no branch.
+bool blendOverUniform(const PixelView& target, std::int64_t left, std::int64_t top, const CoverageMap& coverage,
+                      const Placement& placed, ColorRef color) noexcept {
+    const auto rowAt = [&](std::int64_t row) {
+        return target.row(static_cast<std::int32_t>(top + row)) + left + placed.firstColumn;
+    };
+    const std::uint32_t background = rowAt(placed.firstRow)[0];
+    for (std::int64_t row = placed.firstRow; row < placed.endRow; ++row) {
+        if (!allEqual(rowAt(row), placed.count, background)) {
+            return false;
+        }
+    }
+    thread_local CoverageTable table;
+    const std::uint32_t* const blended = table.lookup(color, background);
+    for (std::int64_t row = placed.firstRow; row < placed.endRow; ++row) {
+        std::uint32_t* const pixels = rowAt(row);
+        const std::uint8_t* const weights = coverage.data + row * coverage.pitch + placed.firstColumn;
+        for (std::int64_t i = 0; i < placed.count; ++i) {
+            pixels[i] = blended[weights[i]];
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top,
@@ -71,21 +148,25 @@ void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top,
     if (target.empty() || coverage.data == nullptr) {
         return;
     }
-    const std::int64_t firstColumn = std::max<std::int64_t>(0, -left);
+    Placement placed;
+    placed.firstColumn = std::max<std::int64_t>(0, -left);
     const std::int64_t endColumn = std::min<std::int64_t>(coverage.width, target.width - left);
-    const std::int64_t firstRow = std::max<std::int64_t>(0, -top);
-    const std::int64_t endRow = std::min<std::int64_t>(coverage.rows, target.height - top);
-    if (firstColumn >= endColumn || firstRow >= endRow) {
+    placed.firstRow = std::max<std::int64_t>(0, -top);
+    placed.endRow = std::min<std::int64_t>(coverage.rows, target.height - top);
+    if (placed.firstColumn >= endColumn || placed.firstRow >= placed.endRow) {
         return;
     }
-    const std::int64_t count = endColumn - firstColumn;
-    for (std::int64_t row = firstRow; row < endRow; ++row) {
-        std::uint32_t* pixels = target.row(static_cast<std::int32_t>(top + row)) + left + firstColumn;
-        const std::uint8_t* weights = coverage.data + row * coverage.pitch + firstColumn;
-        if (allOpaque(pixels, count)) {
-            blendOverOpaque(pixels, weights, count, color);
+    placed.count = endColumn - placed.firstColumn;
+    if (blendOverUniform(target, left, top, coverage, placed, color)) {
+        return;
+    }
+    for (std::int64_t row = placed.firstRow; row < placed.endRow; ++row) {
+        std::uint32_t* pixels = target.row(static_cast<std::int32_t>(top + row)) + left + placed.firstColumn;
+        const std::uint8_t* weights = coverage.data + row * coverage.pitch + placed.firstColumn;
+        if (allOpaque(pixels, placed.count)) {
+            blendOverOpaque(pixels, weights, placed.count, color);
         } else {
-            blendOverTranslucent(pixels, weights, count, color);
+            blendOverTranslucent(pixels, weights, placed.count, color);
         }
     }
 }

@@ -19,6 +19,10 @@ public:
     RasterImage() noexcept = default;
     RasterImage(std::int32_t width, std::int32_t height) noexcept;
 
+    // The same, but with the pixels as the allocator hands them out: for a caller that
+    // writes every pixel before it reads any, and so saves clearing them first.
+    [[nodiscard]] static RasterImage uninitialized(std::int32_t width, std::int32_t height) noexcept;
+
     [[nodiscard]] static constexpr bool fitsBound(std::int64_t width, std::int64_t height) noexcept {
         constexpr std::int64_t pixelBytes = sizeof(std::uint32_t);
         return width > 0 && height > 0 && width <= maxImageBytes / pixelBytes &&
@@ -31,6 +35,9 @@ public:
     [[nodiscard]] PixelView view() noexcept { return {pixels_.get(), width_, height_, width_}; }
 
 private:
+    enum class Contents { Zero, Unset };
+    RasterImage(std::int32_t width, std::int32_t height, Contents contents) noexcept;
+
     struct FreeDeleter {
         void operator()(std::uint32_t* pixels) const noexcept { std::free(pixels); }
     };

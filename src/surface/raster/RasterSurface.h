@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -13,7 +15,9 @@ namespace barcode {
 // Draws into 32-bit pixels stored as ColorRef | 0xFF000000. A surface either wraps
 // pixels that someone else owns (a host's buffer, or an image kept elsewhere), or is an
 // off-screen surface made by createCompatibleSurface, which owns its image until
-// releaseImage. Text is always drawn transparently, blended by glyph coverage.
+// releaseImage. Text is always drawn transparently, blended by glyph coverage. The
+// fills on an off-screen image reach its pixels when they are next used: by drawText,
+// copyTo or pixels(), which is what a view taken earlier shows only after that.
 class RasterSurface final : public DrawSurface {
 public:
     // A surface with no pixels: every drawing call draws nothing.
@@ -36,14 +40,36 @@ public:
     void copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                 std::int32_t height, std::int32_t srcX, std::int32_t srcY) override;
     void releaseImage() override;
-    [[nodiscard]] PixelView pixels() noexcept override { return selected_; }
+    [[nodiscard]] PixelView pixels() noexcept override;
 
 private:
+    // A clipped fill: columns [left, left + width), rows [top, bottom).
+    struct PendingFill {
+        std::int64_t left = 0;
+        std::int64_t width = 0;
+        std::int64_t top = 0;
+        std::int64_t bottom = 0;
+        std::uint32_t pixel = 0;
+    };
+    // Rows of this many bytes at most are filled together, so that they stay in the
+    // first-level cache while every waiting fill crosses them.
+    static constexpr std::int64_t fillBandBytes = 16 * 1024;
+    static constexpr std::size_t maxPendingFills = 128;
+
     void selectNewImage(RasterImage image) noexcept;
+    [[nodiscard]] bool ownsImage() const noexcept { return !image_.empty(); }
+    void fillBand(const PendingFill& fill, std::int64_t top, std::int64_t bottom) noexcept;
+    void flushFills() noexcept;
 
     PixelView selected_;
     PixelView kept_;
     RasterImage image_;
+    // Fills on an image of our own wait until its pixels are next read or drawn over
+    // with text, then go out row band by row band: a symbol's bars are many narrow,
+    // tall fills, which filled one by one would each walk the whole height of the image
+    // through the cache.
+    std::array<PendingFill, maxPendingFills> pending_{};
+    std::size_t pendingCount_ = 0;
     Font* font_ = nullptr;
     ColorRef textColor_ = 0;
 };

@@ -1,0 +1,16 @@
+#include <benchmark/benchmark.h>
+
+#include "DrawBenchmarks.h"
+#include "PeerBenchmarks.h"
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    barcode::bench::registerDrawBenchmarks();
+    barcode::bench::registerPeerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

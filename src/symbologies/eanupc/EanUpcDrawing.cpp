@@ -1,5 +1,7 @@
 #include "symbologies/eanupc/EanUpcDrawing.h"
 
+#include <limits>
+
 #include "surface/SelectedFont.h"
 #include "text/Characters.h"
 
@@ -22,6 +24,10 @@ bool isGuardModule(const EanUpcLayout& layout, std::int32_t module) noexcept {
 std::optional<EanUpcGeometry> eanUpcGeometry(const Rect& area, std::int32_t drawingModules) {
     const std::int64_t width = std::int64_t{area.right} - area.left;
     const std::int64_t height = std::int64_t{area.bottom} - area.top;
+    // An extent beyond 32 bits cannot be drawn: the positions in it would not fit.
+    if (width > std::numeric_limits<std::int32_t>::max() || height > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
     const std::int64_t m = width / drawingModules;
     if (m < 1) {
         return std::nullopt;

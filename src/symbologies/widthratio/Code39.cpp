@@ -82,7 +82,9 @@ void BarcodeRenderer::drawCode39() {
     surface->setTextColor(color);
     surface->setTransparentText();
 
-    std::int32_t x = layout.left;
+    // 64 bits: the gap after the stop character takes x one module past the symbol,
+    // which lies beyond 32 bits when the symbol fills an area of the largest width.
+    std::int64_t x = layout.left;
     for (char& c : symbolText) {
         c = toUpperAscii(c);
     }
@@ -104,11 +106,11 @@ void BarcodeRenderer::drawCode39() {
             }
             const std::int32_t elementWidth = elements[j] == '0' ? m : 2 * m;
             if (j % 2 == 0) {
-                surface->fillRect(x, layout.barTop, elementWidth, layout.barHeight, color);
+                surface->fillRect(static_cast<std::int32_t>(x), layout.barTop, elementWidth, layout.barHeight, color);
             }
             x += elementWidth;
         }
-        surface->drawText(x - 11 * m, layout.textTop, printed.substr(i, 1));
+        surface->drawText(static_cast<std::int32_t>(x - 11 * m), layout.textTop, printed.substr(i, 1));
     }
 
     surface->selectFont(previousFont);

@@ -1,0 +1,137 @@
+// isValidText and incrementText on arbitrary bytes, steps and symbology values. The
+// retail symbologies number with a fixed length, so their result is always a valid text
+// and exactly the sum written in that many digits; the others count on the trailing run
+// of digits and leave everything before it alone.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "renderer/TextConstants.h"
+#include "text/TextNumbering.h"
+#include "text/TextValidation.h"
+
+namespace barcode {
+namespace {
+
+constexpr std::size_t maxTextLength = 4096;
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t fixedLength(std::int32_t symbology) {
+    switch (symbology) {
+        case 0: return 11;
+        case 1:
+        case 3: return 7;
+        case 2: return 12;
+        default: return 0;
+    }
+}
+
+bool allOf(std::string_view text, bool (*accepted)(char)) {
+    for (const char c : text) {
+        if (!accepted(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isCode39Character(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return isAsciiDigit(c) || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+           std::string_view(" $%*+-./").find(c) != std::string_view::npos;
+}
+
+bool expectedValidity(std::string_view text, std::int32_t symbology) {
+    switch (symbology) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: return text.size() == fixedLength(symbology) && allOf(text, isAsciiDigit);
+        case 4: return allOf(text, isAsciiDigit);
+        case 5: return allOf(text, isCode39Character);
+        case 6: return text.size() == 12 && allOf(text, isAsciiDigit) && text.starts_with(ean13Prefix);
+        default: return true;
+    }
+}
+
+std::uint64_t valueOf(std::string_view digits) {
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+std::string zeroPadded(std::string digits, std::size_t width) {
+    if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), '0');
+    }
+    return digits;
+}
+
+// A sum longer than the data length loses its first digit, so the series wraps.
+std::string nextFixedNumber(std::string_view digits, std::uint32_t step) {
+    const std::string sum = std::to_string(valueOf(digits) + step);
+    return sum.size() > digits.size() ? sum.substr(1, digits.size()) : zeroPadded(sum, digits.size());
+}
+
+void checkFixedLength(const std::string& text, std::uint32_t step, std::int32_t symbology, std::size_t length) {
+    const std::string next = incrementText(text, step, symbology);
+    require(next.size() == length);
+    require(isValidText(next, symbology) == 1);
+    if (isValidText(text, symbology) == 1) {
+        require(next == nextFixedNumber(text, step));
+        require(incrementText(text, 0, symbology) == text);
+    }
+}
+
+// Counters up to 18 digits are checked against 64-bit arithmetic; longer ones only
+// keep everything in front of the part a step can reach.
+void checkTrailingCounter(const std::string& text, std::uint32_t step, std::int32_t symbology) {
+    std::size_t runStart = text.size();
+    while (runStart > 0 && isAsciiDigit(text[runStart - 1])) {
+        --runStart;
+    }
+    const std::string_view head = std::string_view(text).substr(0, runStart);
+    const std::string_view run = std::string_view(text).substr(runStart);
+    const std::string next = incrementText(text, step, symbology);
+    require(next.size() >= text.size());
+    require(next.compare(0, head.size(), head) == 0);
+    for (std::size_t i = head.size(); i < next.size(); ++i) {
+        require(isAsciiDigit(next[i]));
+    }
+    if (run.size() <= 18) {
+        require(next.substr(head.size()) == zeroPadded(std::to_string(valueOf(run) + step), run.size()));
+    }
+}
+
+}  // namespace
+}  // namespace barcode
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace barcode;
+    FuzzedDataProvider input(data, size);
+    const auto symbology =
+        input.ConsumeBool() ? input.ConsumeIntegralInRange<std::int32_t>(-3, 13) : input.ConsumeIntegral<std::int32_t>();
+    const auto step = input.ConsumeIntegral<std::uint32_t>();
+    const std::string text = input.ConsumeRandomLengthString(maxTextLength);
+
+    require(isValidText(text, symbology) == (expectedValidity(text, symbology) ? 1 : 0));
+    if (const std::size_t length = fixedLength(symbology); length != 0) {
+        checkFixedLength(text, step, symbology, length);
+    } else {
+        checkTrailingCounter(text, step, symbology);
+    }
+    return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ struct DirectCall {
     Rect area;
     std::string text;
     bool drawsNothing;
+
+    friend void PrintTo(const DirectCall& call, std::ostream* out) { *out << call.name; }
 };
 
 std::vector<DirectCall> directCalls() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct HostileDraw {
     HostileText text = HostileText::Digits;
     std::int32_t skipBackground = 0;
     Outcome outcome = Outcome::Composed;
+
+    friend void PrintTo(const HostileDraw& draw, std::ostream* out) { *out << draw.name; }
 };
 
 // Every symbology value from -3 to 13, INT_MIN and INT_MAX.

@@ -1,0 +1,252 @@
+// The C entry points in any order, with hostile sizes, strides, buffers and pointers.
+// Every call must give either success or the error its arguments call for, and change
+// nothing it was not asked to: no byte of a row's padding or of a buffer beyond the
+// stated size, nothing at all when it fails.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "host/barcoderender.h"
+#include "support/WrittenBackText.h"
+#include "text/TextNumbering.h"
+#include "text/TextValidation.h"
+
+namespace {
+
+constexpr std::size_t maxTextLength = 300;
+constexpr std::int64_t maxImageBytes = 4 << 20;  // larger images are only asked for where they must fail
+constexpr std::size_t guardBytes = 64;
+constexpr unsigned char marker = 0xA5;
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+bool isError(std::int32_t result, std::initializer_list<std::int32_t> allowed) {
+    for (const std::int32_t code : allowed) {
+        if (result == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Mostly small, now and then anything at all.
+std::int32_t sizeFrom(FuzzedDataProvider& input, std::int32_t small) {
+    return input.ConsumeIntegralInRange(0, 7) == 0 ? input.ConsumeIntegral<std::int32_t>()
+                                                   : input.ConsumeIntegralInRange(-4, small);
+}
+
+// A block filled with marker bytes, with guard bytes on either side.
+class MarkedBuffer {
+public:
+    MarkedBuffer(std::size_t size, std::size_t offset)
+        : bytes_(guardBytes + offset + size + guardBytes, marker), offset_(guardBytes + offset), size_(size) {}
+
+    [[nodiscard]] unsigned char* data() { return bytes_.data() + offset_; }
+    [[nodiscard]] const std::vector<unsigned char>& all() const { return bytes_; }
+    // Every byte outside [offset_, offset_ + size_) still holds the marker.
+    [[nodiscard]] bool guardsIntact() const {
+        for (std::size_t i = 0; i < bytes_.size(); ++i) {
+            if ((i < offset_ || i >= offset_ + size_) && bytes_[i] != marker) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // The allocator's alignment and guardBytes keep offset 0 aligned for 32-bit pixels.
+    std::vector<unsigned char> bytes_;
+    std::size_t offset_;
+    std::size_t size_;
+};
+
+std::string rendererText(const br_renderer* renderer) {
+    const std::int32_t length = br_renderer_text(renderer, nullptr, 0);
+    require(length >= 0);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    require(br_renderer_text(renderer, text.data(), length + 1) == length);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+void fuzzDraw(FuzzedDataProvider& input, br_renderer* renderer) {
+    const std::int32_t width = sizeFrom(input, 80);
+    const std::int32_t height = sizeFrom(input, 60);
+    const std::int64_t rowBytes = std::int64_t{width} * 4;
+    const std::int32_t stride = input.ConsumeBool() ? input.ConsumeIntegral<std::int32_t>()
+                                                    : static_cast<std::int32_t>(rowBytes + input.ConsumeIntegralInRange(-5, 12));
+    const std::size_t misalignment = input.ConsumeIntegralInRange<std::size_t>(0, 3);
+    const bool nullPixels = input.ConsumeIntegralInRange(0, 15) == 0;
+    const bool nullRect = input.ConsumeIntegralInRange(0, 15) == 0;
+    const bool nullSettings = input.ConsumeIntegralInRange(0, 15) == 0;
+    const br_rect rect{sizeFrom(input, 200), sizeFrom(input, 200), sizeFrom(input, 400), sizeFrom(input, 300)};
+
+    const std::string text = input.ConsumeRandomLengthString(maxTextLength);
+    br_settings settings{};
+    settings.symbology = input.ConsumeIntegralInRange(-2, 12);
+    settings.barColor = input.ConsumeIntegral<std::uint32_t>();
+    settings.backColor = input.ConsumeIntegral<std::uint32_t>();
+    settings.skipBackground = input.ConsumeIntegral<std::int32_t>();
+    settings.text = input.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : text.data();
+    settings.textLength = input.ConsumeIntegralInRange(0, 15) == 0 ? -1 : static_cast<std::int32_t>(text.size());
+
+    const bool badText = settings.textLength < 0 || (settings.text == nullptr && settings.textLength > 0);
+    const bool badImage = width < 0 || height < 0 || stride % 4 != 0 || stride < rowBytes || misalignment != 0;
+    const bool mustFail = renderer == nullptr || nullPixels || nullRect || nullSettings || badText || badImage;
+    const std::int64_t imageBytes = height > 0 && width > 0 ? std::int64_t{height - 1} * stride + rowBytes : 0;
+    if (!mustFail && imageBytes > maxImageBytes) {
+        return;  // a real buffer of that size is more than a fuzzer run should touch
+    }
+    const auto bufferBytes = static_cast<std::size_t>(mustFail ? 16 : imageBytes);
+    MarkedBuffer pixels(bufferBytes, misalignment);
+    const std::vector<unsigned char> before = pixels.all();
+    const std::string textBefore = renderer != nullptr ? rendererText(renderer) : std::string();
+
+    const std::int32_t result = br_draw(renderer, nullPixels ? nullptr : pixels.data(), width, height, stride,
+                                        nullRect ? nullptr : &rect, nullSettings ? nullptr : &settings);
+    require(pixels.guardsIntact());
+    if (mustFail) {
+        require(isError(result, {BR_ERROR_NULL_POINTER, BR_ERROR_NEGATIVE_SIZE, BR_ERROR_BAD_STRIDE,
+                                 BR_ERROR_MISALIGNED}));
+        require(pixels.all() == before);
+        require(renderer == nullptr || rendererText(renderer) == textBefore);
+        return;
+    }
+    require(result == BR_OK);
+    // Rows' padding stays as it was (an image without columns has no buffer at all).
+    const unsigned char* image = pixels.data();
+    for (std::int64_t row = 0; imageBytes > 0 && row + 1 < height; ++row) {
+        for (std::int64_t byte = rowBytes; byte < stride; ++byte) {
+            require(image[row * stride + byte] == marker);
+        }
+    }
+    const std::string written = rendererText(renderer);
+    const bool small = std::abs(std::int64_t{rect.right} - rect.left) <= 4096 &&
+                       std::abs(std::int64_t{rect.bottom} - rect.top) <= 4096;
+    require(written == barcode::testing::writtenBackText(settings.symbology, text) || (!small && written == text));
+}
+
+// An output buffer of any stated size, NULL or not: the text with its terminator or,
+// when it does not fit, nothing.
+template <typename Call>
+void checkTextOutput(FuzzedDataProvider& input, Call call, std::int32_t failure) {
+    const std::int32_t length = call(nullptr, 0);
+    if (length < 0) {
+        require(length == failure);
+        return;
+    }
+    const std::int32_t outSize = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, length + 2)
+                                                     : input.ConsumeIntegral<std::int32_t>();
+    const bool nullOut = input.ConsumeIntegralInRange(0, 7) == 0;
+    const std::size_t real = outSize > 0 ? static_cast<std::size_t>(std::min(outSize, length + 2)) : 0;
+    if (!nullOut && outSize > length + 2) {
+        return;  // the buffer would have to be as large as stated
+    }
+    MarkedBuffer out(real, 0);
+    const std::vector<unsigned char> before = out.all();
+    const std::int32_t result = call(nullOut ? nullptr : reinterpret_cast<char*>(out.data()), outSize);
+    require(out.guardsIntact());
+    if (outSize < 0) {
+        require(result == BR_ERROR_NEGATIVE_SIZE);
+    } else if (nullOut) {
+        require(result == (outSize == 0 ? length : BR_ERROR_NULL_POINTER));
+    } else if (outSize <= length) {
+        require(result == BR_ERROR_BUFFER_TOO_SMALL);
+    } else {
+        require(result == length);
+        require(out.data()[length] == '\0');
+        for (std::size_t i = static_cast<std::size_t>(length) + 1; i < real; ++i) {
+            require(out.data()[i] == marker);
+        }
+        return;
+    }
+    require(out.all() == before);
+}
+
+int messagesShown = 0;
+
+extern "C" void countMessage(void*, const char*) { ++messagesShown; }
+
+void fuzzCatalogue(FuzzedDataProvider& input, const br_renderer* renderer) {
+    const std::int32_t index = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 12) : input.ConsumeIntegral<std::int32_t>();
+    const bool inRange = index >= 0 && index < 11;
+    const bool name = input.ConsumeBool();
+    messagesShown = 0;
+    checkTextOutput(
+        input,
+        [&](char* out, std::int32_t size) {
+            return name ? br_symbology_name(renderer, index, out, size) : br_default_text(renderer, index, out, size);
+        },
+        renderer == nullptr ? BR_ERROR_NULL_POINTER : BR_ERROR_BAD_INDEX);
+    // Only a name asked for an index out of range is a message to the user.
+    require(messagesShown == (name && !inRange && renderer != nullptr ? 1 : 0));
+}
+
+void fuzzTextRules(FuzzedDataProvider& input) {
+    const std::string text = input.ConsumeRandomLengthString(maxTextLength);
+    const std::int32_t symbology = input.ConsumeIntegralInRange(-2, 12);
+    const auto step = input.ConsumeIntegral<std::uint32_t>();
+    const bool nullText = input.ConsumeIntegralInRange(0, 7) == 0;
+    const std::int32_t length = input.ConsumeIntegralInRange(0, 15) == 0 ? -1 : static_cast<std::int32_t>(text.size());
+    const char* pointer = nullText ? nullptr : text.data();
+    const bool bad = length < 0 || (pointer == nullptr && length > 0);
+    const std::string given = pointer == nullptr ? std::string() : text;
+
+    const std::int32_t valid = br_is_valid_text(pointer, length, symbology);
+    require(bad ? isError(valid, {BR_ERROR_NEGATIVE_SIZE, BR_ERROR_NULL_POINTER})
+                : valid == barcode::isValidText(given, symbology));
+
+    const std::string next = barcode::incrementText(given, step, symbology);
+    checkTextOutput(
+        input, [&](char* out, std::int32_t size) { return br_increment_text(pointer, length, step, symbology, out, size); },
+        length < 0 ? BR_ERROR_NEGATIVE_SIZE : BR_ERROR_NULL_POINTER);
+    if (!bad) {
+        std::string out(next.size() + 1, '\x7f');
+        require(br_increment_text(pointer, length, step, symbology, out.data(), static_cast<std::int32_t>(out.size())) ==
+                static_cast<std::int32_t>(next.size()));
+        require(out.compare(0, next.size(), next) == 0);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    br_set_message_handler(countMessage, nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    br_renderer* renderer = br_renderer_create();
+    require(renderer != nullptr);
+    for (int call = 0; call < 8 && input.remaining_bytes() > 0; ++call) {
+        br_renderer* target = input.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : renderer;
+        switch (input.ConsumeIntegralInRange(0, 4)) {
+            case 0:
+            case 1: fuzzDraw(input, target); break;
+            case 2: fuzzCatalogue(input, target); break;
+            case 3: fuzzTextRules(input); break;
+            default:
+                require(br_symbology_count(target) == (target == nullptr ? BR_ERROR_NULL_POINTER : 11));
+                checkTextOutput(
+                    input, [&](char* out, std::int32_t outSize) { return br_renderer_text(target, out, outSize); },
+                    BR_ERROR_NULL_POINTER);
+                break;
+        }
+    }
+    br_renderer_destroy(renderer);
+    br_renderer_destroy(nullptr);
+    return 0;
+}

@@ -1,6 +1,7 @@
 #include "surface/raster/GlyphSet.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -187,6 +188,19 @@ void GlyphSet::drawText(const PixelView& target, std::int64_t x, std::int64_t y,
         }
         penX += glyph->advance;
     }
+}
+
+RowSpan GlyphSet::inkRows(std::int64_t y, std::string_view text) noexcept {
+    RowSpan rows{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+    const std::int64_t baseline = y + metrics_.ascent;
+    for (const char c : text) {
+        const Glyph* glyph = this->glyph(static_cast<unsigned char>(c));
+        if (glyph != nullptr && glyph->hasInk()) {
+            rows.top = std::min(rows.top, baseline - glyph->top);
+            rows.bottom = std::max(rows.bottom, baseline - glyph->top + glyph->rows);
+        }
+    }
+    return rows;
 }
 
 void GlyphSet::drawUncached(unsigned char character, const PixelView& target, std::int64_t penX,

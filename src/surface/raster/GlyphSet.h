@@ -9,6 +9,7 @@
 
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
+#include "surface/raster/RasterFont.h"
 
 namespace barcode {
 
@@ -66,6 +67,8 @@ public:
     // (x, y) is the top-left corner of the first cell.
     void drawText(const PixelView& target, std::int64_t x, std::int64_t y, std::string_view text,
                   ColorRef color) noexcept;
+    // The rows that drawText of the same text at y may change.
+    [[nodiscard]] RowSpan inkRows(std::int64_t y, std::string_view text) noexcept;
 
 private:
     const Glyph* glyph(unsigned char character) noexcept;

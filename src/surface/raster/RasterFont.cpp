@@ -33,4 +33,8 @@ void RasterFont::drawText(const PixelView& target, std::int32_t x, std::int32_t 
     }
 }
 
+RowSpan RasterFont::inkRows(std::int32_t y, std::string_view text) const noexcept {
+    return glyphs_ ? glyphs_->inkRows(y, text) : RowSpan{};
+}
+
 }  // namespace barcode

@@ -11,6 +11,12 @@ namespace barcode {
 
 class GlyphSet;
 
+// Rows [top, bottom) of an image; empty when top >= bottom.
+struct RowSpan {
+    std::int64_t top = 0;
+    std::int64_t bottom = 0;
+};
+
 // Cells taller, or characters wider, than this many pixels are not drawn.
 inline constexpr std::int32_t maxCellPixels = 32767;
 
@@ -38,6 +44,8 @@ public:
     // Blends text in color into target; (x, y) is the top-left corner of the first cell.
     void drawText(const PixelView& target, std::int32_t x, std::int32_t y, std::string_view text,
                   ColorRef color) const noexcept;
+    // The rows of an image that drawText of text at y may change.
+    [[nodiscard]] RowSpan inkRows(std::int32_t y, std::string_view text) const noexcept;
 
 private:
     std::shared_ptr<GlyphSet> glyphs_;

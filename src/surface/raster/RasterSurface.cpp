@@ -94,7 +94,40 @@ void fillSpans(std::uint32_t* first, std::ptrdiff_t stride, std::int64_t rows, s
     }
 }
 
+void copyRows(const PixelView& source, const PixelView& destination, const CopySpan& columns,
+              const CopySpan& rows) noexcept {
+    const auto sourceRow = [&](std::int64_t row) {
+        return source.row(static_cast<std::int32_t>(rows.source + row)) + columns.source;
+    };
+    const auto destinationRow = [&](std::int64_t row) {
+        return destination.row(static_cast<std::int32_t>(rows.destination + row)) + columns.destination;
+    };
+    const auto bytes = static_cast<std::size_t>(columns.length) * sizeof(std::uint32_t);
+    if (columns.length == source.stride && columns.length == destination.stride) {
+        std::memmove(destinationRow(0), sourceRow(0), bytes * static_cast<std::size_t>(rows.length));
+        return;  // whole rows of both images: one block
+    }
+    // Rows go bottom-up when the destination lies after the source, so that a copy within
+    // one image never reads a row it has already overwritten.
+    const bool bottomUp = std::less<>{}(sourceRow(0), destinationRow(0));
+    for (std::int64_t i = 0; i < rows.length; ++i) {
+        const std::int64_t row = bottomUp ? rows.length - 1 - i : i;
+        std::memmove(destinationRow(row), sourceRow(row), bytes);
+    }
+}
+
+// Whether two views may reach the same pixel.
+bool sharePixels(const PixelView& a, const PixelView& b) noexcept {
+    const auto end = [](const PixelView& view) { return view.row(view.height - 1) + view.width; };
+    const std::less<const std::uint32_t*> before;
+    return before(a.pixels, end(b)) && before(b.pixels, end(a));
+}
+
 }  // namespace
+
+// Defined here, not defaulted in the class, so that making a surface does not clear the
+// waiting fills' storage.
+RasterSurface::RasterSurface() noexcept {}
 
 RasterSurface::RasterSurface(const PixelView& target) noexcept : selected_(target), kept_(target) {}
 
@@ -128,32 +161,151 @@ void RasterSurface::fillBand(const PendingFill& fill, std::int64_t top, std::int
               fill.pixel);
 }
 
-// Band by band, each fill in the order it was asked for, so every pixel ends as the
-// last fill over it left it.
+std::int64_t RasterSurface::rowsPerBand() const noexcept {
+    const auto rowBytes = static_cast<std::int64_t>(selected_.stride * sizeof(std::uint32_t));
+    return rowBytes <= 0 ? 1 : std::max<std::int64_t>(1, fillBandBytes / rowBytes);
+}
+
 void RasterSurface::flushFills() noexcept {
-    if (pendingCount_ == 0) {
+    applyRows(0, selected_.height, [](std::int64_t, std::int64_t) {});
+    pendingCount_ = 0;
+}
+
+// Brings rows [top, bottom) up to date before text is blended into them; the fills keep
+// waiting elsewhere.
+void RasterSurface::flushRows(std::int64_t top, std::int64_t bottom) noexcept {
+    const std::span<const PendingFill> fills(pending_.data(), pendingCount_);
+    const bool reached = std::any_of(fills.begin(), fills.end(), [&](const PendingFill& fill) {
+        return fill.top < bottom && fill.bottom > top;
+    });
+    if (!reached) {
         return;
     }
+    const RowSpan rows = roomToKeepRowsOutside(top, bottom);
+    applyRows(rows.top, rows.bottom, [](std::int64_t, std::int64_t) {});
+    keepRowsOutside(rows.top, rows.bottom);
+}
+
+// The rows given, clipped to the image, or the whole image when there is no room to cut
+// in two every fill that reaches past both ends of them.
+RowSpan RasterSurface::roomToKeepRowsOutside(std::int64_t top, std::int64_t bottom) const noexcept {
     const std::span<const PendingFill> fills(pending_.data(), pendingCount_);
-    std::int64_t top = selected_.height;
-    std::int64_t bottom = 0;
-    for (const PendingFill& fill : fills) {
-        top = std::min(top, fill.top);
-        bottom = std::max(bottom, fill.bottom);
+    const auto cuts = static_cast<std::size_t>(std::count_if(fills.begin(), fills.end(), [&](const PendingFill& fill) {
+        return fill.top < top && fill.bottom > bottom;
+    }));
+    if (pendingCount_ + cuts > pending_.size()) {
+        return {0, selected_.height};
     }
-    const auto rowBytes = static_cast<std::int64_t>(selected_.stride * sizeof(std::uint32_t));
-    const std::int64_t bandRows = std::max<std::int64_t>(1, fillBandBytes / rowBytes);
-    for (std::int64_t bandTop = top; bandTop < bottom; bandTop += bandRows) {
-        const std::int64_t bandBottom = std::min(bottom, bandTop + bandRows);
-        for (const PendingFill& fill : fills) {
-            const std::int64_t first = std::max(bandTop, fill.top);
-            const std::int64_t end = std::min(bandBottom, fill.bottom);
-            if (first < end) {
-                fillBand(fill, first, end);
+    return {std::max<std::int64_t>(top, 0), std::min<std::int64_t>(bottom, selected_.height)};
+}
+
+// Rows from top up to the next fill edge (at most limit) all take the same fills.
+RasterSurface::RowRun RasterSurface::runAt(std::int64_t top, std::int64_t limit) const noexcept {
+    RowRun run{top, limit, 0, false};
+    bool based = false;
+    std::size_t laterFills = 0;
+    for (std::size_t i = 0; i < pendingCount_; ++i) {
+        const PendingFill& fill = pending_[i];
+        if (fill.top > top) {
+            run.bottom = std::min(run.bottom, fill.top);
+        } else if (fill.bottom > top) {
+            run.bottom = std::min(run.bottom, fill.bottom);
+            if (fill.width == selected_.width) {
+                run.base = i;
+                based = true;
+                laterFills = 0;
+            } else {
+                ++laterFills;
             }
         }
     }
-    pendingCount_ = 0;
+    run.alike = based && laterFills > 0 && run.bottom - run.top > 1;
+    return run;
+}
+
+// The fills of run on rows [top, bottom) of it. Rows that end alike are copied from the
+// run's first row, which is filled when the run's first band comes.
+void RasterSurface::applyRun(const RowRun& run, std::int64_t top, std::int64_t bottom) noexcept {
+    const std::span<const PendingFill> painted(pending_.data() + run.base, pendingCount_ - run.base);
+    const auto reaches = [&run](const PendingFill& fill) { return fill.top <= run.top && fill.bottom > run.top; };
+    if (!run.alike) {
+        for (const PendingFill& fill : painted) {
+            if (reaches(fill)) {
+                fillBand(fill, top, bottom);
+            }
+        }
+        return;
+    }
+    if (top == run.top) {
+        for (const PendingFill& fill : painted) {
+            if (reaches(fill)) {
+                fillBand(fill, run.top, run.top + 1);
+            }
+        }
+        ++top;
+    }
+    const std::uint32_t* const first = selected_.row(static_cast<std::int32_t>(run.top));
+    const auto bytes = static_cast<std::size_t>(selected_.width) * sizeof(std::uint32_t);
+    for (std::int64_t row = top; row < bottom; ++row) {
+        std::memcpy(selected_.row(static_cast<std::int32_t>(row)), first, bytes);
+    }
+}
+
+// Run by run, and within a run band by band so that a band is still in the cache when
+// afterBand (top, bottom) reads it. Between two fill edges every row takes the same
+// fills, in the order they were asked for, so each pixel ends as the last fill over it
+// left it; and from the last fill over whole rows onward such rows even end alike, so
+// the first of them is filled and copied to the rest, row by row rather than bar by bar.
+// The fills keep waiting.
+template <typename AfterBand>
+void RasterSurface::applyRows(std::int64_t top, std::int64_t bottom, AfterBand afterBand) noexcept {
+    const std::int64_t bandRows = rowsPerBand();
+    for (std::int64_t row = top; row < bottom;) {
+        const RowRun run = runAt(row, bottom);
+        for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows) {
+            const std::int64_t bandBottom = std::min(run.bottom, bandTop + bandRows);
+            applyRun(run, bandTop, bandBottom);
+            afterBand(bandTop, bandBottom);
+        }
+        row = run.bottom;
+    }
+}
+
+// Takes rows [top, bottom) out of the waiting fills. A fill reaching past both ends is
+// cut in two, both parts in its place, so that the order of the fills holds; the caller
+// has made room for the parts.
+void RasterSurface::keepRowsOutside(std::int64_t top, std::int64_t bottom) noexcept {
+    std::size_t kept = 0;
+    std::size_t cuts = 0;
+    for (std::size_t i = 0; i < pendingCount_; ++i) {
+        PendingFill fill = pending_[i];
+        if (fill.top >= top && fill.bottom <= bottom) {
+            continue;  // wholly applied
+        }
+        if (fill.top < top && fill.bottom > bottom) {
+            ++cuts;
+        } else {
+            if (fill.top < top) {
+                fill.bottom = std::min(fill.bottom, top);
+            }
+            if (fill.bottom > bottom) {
+                fill.top = std::max(fill.top, bottom);
+            }
+        }
+        pending_[kept++] = fill;
+    }
+    // From the back, so that the parts never overwrite a fill not yet moved.
+    std::size_t write = kept + cuts;
+    for (std::size_t read = kept; read-- > 0;) {
+        const PendingFill fill = pending_[read];
+        if (fill.top < top && fill.bottom > bottom) {
+            pending_[--write] = PendingFill{fill.left, fill.width, bottom, fill.bottom, fill.pixel};
+            pending_[--write] = PendingFill{fill.left, fill.width, fill.top, top, fill.pixel};
+        } else {
+            pending_[--write] = fill;
+        }
+    }
+    pendingCount_ = kept + cuts;
 }
 
 Font RasterSurface::createFont(const FontRequest& request) { return RasterFont::create(request); }
@@ -168,7 +320,8 @@ void RasterSurface::setTransparentText() {}
 void RasterSurface::drawText(std::int32_t x, std::int32_t y, std::string_view text) {
     const auto* font = font_ != nullptr ? dynamic_cast<const RasterFont*>(font_->object()) : nullptr;
     if (font != nullptr) {
-        flushFills();
+        const RowSpan rows = font->inkRows(y, text);
+        flushRows(rows.top, rows.bottom);
         font->drawText(selected_, x, y, text, textColor_);
     }
 }
@@ -181,9 +334,10 @@ std::unique_ptr<DrawSurface> RasterSurface::createCompatibleSurface(std::int32_t
     return surface;
 }
 
+// Images that share no pixel are copied band by band, each band filled just before it
+// is copied, so that the copy reads what the fills left in the cache.
 void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, std::int32_t srcX, std::int32_t srcY) {
-    flushFills();
     const PixelView destination = target.pixels();
     if (selected_.empty() || destination.empty()) {
         return;
@@ -193,24 +347,17 @@ void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, 
     if (columns.length <= 0 || rows.length <= 0) {
         return;
     }
-    const auto sourceRow = [&](std::int64_t row) {
-        return selected_.row(static_cast<std::int32_t>(rows.source + row)) + columns.source;
-    };
-    const auto destinationRow = [&](std::int64_t row) {
-        return destination.row(static_cast<std::int32_t>(rows.destination + row)) + columns.destination;
-    };
-    const auto bytes = static_cast<std::size_t>(columns.length) * sizeof(std::uint32_t);
-    if (columns.length == selected_.stride && columns.length == destination.stride) {
-        std::memmove(destinationRow(0), sourceRow(0), bytes * static_cast<std::size_t>(rows.length));
-        return;  // whole rows of both images: one block
+    const RowSpan copied{rows.source, rows.source + rows.length};
+    const RowSpan applied = roomToKeepRowsOutside(copied.top, copied.bottom);
+    if (sharePixels(selected_, destination) || applied.top != copied.top || applied.bottom != copied.bottom) {
+        flushFills();
+        copyRows(selected_, destination, columns, rows);
+        return;
     }
-    // Rows go bottom-up when the destination lies after the source, so that a copy within
-    // one image never reads a row it has already overwritten.
-    const bool bottomUp = std::less<>{}(sourceRow(0), destinationRow(0));
-    for (std::int64_t i = 0; i < rows.length; ++i) {
-        const std::int64_t row = bottomUp ? rows.length - 1 - i : i;
-        std::memmove(destinationRow(row), sourceRow(row), bytes);
-    }
+    applyRows(copied.top, copied.bottom, [&](std::int64_t top, std::int64_t bottom) {
+        copyRows(selected_, destination, columns, CopySpan{top, top - rows.source + rows.destination, bottom - top});
+    });
+    keepRowsOutside(copied.top, copied.bottom);
 }
 
 void RasterSurface::releaseImage() {

@@ -8,6 +8,7 @@
 
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
+#include "surface/raster/RasterFont.h"
 #include "surface/raster/RasterImage.h"
 
 namespace barcode {
@@ -21,7 +22,7 @@ namespace barcode {
 class RasterSurface final : public DrawSurface {
 public:
     // A surface with no pixels: every drawing call draws nothing.
-    RasterSurface() noexcept = default;
+    RasterSurface() noexcept;
     // Draws into target, which must outlive the surface.
     explicit RasterSurface(const PixelView& target) noexcept;
     explicit RasterSurface(RasterImage& image) noexcept;
@@ -43,13 +44,13 @@ public:
     [[nodiscard]] PixelView pixels() noexcept override;
 
 private:
-    // A clipped fill: columns [left, left + width), rows [top, bottom).
+    // A fill clipped to the image: columns [left, left + width), rows [top, bottom).
     struct PendingFill {
-        std::int64_t left = 0;
-        std::int64_t width = 0;
-        std::int64_t top = 0;
-        std::int64_t bottom = 0;
-        std::uint32_t pixel = 0;
+        std::int64_t left;
+        std::int64_t width;
+        std::int64_t top;
+        std::int64_t bottom;
+        std::uint32_t pixel;
     };
     // Rows of this many bytes at most are filled together, so that they stay in the
     // first-level cache while every waiting fill crosses them.
@@ -58,8 +59,24 @@ private:
 
     void selectNewImage(RasterImage image) noexcept;
     [[nodiscard]] bool ownsImage() const noexcept { return !image_.empty(); }
+    [[nodiscard]] std::int64_t rowsPerBand() const noexcept;
     void fillBand(const PendingFill& fill, std::int64_t top, std::int64_t bottom) noexcept;
     void flushFills() noexcept;
+    void flushRows(std::int64_t top, std::int64_t bottom) noexcept;
+    [[nodiscard]] RowSpan roomToKeepRowsOutside(std::int64_t top, std::int64_t bottom) const noexcept;
+    // Rows [top, bottom) that take the same waiting fills: those from base on, since
+    // base covers whole rows when alike is set, and then all of them end alike.
+    struct RowRun {
+        std::int64_t top = 0;
+        std::int64_t bottom = 0;
+        std::size_t base = 0;
+        bool alike = false;
+    };
+    [[nodiscard]] RowRun runAt(std::int64_t top, std::int64_t limit) const noexcept;
+    void applyRun(const RowRun& run, std::int64_t top, std::int64_t bottom) noexcept;
+    template <typename AfterBand>
+    void applyRows(std::int64_t top, std::int64_t bottom, AfterBand afterBand) noexcept;
+    void keepRowsOutside(std::int64_t top, std::int64_t bottom) noexcept;
 
     PixelView selected_;
     PixelView kept_;
@@ -68,7 +85,9 @@ private:
     // with text, then go out row band by row band: a symbol's bars are many narrow,
     // tall fills, which filled one by one would each walk the whole height of the image
     // through the cache.
-    std::array<PendingFill, maxPendingFills> pending_{};
+    // Left uninitialised: a surface is made for every draw, and only the first
+    // pendingCount_ entries are ever read.
+    std::array<PendingFill, maxPendingFills> pending_;
     std::size_t pendingCount_ = 0;
     Font* font_ = nullptr;
     ColorRef textColor_ = 0;

@@ -116,6 +116,17 @@ void copyRows(const PixelView& source, const PixelView& destination, const CopyS
     }
 }
 
+// Copies source row rows.source to every destination row of rows.
+void copyRepeated(const PixelView& source, const PixelView& destination, const CopySpan& columns,
+                  const CopySpan& rows) noexcept {
+    const std::uint32_t* const from = source.row(static_cast<std::int32_t>(rows.source)) + columns.source;
+    const auto bytes = static_cast<std::size_t>(columns.length) * sizeof(std::uint32_t);
+    for (std::int64_t row = 0; row < rows.length; ++row) {
+        std::memcpy(destination.row(static_cast<std::int32_t>(rows.destination + row)) + columns.destination, from,
+                    bytes);
+    }
+}
+
 // Whether two views may reach the same pixel.
 bool sharePixels(const PixelView& a, const PixelView& b) noexcept {
     const auto end = [](const PixelView& view) { return view.row(view.height - 1) + view.width; };
@@ -154,6 +165,9 @@ void RasterSurface::fillRect(std::int32_t x, std::int32_t y, std::int32_t width,
         flushFills();
     }
     pending_[pendingCount_++] = fill;
+    if (fill.top < settledRows_.bottom && fill.bottom > settledRows_.top) {
+        settledRows_ = RowSpan{};
+    }
 }
 
 void RasterSurface::fillBand(const PendingFill& fill, std::int64_t top, std::int64_t bottom) noexcept {
@@ -167,23 +181,27 @@ std::int64_t RasterSurface::rowsPerBand() const noexcept {
 }
 
 void RasterSurface::flushFills() noexcept {
-    applyRows(0, selected_.height, [](std::int64_t, std::int64_t) {});
+    applyRows(0, selected_.height);
     pendingCount_ = 0;
+    settledRows_ = RowSpan{0, selected_.height};
 }
 
 // Brings rows [top, bottom) up to date before text is blended into them; the fills keep
 // waiting elsewhere.
 void RasterSurface::flushRows(std::int64_t top, std::int64_t bottom) noexcept {
+    if (top >= settledRows_.top && bottom <= settledRows_.bottom) {
+        return;
+    }
     const std::span<const PendingFill> fills(pending_.data(), pendingCount_);
     const bool reached = std::any_of(fills.begin(), fills.end(), [&](const PendingFill& fill) {
         return fill.top < bottom && fill.bottom > top;
     });
-    if (!reached) {
-        return;
+    const RowSpan rows = reached ? roomToKeepRowsOutside(top, bottom) : RowSpan{top, bottom};
+    if (reached) {
+        applyRows(rows.top, rows.bottom);
+        keepRowsOutside(rows.top, rows.bottom);
     }
-    const RowSpan rows = roomToKeepRowsOutside(top, bottom);
-    applyRows(rows.top, rows.bottom, [](std::int64_t, std::int64_t) {});
-    keepRowsOutside(rows.top, rows.bottom);
+    settledRows_ = rows;
 }
 
 // The rows given, clipped to the image, or the whole image when there is no room to cut
@@ -201,7 +219,7 @@ RowSpan RasterSurface::roomToKeepRowsOutside(std::int64_t top, std::int64_t bott
 
 // Rows from top up to the next fill edge (at most limit) all take the same fills.
 RasterSurface::RowRun RasterSurface::runAt(std::int64_t top, std::int64_t limit) const noexcept {
-    RowRun run{top, limit, 0, false};
+    RowRun run{top, limit, 0, 0, false};
     bool based = false;
     std::size_t laterFills = 0;
     for (std::size_t i = 0; i < pendingCount_; ++i) {
@@ -210,6 +228,7 @@ RasterSurface::RowRun RasterSurface::runAt(std::int64_t top, std::int64_t limit)
             run.bottom = std::min(run.bottom, fill.top);
         } else if (fill.bottom > top) {
             run.bottom = std::min(run.bottom, fill.bottom);
+            run.end = i + 1;
             if (fill.width == selected_.width) {
                 run.base = i;
                 based = true;
@@ -223,25 +242,30 @@ RasterSurface::RowRun RasterSurface::runAt(std::int64_t top, std::int64_t limit)
     return run;
 }
 
+// The first row of run, with the fills from its base on.
+void RasterSurface::composeFirstRow(const RowRun& run) noexcept {
+    const std::span<const PendingFill> painted(pending_.data() + run.base, run.end - run.base);
+    for (const PendingFill& fill : painted) {
+        if (fill.top <= run.top && fill.bottom > run.top) {
+            fillBand(fill, run.top, run.top + 1);
+        }
+    }
+}
+
 // The fills of run on rows [top, bottom) of it. Rows that end alike are copied from the
-// run's first row, which is filled when the run's first band comes.
+// run's first row, which is composed when the run's first band comes.
 void RasterSurface::applyRun(const RowRun& run, std::int64_t top, std::int64_t bottom) noexcept {
-    const std::span<const PendingFill> painted(pending_.data() + run.base, pendingCount_ - run.base);
-    const auto reaches = [&run](const PendingFill& fill) { return fill.top <= run.top && fill.bottom > run.top; };
     if (!run.alike) {
+        const std::span<const PendingFill> painted(pending_.data() + run.base, run.end - run.base);
         for (const PendingFill& fill : painted) {
-            if (reaches(fill)) {
+            if (fill.top <= run.top && fill.bottom > run.top) {
                 fillBand(fill, top, bottom);
             }
         }
         return;
     }
     if (top == run.top) {
-        for (const PendingFill& fill : painted) {
-            if (reaches(fill)) {
-                fillBand(fill, run.top, run.top + 1);
-            }
-        }
+        composeFirstRow(run);
         ++top;
     }
     const std::uint32_t* const first = selected_.row(static_cast<std::int32_t>(run.top));
@@ -251,21 +275,18 @@ void RasterSurface::applyRun(const RowRun& run, std::int64_t top, std::int64_t b
     }
 }
 
-// Run by run, and within a run band by band so that a band is still in the cache when
-// afterBand (top, bottom) reads it. Between two fill edges every row takes the same
-// fills, in the order they were asked for, so each pixel ends as the last fill over it
-// left it; and from the last fill over whole rows onward such rows even end alike, so
-// the first of them is filled and copied to the rest, row by row rather than bar by bar.
-// The fills keep waiting.
-template <typename AfterBand>
-void RasterSurface::applyRows(std::int64_t top, std::int64_t bottom, AfterBand afterBand) noexcept {
+// Run by run, and within a run band by band so that a band's rows stay in the cache
+// while every fill over them is applied. Between two fill edges every row takes the
+// same fills, in the order they were asked for, so each pixel ends as the last fill over
+// it left it; and from the last fill over whole rows onward such rows even end alike,
+// so the first of them is composed and copied to the rest, row by row rather than bar
+// by bar. The fills keep waiting.
+void RasterSurface::applyRows(std::int64_t top, std::int64_t bottom) noexcept {
     const std::int64_t bandRows = rowsPerBand();
     for (std::int64_t row = top; row < bottom;) {
         const RowRun run = runAt(row, bottom);
         for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows) {
-            const std::int64_t bandBottom = std::min(run.bottom, bandTop + bandRows);
-            applyRun(run, bandTop, bandBottom);
-            afterBand(bandTop, bandBottom);
+            applyRun(run, bandTop, std::min(run.bottom, bandTop + bandRows));
         }
         row = run.bottom;
     }
@@ -334,8 +355,11 @@ std::unique_ptr<DrawSurface> RasterSurface::createCompatibleSurface(std::int32_t
     return surface;
 }
 
-// Images that share no pixel are copied band by band, each band filled just before it
-// is copied, so that the copy reads what the fills left in the cache.
+// Images that share no pixel are copied run by run. Rows that end alike go to target
+// straight from the run's composed first row; the other rows are filled and copied band
+// by band, so that the copy reads what the fills left in the cache. The fills keep
+// waiting, as applying them again gives the same pixels, and only rows that are read
+// again ever need them.
 void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, std::int32_t srcX, std::int32_t srcY) {
     const PixelView destination = target.pixels();
@@ -347,23 +371,34 @@ void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, 
     if (columns.length <= 0 || rows.length <= 0) {
         return;
     }
-    const RowSpan copied{rows.source, rows.source + rows.length};
-    const RowSpan applied = roomToKeepRowsOutside(copied.top, copied.bottom);
-    if (sharePixels(selected_, destination) || applied.top != copied.top || applied.bottom != copied.bottom) {
+    if (sharePixels(selected_, destination)) {
         flushFills();
         copyRows(selected_, destination, columns, rows);
         return;
     }
-    applyRows(copied.top, copied.bottom, [&](std::int64_t top, std::int64_t bottom) {
-        copyRows(selected_, destination, columns, CopySpan{top, top - rows.source + rows.destination, bottom - top});
-    });
-    keepRowsOutside(copied.top, copied.bottom);
+    const std::int64_t bandRows = rowsPerBand();
+    const std::int64_t shift = rows.destination - rows.source;
+    for (std::int64_t row = rows.source; row < rows.source + rows.length;) {
+        const RowRun run = runAt(row, rows.source + rows.length);
+        if (run.alike) {
+            composeFirstRow(run);
+            copyRepeated(selected_, destination, columns, CopySpan{run.top, run.top + shift, run.bottom - run.top});
+        } else {
+            for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows) {
+                const CopySpan band{bandTop, bandTop + shift, std::min(bandRows, run.bottom - bandTop)};
+                applyRun(run, band.source, band.source + band.length);
+                copyRows(selected_, destination, columns, band);
+            }
+        }
+        row = run.bottom;
+    }
 }
 
 void RasterSurface::releaseImage() {
     selected_ = kept_;
     image_ = RasterImage{};
     pendingCount_ = 0;
+    settledRows_ = RowSpan{};
 }
 
 PixelView RasterSurface::pixels() noexcept {
@@ -378,6 +413,7 @@ void RasterSurface::selectNewImage(RasterImage image) noexcept {
     image_ = std::move(image);
     selected_ = image_.view();
     pendingCount_ = 0;
+    settledRows_ = RowSpan{};
     if (ownsImage()) {
         pending_[pendingCount_++] = PendingFill{0, selected_.width, 0, selected_.height, 0};
     }

@@ -55,7 +55,7 @@ private:
     // Rows of this many bytes at most are filled together, so that they stay in the
     // first-level cache while every waiting fill crosses them.
     static constexpr std::int64_t fillBandBytes = 16 * 1024;
-    static constexpr std::size_t maxPendingFills = 128;
+    static constexpr std::size_t maxPendingFills = 512;
 
     void selectNewImage(RasterImage image) noexcept;
     [[nodiscard]] bool ownsImage() const noexcept { return !image_.empty(); }
@@ -64,18 +64,20 @@ private:
     void flushFills() noexcept;
     void flushRows(std::int64_t top, std::int64_t bottom) noexcept;
     [[nodiscard]] RowSpan roomToKeepRowsOutside(std::int64_t top, std::int64_t bottom) const noexcept;
-    // Rows [top, bottom) that take the same waiting fills: those from base on, since
-    // base covers whole rows when alike is set, and then all of them end alike.
+    // Rows [top, bottom) that take the same waiting fills: those of [base, end) that
+    // reach them, since base covers whole rows when alike is set, and then all of the
+    // rows end alike.
     struct RowRun {
         std::int64_t top = 0;
         std::int64_t bottom = 0;
         std::size_t base = 0;
+        std::size_t end = 0;
         bool alike = false;
     };
     [[nodiscard]] RowRun runAt(std::int64_t top, std::int64_t limit) const noexcept;
+    void composeFirstRow(const RowRun& run) noexcept;
     void applyRun(const RowRun& run, std::int64_t top, std::int64_t bottom) noexcept;
-    template <typename AfterBand>
-    void applyRows(std::int64_t top, std::int64_t bottom, AfterBand afterBand) noexcept;
+    void applyRows(std::int64_t top, std::int64_t bottom) noexcept;
     void keepRowsOutside(std::int64_t top, std::int64_t bottom) noexcept;
 
     PixelView selected_;
@@ -89,6 +91,7 @@ private:
     // pendingCount_ entries are ever read.
     std::array<PendingFill, maxPendingFills> pending_;
     std::size_t pendingCount_ = 0;
+    RowSpan settledRows_;  // rows that no fill waits for
     Font* font_ = nullptr;
     ColorRef textColor_ = 0;
 };

@@ -72,9 +72,9 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
 constexpr std::uint32_t int32Maximum = std::numeric_limits<std::int32_t>::max();
 
 const OptionSpec* findOption(std::string_view name) noexcept {
-    for (const auto& spec : optionSpecs) {
-        if (name == spec.longName || (!spec.shortName.empty() && name == spec.shortName)) {
-            return &spec;
+    for (const auto& definition : optionSpecs) {
+        if (name == definition.longName || (!definition.shortName.empty() && name == definition.shortName)) {
+            return &definition;
         }
     }
     return nullptr;
@@ -312,42 +312,42 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
                 name = name.substr(0, equals);
             }
         }
-        const OptionSpec* spec = findOption(name);
-        if (spec == nullptr) {
+        const OptionSpec* definition = findOption(name);
+        if (definition == nullptr) {
             const bool looksLikeOption = name.size() > 1 && name.front() == '-';
             result.error = (looksLikeOption ? "unknown option " : "unexpected argument ") + quoted(name);
             return result;
         }
-        if (spec->id == OptionId::Help) {
+        if (definition->id == OptionId::Help) {
             result.options = CliOptions{};
             result.options.action = CliAction::Help;
             return result;
         }
-        if (given.test(static_cast<std::size_t>(spec->id))) {
-            result.error = "option " + std::string(spec->longName) + " is given twice";
+        if (given.test(static_cast<std::size_t>(definition->id))) {
+            result.error = "option " + std::string(definition->longName) + " is given twice";
             return result;
         }
-        given.set(static_cast<std::size_t>(spec->id));
+        given.set(static_cast<std::size_t>(definition->id));
         std::string_view value;
-        if (spec->takesValue) {
+        if (definition->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                result.error = "option " + std::string(spec->longName) + " needs a value";
+                result.error = "option " + std::string(definition->longName) + " needs a value";
                 return result;
             }
         } else if (inlineValue) {
-            result.error = "option " + std::string(spec->longName) + " takes no value";
+            result.error = "option " + std::string(definition->longName) + " takes no value";
             return result;
         }
-        if (const bool conflictingAction = spec->id == OptionId::List || spec->id == OptionId::Check;
+        if (const bool conflictingAction = definition->id == OptionId::List || definition->id == OptionId::Check;
             conflictingAction && result.options.action != CliAction::Draw) {
             result.error = "--list and --check cannot be combined";
             return result;
         }
-        result.error = applyOption(spec->id, value, result.options);
+        result.error = applyOption(definition->id, value, result.options);
         if (!result.ok()) {
             return result;
         }

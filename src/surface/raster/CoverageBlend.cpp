@@ -118,33 +118,51 @@ struct Placement {
 
 // Text nearly always lands on a plain background: one colour under the whole glyph. Then
 // each pixel is the table entry of its coverage, with no arithmetic and no branch.
-bool blendOverUniform(const PixelView& target, std::int64_t left, std::int64_t top, const CoverageMap& coverage,
-                      const Placement& placed, ColorRef color) noexcept {
-    const auto rowAt = [&](std::int64_t row) {
-        return target.row(static_cast<std::int32_t>(top + row)) + left + placed.firstColumn;
-    };
-    const std::uint32_t background = rowAt(placed.firstRow)[0];
-    for (std::int64_t row = placed.firstRow; row < placed.endRow; ++row) {
-        if (!allEqual(rowAt(row), placed.count, background)) {
-            return false;
-        }
-    }
+void blendOverPlain(const PixelView& target, std::int64_t left, std::int64_t top, const CoverageMap& coverage,
+                    const Placement& placed, ColorRef color, std::uint32_t background) noexcept {
     thread_local CoverageTable table;
     const std::uint32_t* const blended = table.lookup(color, background);
     for (std::int64_t row = placed.firstRow; row < placed.endRow; ++row) {
-        std::uint32_t* const pixels = rowAt(row);
+        std::uint32_t* const pixels = target.row(static_cast<std::int32_t>(top + row)) + left + placed.firstColumn;
         const std::uint8_t* const weights = coverage.data + row * coverage.pitch + placed.firstColumn;
         for (std::int64_t i = 0; i < placed.count; ++i) {
             pixels[i] = blended[weights[i]];
         }
     }
+}
+
+// The one colour under the whole placement, if there is one.
+bool plainUnder(const PixelView& target, std::int64_t left, std::int64_t top, const Placement& placed,
+                std::uint32_t& background) noexcept {
+    const auto rowAt = [&](std::int64_t row) {
+        return target.row(static_cast<std::int32_t>(top + row)) + left + placed.firstColumn;
+    };
+    background = rowAt(placed.firstRow)[0];
+    for (std::int64_t row = placed.firstRow; row < placed.endRow; ++row) {
+        if (!allEqual(rowAt(row), placed.count, background)) {
+            return false;
+        }
+    }
     return true;
+}
+
+void blendByRows(const PixelView& target, std::int64_t left, std::int64_t top, const CoverageMap& coverage,
+                 const Placement& placed, ColorRef color) noexcept {
+    for (std::int64_t row = placed.firstRow; row < placed.endRow; ++row) {
+        std::uint32_t* pixels = target.row(static_cast<std::int32_t>(top + row)) + left + placed.firstColumn;
+        const std::uint8_t* weights = coverage.data + row * coverage.pitch + placed.firstColumn;
+        if (allOpaque(pixels, placed.count)) {
+            blendOverOpaque(pixels, weights, placed.count, color);
+        } else {
+            blendOverTranslucent(pixels, weights, placed.count, color);
+        }
+    }
 }
 
 }  // namespace
 
-void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top,
-                   const CoverageMap& coverage, ColorRef color) noexcept {
+void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top, const CoverageMap& coverage,
+                   ColorRef color, PlainBackground* plain) noexcept {
     if (target.empty() || coverage.data == nullptr) {
         return;
     }
@@ -157,17 +175,19 @@ void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top,
         return;
     }
     placed.count = endColumn - placed.firstColumn;
-    if (blendOverUniform(target, left, top, coverage, placed, color)) {
-        return;
+    const std::int64_t firstX = left + placed.firstColumn;
+    const std::int64_t firstY = top + placed.firstRow;
+    const std::int64_t endY = top + placed.endRow;
+    const bool known = plain != nullptr && !plain->empty() && firstY >= plain->top && endY <= plain->bottom &&
+                       firstX >= plain->inkedRight;
+    if (plain != nullptr && firstY < plain->bottom && endY > plain->top) {
+        plain->inkedRight = std::max(plain->inkedRight, left + endColumn);
     }
-    for (std::int64_t row = placed.firstRow; row < placed.endRow; ++row) {
-        std::uint32_t* pixels = target.row(static_cast<std::int32_t>(top + row)) + left + placed.firstColumn;
-        const std::uint8_t* weights = coverage.data + row * coverage.pitch + placed.firstColumn;
-        if (allOpaque(pixels, placed.count)) {
-            blendOverOpaque(pixels, weights, placed.count, color);
-        } else {
-            blendOverTranslucent(pixels, weights, placed.count, color);
-        }
+    std::uint32_t background = known ? plain->pixel : 0;
+    if (known || plainUnder(target, left, top, placed, background)) {
+        blendOverPlain(target, left, top, coverage, placed, color, background);
+    } else {
+        blendByRows(target, left, top, coverage, placed, color);
     }
 }
 

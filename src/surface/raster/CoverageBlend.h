@@ -16,9 +16,22 @@ struct CoverageMap {
     std::ptrdiff_t pitch = 0;
 };
 
+// What the owner of an image knows about part of it: rows [top, bottom) hold nothing but
+// pixel from column inkedRight on. Text blended there moves inkedRight past itself.
+struct PlainBackground {
+    std::int64_t top = 0;
+    std::int64_t bottom = 0;
+    std::int64_t inkedRight = 0;
+    std::uint32_t pixel = 0;
+
+    [[nodiscard]] bool empty() const noexcept { return top >= bottom; }
+};
+
 // Composites color over the pixels of target with the coverage placed at (left, top),
-// clipped to target. Pixels under zero coverage keep their exact value.
-void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top,
-                   const CoverageMap& coverage, ColorRef color) noexcept;
+// clipped to target. Pixels under zero coverage keep their exact value. plain, when
+// given, spares looking at the pixels under coverage that falls within it, and is kept
+// true.
+void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top, const CoverageMap& coverage,
+                   ColorRef color, PlainBackground* plain = nullptr) noexcept;
 
 }  // namespace barcode

@@ -168,7 +168,7 @@ const Glyph* GlyphSet::glyph(unsigned char character) noexcept {
 }
 
 void GlyphSet::drawText(const PixelView& target, std::int64_t x, std::int64_t y, std::string_view text,
-                        ColorRef color) noexcept {
+                        ColorRef color, PlainBackground* plain) noexcept {
     if (target.empty()) {
         return;
     }
@@ -182,9 +182,9 @@ void GlyphSet::drawText(const PixelView& target, std::int64_t x, std::int64_t y,
         }
         if (glyph->coverage) {
             blendCoverage(target, penX + glyph->left, baseline - glyph->top,
-                          {glyph->coverage.get(), glyph->width, glyph->rows, glyph->width}, color);
+                          {glyph->coverage.get(), glyph->width, glyph->rows, glyph->width}, color, plain);
         } else if (glyph->hasInk()) {
-            drawUncached(character, target, penX, baseline, color);
+            drawUncached(character, target, penX, baseline, color, plain);
         }
         penX += glyph->advance;
     }
@@ -204,7 +204,7 @@ RowSpan GlyphSet::inkRows(std::int64_t y, std::string_view text) noexcept {
 }
 
 void GlyphSet::drawUncached(unsigned char character, const PixelView& target, std::int64_t penX,
-                            std::int64_t baseline, ColorRef color) noexcept {
+                            std::int64_t baseline, ColorRef color, PlainBackground* plain) noexcept {
     FreeTypeContext& context = face_->context();
     const std::lock_guard lock(context.mutex());
     const FT_GlyphSlot slot = loadOutline(face_->handle(), size_, character);
@@ -229,7 +229,7 @@ void GlyphSet::drawUncached(unsigned char character, const PixelView& target, st
             const auto width = static_cast<std::int32_t>(std::min<std::int64_t>(tileSide, endColumn - left));
             if (rasterize(context.library(), slot->outline, left - penX, baseline - top - rows, width, rows,
                           tile.get())) {
-                blendCoverage(target, left, top, {tile.get(), width, rows, width}, color);
+                blendCoverage(target, left, top, {tile.get(), width, rows, width}, color, plain);
             }
         }
     }

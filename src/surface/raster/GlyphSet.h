@@ -14,6 +14,7 @@
 namespace barcode {
 
 class FontFace;
+struct PlainBackground;
 
 // Metrics of a face at one size, in whole pixels.
 struct ScaledMetrics {
@@ -66,14 +67,14 @@ public:
 
     // (x, y) is the top-left corner of the first cell.
     void drawText(const PixelView& target, std::int64_t x, std::int64_t y, std::string_view text,
-                  ColorRef color) noexcept;
+                  ColorRef color, PlainBackground* plain) noexcept;
     // The rows that drawText of the same text at y may change.
     [[nodiscard]] RowSpan inkRows(std::int64_t y, std::string_view text) noexcept;
 
 private:
     const Glyph* glyph(unsigned char character) noexcept;
     void drawUncached(unsigned char character, const PixelView& target, std::int64_t penX,
-                      std::int64_t baseline, ColorRef color) noexcept;
+                      std::int64_t baseline, ColorRef color, PlainBackground* plain) noexcept;
 
     std::shared_ptr<const FontFace> face_;
     std::int32_t height_;

@@ -27,9 +27,9 @@ std::int32_t RasterFont::averageWidth() const noexcept { return glyphs_ ? glyphs
 std::int32_t RasterFont::ascent() const noexcept { return glyphs_ ? glyphs_->metrics().ascent : 0; }
 
 void RasterFont::drawText(const PixelView& target, std::int32_t x, std::int32_t y, std::string_view text,
-                          ColorRef color) const noexcept {
+                          ColorRef color, PlainBackground* plain) const noexcept {
     if (glyphs_) {
-        glyphs_->drawText(target, x, y, text, color);
+        glyphs_->drawText(target, x, y, text, color, plain);
     }
 }
 

@@ -10,6 +10,7 @@
 namespace barcode {
 
 class GlyphSet;
+struct PlainBackground;
 
 // Rows [top, bottom) of an image; empty when top >= bottom.
 struct RowSpan {
@@ -42,8 +43,9 @@ public:
     [[nodiscard]] std::int32_t ascent() const noexcept;
 
     // Blends text in color into target; (x, y) is the top-left corner of the first cell.
-    void drawText(const PixelView& target, std::int32_t x, std::int32_t y, std::string_view text,
-                  ColorRef color) const noexcept;
+    // plain, if not null, is what the caller knows of target's background.
+    void drawText(const PixelView& target, std::int32_t x, std::int32_t y, std::string_view text, ColorRef color,
+                  PlainBackground* plain = nullptr) const noexcept;
     // The rows of an image that drawText of text at y may change.
     [[nodiscard]] RowSpan inkRows(std::int32_t y, std::string_view text) const noexcept;
 

@@ -154,19 +154,29 @@ void RasterSurface::fillRect(std::int32_t x, std::int32_t y, std::int32_t width,
     if (columns.length() <= 0 || rows.length() <= 0) {
         return;
     }
-    const PendingFill fill{columns.first, columns.length(), rows.first, rows.end, opaque(color)};
     if (!ownsImage()) {
-        fillBand(fill, fill.top, fill.bottom);
+        fillSpans(selected_.row(static_cast<std::int32_t>(rows.first)) + columns.first, selected_.stride,
+                  rows.length(), columns.length(), opaque(color));
         return;
     }
-    if (fill.width == selected_.width && rows.length() == selected_.height) {
+    if (columns.length() == selected_.width && rows.length() == selected_.height) {
         pendingCount_ = 0;  // everything waiting is painted over
     } else if (pendingCount_ == pending_.size()) {
         flushFills();
     }
-    pending_[pendingCount_++] = fill;
+    // Member by member: a whole record built aside and copied in would be read back
+    // wider than it was written, which stalls the store.
+    PendingFill& fill = pending_[pendingCount_++];
+    fill.left = static_cast<std::int32_t>(columns.first);
+    fill.width = static_cast<std::int32_t>(columns.length());
+    fill.top = static_cast<std::int32_t>(rows.first);
+    fill.bottom = static_cast<std::int32_t>(rows.end);
+    fill.pixel = opaque(color);
     if (fill.top < settledRows_.bottom && fill.bottom > settledRows_.top) {
         settledRows_ = RowSpan{};
+    }
+    if (fill.top < plain_.bottom && fill.bottom > plain_.top) {
+        plain_ = PlainBackground{};
     }
 }
 
@@ -183,25 +193,57 @@ std::int64_t RasterSurface::rowsPerBand() const noexcept {
 void RasterSurface::flushFills() noexcept {
     applyRows(0, selected_.height);
     pendingCount_ = 0;
+    plain_ = PlainBackground{};
     settledRows_ = RowSpan{0, selected_.height};
 }
 
 // Brings rows [top, bottom) up to date before text is blended into them; the fills keep
-// waiting elsewhere.
+// waiting elsewhere. Rows next to or over the settled ones join them, and a plain
+// background grows with them while the new rows take the same colour.
 void RasterSurface::flushRows(std::int64_t top, std::int64_t bottom) noexcept {
-    if (top >= settledRows_.top && bottom <= settledRows_.bottom) {
+    top = std::max<std::int64_t>(top, 0);
+    bottom = std::min<std::int64_t>(bottom, selected_.height);
+    if (top >= bottom || (top >= settledRows_.top && bottom <= settledRows_.bottom)) {
         return;
     }
+    const bool joins = settledRows_.top < settledRows_.bottom && top <= settledRows_.bottom && bottom >= settledRows_.top;
+    if (!joins) {
+        settledRows_ = RowSpan{top, top};
+        plain_ = PlainBackground{top, top, 0, 0};
+    }
+    bool plain = !plain_.empty() || !joins;
+    const auto settle = [&](std::int64_t first, std::int64_t end) {
+        const std::optional<std::uint32_t> pixel = settleRows(first, end);
+        plain = plain && pixel && (plain_.empty() || *pixel == plain_.pixel);
+        if (plain) {
+            plain_.pixel = *pixel;
+        }
+    };
+    if (top < settledRows_.top) {
+        settle(top, settledRows_.top);
+    }
+    if (bottom > settledRows_.bottom) {
+        settle(std::max(top, settledRows_.bottom), bottom);
+    }
+    settledRows_ = RowSpan{std::min(top, settledRows_.top), std::max(bottom, settledRows_.bottom)};
+    plain_ = plain ? PlainBackground{settledRows_.top, settledRows_.bottom, plain_.inkedRight, plain_.pixel}
+                   : PlainBackground{};
+}
+
+// Applies the waiting fills to rows [top, bottom) and takes those rows out of them. The
+// pixel every row ends as, if they all end as one.
+std::optional<std::uint32_t> RasterSurface::settleRows(std::int64_t top, std::int64_t bottom) noexcept {
     const std::span<const PendingFill> fills(pending_.data(), pendingCount_);
     const bool reached = std::any_of(fills.begin(), fills.end(), [&](const PendingFill& fill) {
         return fill.top < bottom && fill.bottom > top;
     });
-    const RowSpan rows = reached ? roomToKeepRowsOutside(top, bottom) : RowSpan{top, bottom};
-    if (reached) {
-        applyRows(rows.top, rows.bottom);
-        keepRowsOutside(rows.top, rows.bottom);
+    if (!reached) {
+        return std::nullopt;  // settled before, perhaps with text
     }
-    settledRows_ = rows;
+    const RowSpan rows = roomToKeepRowsOutside(top, bottom);
+    const std::optional<std::uint32_t> pixel = applyRows(rows.top, rows.bottom);
+    keepRowsOutside(rows.top, rows.bottom);
+    return rows.top == top && rows.bottom == bottom ? pixel : std::nullopt;
 }
 
 // The rows given, clipped to the image, or the whole image when there is no room to cut
@@ -219,26 +261,25 @@ RowSpan RasterSurface::roomToKeepRowsOutside(std::int64_t top, std::int64_t bott
 
 // Rows from top up to the next fill edge (at most limit) all take the same fills.
 RasterSurface::RowRun RasterSurface::runAt(std::int64_t top, std::int64_t limit) const noexcept {
-    RowRun run{top, limit, 0, 0, false};
-    bool based = false;
+    RowRun run{top, limit, 0, 0, false, false};
     std::size_t laterFills = 0;
     for (std::size_t i = 0; i < pendingCount_; ++i) {
         const PendingFill& fill = pending_[i];
         if (fill.top > top) {
-            run.bottom = std::min(run.bottom, fill.top);
+            run.bottom = std::min<std::int64_t>(run.bottom, fill.top);
         } else if (fill.bottom > top) {
-            run.bottom = std::min(run.bottom, fill.bottom);
+            run.bottom = std::min<std::int64_t>(run.bottom, fill.bottom);
             run.end = i + 1;
             if (fill.width == selected_.width) {
                 run.base = i;
-                based = true;
+                run.based = true;
                 laterFills = 0;
             } else {
                 ++laterFills;
             }
         }
     }
-    run.alike = based && laterFills > 0 && run.bottom - run.top > 1;
+    run.plain = run.based && laterFills == 0;
     return run;
 }
 
@@ -255,7 +296,7 @@ void RasterSurface::composeFirstRow(const RowRun& run) noexcept {
 // The fills of run on rows [top, bottom) of it. Rows that end alike are copied from the
 // run's first row, which is composed when the run's first band comes.
 void RasterSurface::applyRun(const RowRun& run, std::int64_t top, std::int64_t bottom) noexcept {
-    if (!run.alike) {
+    if (!run.alike()) {
         const std::span<const PendingFill> painted(pending_.data() + run.base, run.end - run.base);
         for (const PendingFill& fill : painted) {
             if (fill.top <= run.top && fill.bottom > run.top) {
@@ -281,15 +322,23 @@ void RasterSurface::applyRun(const RowRun& run, std::int64_t top, std::int64_t b
 // it left it; and from the last fill over whole rows onward such rows even end alike,
 // so the first of them is composed and copied to the rest, row by row rather than bar
 // by bar. The fills keep waiting.
-void RasterSurface::applyRows(std::int64_t top, std::int64_t bottom) noexcept {
+std::optional<std::uint32_t> RasterSurface::applyRows(std::int64_t top, std::int64_t bottom) noexcept {
     const std::int64_t bandRows = rowsPerBand();
+    std::optional<std::uint32_t> plainPixel;
+    bool plain = true;
     for (std::int64_t row = top; row < bottom;) {
         const RowRun run = runAt(row, bottom);
         for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows) {
             applyRun(run, bandTop, std::min(run.bottom, bandTop + bandRows));
         }
+        if (run.plain && (!plainPixel || *plainPixel == pending_[run.base].pixel)) {
+            plainPixel = pending_[run.base].pixel;
+        } else {
+            plain = false;
+        }
         row = run.bottom;
     }
+    return plain ? plainPixel : std::nullopt;
 }
 
 // Takes rows [top, bottom) out of the waiting fills. A fill reaching past both ends is
@@ -307,10 +356,10 @@ void RasterSurface::keepRowsOutside(std::int64_t top, std::int64_t bottom) noexc
             ++cuts;
         } else {
             if (fill.top < top) {
-                fill.bottom = std::min(fill.bottom, top);
+                fill.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(fill.bottom, top));
             }
             if (fill.bottom > bottom) {
-                fill.top = std::max(fill.top, bottom);
+                fill.top = static_cast<std::int32_t>(std::max<std::int64_t>(fill.top, bottom));
             }
         }
         pending_[kept++] = fill;
@@ -320,8 +369,10 @@ void RasterSurface::keepRowsOutside(std::int64_t top, std::int64_t bottom) noexc
     for (std::size_t read = kept; read-- > 0;) {
         const PendingFill fill = pending_[read];
         if (fill.top < top && fill.bottom > bottom) {
-            pending_[--write] = PendingFill{fill.left, fill.width, bottom, fill.bottom, fill.pixel};
-            pending_[--write] = PendingFill{fill.left, fill.width, fill.top, top, fill.pixel};
+            pending_[--write] = PendingFill{fill.left, fill.width, static_cast<std::int32_t>(bottom), fill.bottom,
+                                            fill.pixel};
+            pending_[--write] = PendingFill{fill.left, fill.width, fill.top, static_cast<std::int32_t>(top),
+                                            fill.pixel};
         } else {
             pending_[--write] = fill;
         }
@@ -343,7 +394,7 @@ void RasterSurface::drawText(std::int32_t x, std::int32_t y, std::string_view te
     if (font != nullptr) {
         const RowSpan rows = font->inkRows(y, text);
         flushRows(rows.top, rows.bottom);
-        font->drawText(selected_, x, y, text, textColor_);
+        font->drawText(selected_, x, y, text, textColor_, &plain_);
     }
 }
 
@@ -380,7 +431,7 @@ void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, 
     const std::int64_t shift = rows.destination - rows.source;
     for (std::int64_t row = rows.source; row < rows.source + rows.length;) {
         const RowRun run = runAt(row, rows.source + rows.length);
-        if (run.alike) {
+        if (run.alike()) {
             composeFirstRow(run);
             copyRepeated(selected_, destination, columns, CopySpan{run.top, run.top + shift, run.bottom - run.top});
         } else {
@@ -399,6 +450,7 @@ void RasterSurface::releaseImage() {
     image_ = RasterImage{};
     pendingCount_ = 0;
     settledRows_ = RowSpan{};
+    plain_ = PlainBackground{};
 }
 
 PixelView RasterSurface::pixels() noexcept {
@@ -414,6 +466,7 @@ void RasterSurface::selectNewImage(RasterImage image) noexcept {
     selected_ = image_.view();
     pendingCount_ = 0;
     settledRows_ = RowSpan{};
+    plain_ = PlainBackground{};
     if (ownsImage()) {
         pending_[pendingCount_++] = PendingFill{0, selected_.width, 0, selected_.height, 0};
     }

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
+#include "surface/raster/CoverageBlend.h"
 #include "surface/raster/RasterFont.h"
 #include "surface/raster/RasterImage.h"
 
@@ -46,10 +48,10 @@ public:
 private:
     // A fill clipped to the image: columns [left, left + width), rows [top, bottom).
     struct PendingFill {
-        std::int64_t left;
-        std::int64_t width;
-        std::int64_t top;
-        std::int64_t bottom;
+        std::int32_t left;
+        std::int32_t width;
+        std::int32_t top;
+        std::int32_t bottom;
         std::uint32_t pixel;
     };
     // Rows of this many bytes at most are filled together, so that they stay in the
@@ -63,21 +65,26 @@ private:
     void fillBand(const PendingFill& fill, std::int64_t top, std::int64_t bottom) noexcept;
     void flushFills() noexcept;
     void flushRows(std::int64_t top, std::int64_t bottom) noexcept;
+    std::optional<std::uint32_t> settleRows(std::int64_t top, std::int64_t bottom) noexcept;
     [[nodiscard]] RowSpan roomToKeepRowsOutside(std::int64_t top, std::int64_t bottom) const noexcept;
     // Rows [top, bottom) that take the same waiting fills: those of [base, end) that
-    // reach them, since base covers whole rows when alike is set, and then all of the
-    // rows end alike.
+    // reach them. When based, base covers whole rows, so the rows end alike; when plain
+    // as well, base is the only fill over them.
     struct RowRun {
         std::int64_t top = 0;
         std::int64_t bottom = 0;
         std::size_t base = 0;
         std::size_t end = 0;
-        bool alike = false;
+        bool based = false;
+        bool plain = false;
+
+        [[nodiscard]] bool alike() const noexcept { return based && !plain && bottom - top > 1; }
     };
     [[nodiscard]] RowRun runAt(std::int64_t top, std::int64_t limit) const noexcept;
     void composeFirstRow(const RowRun& run) noexcept;
     void applyRun(const RowRun& run, std::int64_t top, std::int64_t bottom) noexcept;
-    void applyRows(std::int64_t top, std::int64_t bottom) noexcept;
+    // The pixel every applied row ends as, if they all end as one.
+    std::optional<std::uint32_t> applyRows(std::int64_t top, std::int64_t bottom) noexcept;
     void keepRowsOutside(std::int64_t top, std::int64_t bottom) noexcept;
 
     PixelView selected_;
@@ -92,6 +99,7 @@ private:
     std::array<PendingFill, maxPendingFills> pending_;
     std::size_t pendingCount_ = 0;
     RowSpan settledRows_;  // rows that no fill waits for
+    PlainBackground plain_;  // settled rows of one colour, for the text drawn over them
     Font* font_ = nullptr;
     ColorRef textColor_ = 0;
 };

@@ -52,7 +52,8 @@ def comparison(runs, out):
         out.append(f"Module width {module}: draws per second (median)")
         out.append(f"{'symbology':<20} {'ours':>9} {'peer':>9} {'ours/s':>10} {'peer/s':>10} {'floor/s':>10}"
                    f" {'ours/peer':>10} {'ours/floor':>11}")
-        for (m, symbology), row in rows.items():
+        catalogue_order = sorted(rows.items(), key=lambda item: min(run["symbology"] for run in item[1].values()))
+        for (m, symbology), row in catalogue_order:
             ours, peer, floor = row.get("draw"), row.get("peer"), row.get("floor")
             if m != module or not ours or not floor:
                 continue

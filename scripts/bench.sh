@@ -4,7 +4,8 @@
 # the cost per pixel, and the numbered series.
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=EAN]
 # BENCH_MIN_TIME (seconds per repetition, default 0.5) and BENCH_REPETITIONS (default 5)
-# set how long it measures; the tables show medians.
+# set how long it measures; the tables show medians. Repetitions of all cases run in
+# random order, so that a load that comes and goes weighs on every ratio alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,7 @@ trap 'rm -f "$results"' EXIT
     --benchmark_min_time="${BENCH_MIN_TIME:-0.5}" \
     --benchmark_repetitions="${BENCH_REPETITIONS:-5}" \
     --benchmark_report_aggregates_only=true \
+    --benchmark_enable_random_interleaving=true \
     --benchmark_out="$results" --benchmark_out_format=json \
     "$@" >/dev/null
 python3 bench/bench_table.py "$results"

@@ -121,7 +121,7 @@ TEST(RasterImage, NewImageIsAllZero) {
 TEST(RasterImage, RefusesSizesOutsideTheBound) {
     EXPECT_TRUE(RasterImage::fitsBound(65536, 1024));  // exactly 256 MiB
     EXPECT_FALSE(RasterImage::fitsBound(65536, 1025));
-    EXPECT_FALSE(RasterImage::fitsBound(1, maxImageBytes / 4 + 1));
+    EXPECT_FALSE(RasterImage::fitsBound(1, kMaxImageBytes / 4 + 1));
     struct Size {
         std::int32_t width, height;
     };
@@ -271,6 +271,41 @@ TEST(RasterCompatibleSurface, MakesATransparentImageAndReleasesIt) {
     EXPECT_EQ(ink.box, (Rect{1, 1, 4, 3}));
     EXPECT_EQ(pixelAt(host.view(), 1, 1), 0xFF0000FFu);
     EXPECT_EQ(host.surface.pixels().pixels, host.view().pixels);
+}
+
+// Fills on an off-screen image wait and reach the target band by band, or straight
+// from a composed row; the copy must show exactly what the same calls draw at once.
+TEST(RasterCompatibleSurface, WaitingFillsCopyAsFillsDrawnAtOnce) {
+    const auto draw = [](DrawSurface& surface) {
+        surface.fillRect(0, 0, 60, 40, 0x00F0E0D0);
+        Font font = surface.createFont(12, 6, fontFace);
+        Font* previous = surface.selectFont(&font);
+        surface.setTextColor(0x00102030);
+        surface.setTransparentText();
+        surface.drawText(3, 26, "1234");
+        surface.drawText(7, 27, "7");  // over the ink just drawn
+        for (std::int32_t x = 2; x < 58; x += 5) {
+            surface.fillRect(x, 4 + x % 4, 1 + x % 3, 28 + x % 7, 0x00203040);
+        }
+        surface.drawText(30, 2, "56");
+        surface.fillRect(-3, 38, 70, 9, 0x00405060);
+        surface.selectFont(previous);
+        surface.releaseFont(font);
+    };
+    RasterImage hostImage(70, 50);
+    RasterSurface host(hostImage);
+    std::unique_ptr<DrawSurface> offscreen = host.createCompatibleSurface(60, 40);
+    draw(*offscreen);
+    offscreen->copyTo(host, 5, 6, 60, 40, 0, 0);
+    releaseSurface(std::move(offscreen));
+    RasterImage directImage(60, 40);
+    RasterSurface direct(directImage);
+    draw(direct);
+    for (std::int32_t y = 0; y < 40; ++y) {
+        for (std::int32_t x = 0; x < 60; ++x) {
+            ASSERT_EQ(hostImage.view().row(y + 6)[x + 5], directImage.view().row(y)[x]) << x << "," << y;
+        }
+    }
 }
 
 TEST(RasterCompatibleSurface, RefusedSizeGivesASurfaceThatDrawsNothing) {

@@ -91,6 +91,9 @@ bool encode(png_structp png, png_infop info, const PixelView& image) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
                  8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // Bars repeat from row to row, so the "up" filter alone compresses them almost as
+    // well as trying every filter, at half the time per label of a series.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     writeRows(png, image);
     png_write_end(png, nullptr);

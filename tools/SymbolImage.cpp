@@ -30,7 +30,7 @@ std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin) {
     if (drawing.width > int32Maximum || drawing.height > int32Maximum ||
         !RasterImage::fitsBound(image.width, image.height)) {
         return "an image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-               " pixels is larger than the " + std::to_string(maxImageBytes / (1024 * 1024)) +
+               " pixels is larger than the " + std::to_string(kMaxImageBytes / (1024 * 1024)) +
                " MiB an image may take";
     }
     return {};

@@ -8,11 +8,8 @@
 
 namespace barcode {
 
-// Largest image, in bytes, that is ever allocated; larger requests give an empty image.
-inline constexpr std::int64_t maxImageBytes = std::int64_t{256} * 1024 * 1024;
-
 // Owns width x height 32-bit pixels, all zero (fully transparent) when made. A request
-// that is not positive, exceeds maxImageBytes or cannot be allocated gives an empty
+// that is not positive, exceeds kMaxImageBytes or cannot be allocated gives an empty
 // image; nothing is thrown.
 class RasterImage {
 public:
@@ -25,8 +22,8 @@ public:
 
     [[nodiscard]] static constexpr bool fitsBound(std::int64_t width, std::int64_t height) noexcept {
         constexpr std::int64_t pixelBytes = sizeof(std::uint32_t);
-        return width > 0 && height > 0 && width <= maxImageBytes / pixelBytes &&
-               height <= maxImageBytes / pixelBytes / width;
+        return width > 0 && height > 0 && width <= kMaxImageBytes / pixelBytes &&
+               height <= kMaxImageBytes / pixelBytes / width;
     }
 
     [[nodiscard]] bool empty() const noexcept { return pixels_ == nullptr; }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "renderer/BarcodeRenderer.h"
+#include "surface/SelectedFont.h"
 #include "renderer/TextConstants.h"
 #include "symbologies/widthratio/Code39Patterns.h"
 #include "text/Characters.h"
@@ -77,10 +78,7 @@ void BarcodeRenderer::drawCode39() {
     const std::int32_t m = layout.module;
     const ColorRef color = settings.barColor;
 
-    Font font = surface->createFont(layout.fontHeight, layout.fontWidth, fontFace);
-    Font* previousFont = surface->selectFont(&font);
-    surface->setTextColor(color);
-    surface->setTransparentText();
+    const SelectedFont font(*surface, layout.fontHeight, layout.fontWidth, color);
 
     // 64 bits: the gap after the stop character takes x one module past the symbol,
     // which lies beyond 32 bits when the symbol fills an area of the largest width.
@@ -112,9 +110,6 @@ void BarcodeRenderer::drawCode39() {
         }
         surface->drawText(static_cast<std::int32_t>(x - 11 * m), layout.textTop, printed.substr(i, 1));
     }
-
-    surface->selectFont(previousFont);
-    surface->releaseFont(font);
 }
 
 }  // namespace barcode

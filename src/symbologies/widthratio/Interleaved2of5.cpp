@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "renderer/BarcodeRenderer.h"
+#include "surface/SelectedFont.h"
 #include "renderer/TextConstants.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
 #include "text/Characters.h"
@@ -96,10 +97,7 @@ void BarcodeRenderer::drawInterleaved2of5() {
         surface->fillRect(x, layout.barTop, width, layout.barHeight, color);
     };
 
-    Font font = surface->createFont(layout.fontHeight, layout.fontWidth, fontFace);
-    Font* previousFont = surface->selectFont(&font);
-    surface->setTextColor(color);
-    surface->setTransparentText();
+    const SelectedFont font(*surface, layout.fontHeight, layout.fontWidth, color);
 
     std::int32_t x = layout.left;
     bar(x, m);
@@ -126,9 +124,6 @@ void BarcodeRenderer::drawInterleaved2of5() {
 
     bar(x, 2 * m);
     bar(x + 3 * m, m);
-
-    surface->selectFont(previousFont);
-    surface->releaseFont(font);
 }
 
 }  // namespace barcode

@@ -28,8 +28,9 @@ std::int64_t averageDigitAdvance(FT_Face face) noexcept {
     return counted == 0 ? 0 : total / counted;
 }
 
-// The cell of the platform's font mapping: the Windows ascent and descent of the OS/2
-// table, or the horizontal header's when a face has no OS/2 table.
+// A font's character cell: usWinAscent plus usWinDescent of the OS/2 table, which is
+// what a requested cell height means, or the horizontal header's ascender and descender
+// when a face has no OS/2 table.
 FaceDesign measureDesign(FT_Face face) noexcept {
     FaceDesign design;
     design.unitsPerEm = face->units_per_EM;

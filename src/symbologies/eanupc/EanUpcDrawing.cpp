@@ -1,8 +1,7 @@
 #include "symbologies/eanupc/EanUpcDrawing.h"
 
-#include <limits>
-
 #include "surface/SelectedFont.h"
+#include "symbologies/SymbolArea.h"
 #include "text/Characters.h"
 
 namespace barcode::eanupc {
@@ -22,16 +21,11 @@ bool isGuardModule(const EanUpcLayout& layout, std::int32_t module) noexcept {
 }  // namespace
 
 std::optional<EanUpcGeometry> eanUpcGeometry(const Rect& area, std::int32_t drawingModules) {
-    const std::int64_t width = std::int64_t{area.right} - area.left;
-    const std::int64_t height = std::int64_t{area.bottom} - area.top;
-    // An extent beyond 32 bits cannot be drawn: the positions in it would not fit.
-    if (width > std::numeric_limits<std::int32_t>::max() || height > std::numeric_limits<std::int32_t>::max()) {
+    const std::optional<SymbolArea> symbol = symbolArea(area, drawingModules);
+    if (!symbol) {
         return std::nullopt;
     }
-    const std::int64_t m = width / drawingModules;
-    if (m < 1) {
-        return std::nullopt;
-    }
+    const auto [width, height, m] = *symbol;
     const std::int64_t fontHeight = (45 * m) / 5;
     if (height < 2 * fontHeight) {
         return std::nullopt;

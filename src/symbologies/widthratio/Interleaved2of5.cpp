@@ -1,11 +1,11 @@
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
 #include "renderer/BarcodeRenderer.h"
 #include "surface/SelectedFont.h"
+#include "symbologies/SymbolArea.h"
 #include "renderer/TextConstants.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
 #include "text/Characters.h"
@@ -28,17 +28,12 @@ struct Layout {
 
 // Layout of a symbol of `digits` digits in area, or module 0 when it does not fit.
 Layout layoutFor(std::size_t digits, const Rect& area) {
-    const std::int64_t width = std::int64_t{area.right} - area.left;
-    const std::int64_t height = std::int64_t{area.bottom} - area.top;
-    // An extent beyond 32 bits cannot be drawn: no fillRect could span its bars.
-    if (width > std::numeric_limits<std::int32_t>::max() || height > std::numeric_limits<std::int32_t>::max()) {
-        return {};
-    }
     const std::int64_t modules = interleaved2of5::moduleCount(digits);
-    const std::int64_t module = width / modules;
-    if (module < 1) {
+    const std::optional<SymbolArea> symbol = symbolArea(area, modules);
+    if (!symbol) {
         return {};
     }
+    const auto [width, height, module] = *symbol;
     const std::int64_t fontHeight = 6 * module;
     if (height < 2 * fontHeight) {
         return {};

@@ -6,6 +6,7 @@
 #include "renderer/BarcodeRenderer.h"
 #include "surface/SelectedFont.h"
 #include "symbologies/SymbolArea.h"
+#include "symbologies/widthratio/WidthRatioLayout.h"
 #include "renderer/TextConstants.h"
 #include "symbologies/widthratio/Code39Patterns.h"
 #include "text/Characters.h"
@@ -13,21 +14,8 @@
 namespace barcode {
 namespace {
 
-// Pixel layout of one symbol. Once the area's extent fits 32 bits, the module width is
-// at least 1 and the area is at least 22 modules high, every value lies inside the area
-// and fits 32 bits even where the products that lead to it do not.
-struct Layout {
-    std::int32_t module = 0;
-    std::int32_t fontHeight = 0;
-    std::int32_t fontWidth = 0;
-    std::int32_t left = 0;  // x of the first bar
-    std::int32_t barTop = 0;
-    std::int32_t barHeight = 0;
-    std::int32_t textTop = 0;
-};
-
 // Layout of a symbol of `characters` characters in area, or module 0 when it does not fit.
-Layout layoutFor(std::size_t characters, const Rect& area) {
+WidthRatioLayout layoutFor(std::size_t characters, const Rect& area) {
     const std::int64_t modules = code39::moduleCount(characters);
     const std::optional<SymbolArea> symbol = symbolArea(area, modules);
     if (!symbol) {
@@ -38,7 +26,7 @@ Layout layoutFor(std::size_t characters, const Rect& area) {
     if (height < 2 * fontHeight) {
         return {};
     }
-    Layout layout;
+    WidthRatioLayout layout;
     layout.module = static_cast<std::int32_t>(module);
     layout.fontHeight = static_cast<std::int32_t>(fontHeight);
     layout.fontWidth = static_cast<std::int32_t>(7 * module);
@@ -66,7 +54,7 @@ void BarcodeRenderer::drawCode39() {
     symbolText.reserve(settings.text.size() + 2 * code39StartStop.size());
     symbolText.append(code39StartStop).append(settings.text).append(code39StartStop);
 
-    const Layout layout = layoutFor(symbolText.size(), area);
+    const WidthRatioLayout layout = layoutFor(symbolText.size(), area);
     if (layout.module < 1) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "renderer/BarcodeRenderer.h"
 #include "surface/SelectedFont.h"
 #include "symbologies/SymbolArea.h"
+#include "symbologies/widthratio/WidthRatioLayout.h"
 #include "renderer/TextConstants.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
 #include "text/Characters.h"
@@ -13,21 +14,8 @@
 namespace barcode {
 namespace {
 
-// Pixel layout of one symbol. Once the area's extent fits 32 bits, the module width is
-// at least 1 and the area is at least 12 modules high, every value lies inside the area
-// and fits 32 bits even where the products that lead to it do not.
-struct Layout {
-    std::int32_t module = 0;
-    std::int32_t fontHeight = 0;
-    std::int32_t fontWidth = 0;
-    std::int32_t left = 0;  // x of the first bar
-    std::int32_t barTop = 0;
-    std::int32_t barHeight = 0;
-    std::int32_t textTop = 0;
-};
-
 // Layout of a symbol of `digits` digits in area, or module 0 when it does not fit.
-Layout layoutFor(std::size_t digits, const Rect& area) {
+WidthRatioLayout layoutFor(std::size_t digits, const Rect& area) {
     const std::int64_t modules = interleaved2of5::moduleCount(digits);
     const std::optional<SymbolArea> symbol = symbolArea(area, modules);
     if (!symbol) {
@@ -40,7 +28,7 @@ Layout layoutFor(std::size_t digits, const Rect& area) {
     }
     const std::int64_t barTop = area.top + height / 10;
     const std::int64_t barHeight = 9 * height / 10 - 4 * fontHeight / 3;
-    Layout layout;
+    WidthRatioLayout layout;
     layout.module = static_cast<std::int32_t>(module);
     layout.fontHeight = static_cast<std::int32_t>(fontHeight);
     layout.fontWidth = static_cast<std::int32_t>(4 * module);
@@ -82,7 +70,7 @@ void BarcodeRenderer::interleaved2of5Pattern(std::int32_t selector, std::int32_t
 
 void BarcodeRenderer::drawInterleaved2of5() {
     const std::string digits = encodedDigits(settings.text);
-    const Layout layout = layoutFor(digits.size(), area);
+    const WidthRatioLayout layout = layoutFor(digits.size(), area);
     if (layout.module < 1) {
         return;
     }

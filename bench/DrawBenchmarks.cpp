@@ -14,7 +14,7 @@
 #include "SymbolImage.h"
 #include "SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/Symbology.h"
+#include "catalogue/Symbology.h"
 #include "surface/raster/RasterImage.h"
 #include "surface/raster/RasterSurface.h"
 #include "text/TextNumbering.h"

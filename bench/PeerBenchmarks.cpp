@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "SymbolCases.h"
-#include "renderer/Symbology.h"
+#include "catalogue/Symbology.h"
 
 namespace barcode::bench {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/Symbology.h"
+#include "catalogue/Symbology.h"
 
 namespace barcode::bench {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/TextConstants.h"
+#include "catalogue/TextConstants.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
 

@@ -9,9 +9,11 @@ jobs=$(nproc)
 
 run_suite() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -DBARCODE_WERROR=ON "$@" >/dev/null
+    # Tests are asked for explicitly: another script may have configured the same
+    # folder without them, and a run that finds no tests must fail, not pass.
+    cmake -S . -B "$dir" -DBARCODE_WERROR=ON -DBARCODE_BUILD_TESTS=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 echo "== optimised build"

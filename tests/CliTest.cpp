@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "PngWriter.h"
-#include "renderer/Symbology.h"
+#include "catalogue/Symbology.h"
 #include "support/Decoders.h"
 #include "surface/raster/RasterImage.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/Symbology.h"
-#include "renderer/TextConstants.h"
+#include "catalogue/Symbology.h"
+#include "catalogue/TextConstants.h"
 #include "support/Decoders.h"
 #include "support/RecordingSurface.h"
 #include "symbologies/widthratio/Code39Patterns.h"
@@ -300,17 +300,6 @@ TEST_F(Code39Test, LargestAreaStaysInsideIt) {
     EXPECT_EQ(texts[0].y, area.bottom - 110 * module / 9);
     EXPECT_GE(texts[0].y, std::int64_t{bars.front().y} + bars.front().height);
 }
-
-TEST(Code39ModuleCount, IsExactWhereverItFitsAndSaturatesBeyond) {
-    constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(code39::moduleCount(2), 25);
-    EXPECT_EQ(code39::moduleCount(6), 77);
-    EXPECT_EQ(code39::moduleCount(165191049), 2147483636);
-    EXPECT_EQ(code39::moduleCount(165191050), std::int64_t{int32Max} + 2);
-    EXPECT_EQ(code39::moduleCount(std::numeric_limits<std::size_t>::max()), int64Max);
-    EXPECT_EQ(code39::moduleCount(std::size_t{1} << 62), int64Max);
-}
-
 
 struct DecodeCase {
     friend void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "EncodedData.h"
 #include "SeriesNames.h"
 #include "SymbolLayout.h"
-#include "renderer/Symbology.h"
+#include "catalogue/Symbology.h"
 
 namespace barcode::testing {
 namespace {
@@ -143,7 +142,7 @@ TEST(CommandLineTest, RejectsMalformedValuesNamingThem) {
         {{"-s", "nosuch"}, "unknown symbology 'nosuch'"},
         {{"-s", "11"}, "unknown symbology '11'"},
         {{"-s", "-1"}, "unknown symbology '-1'"},
-        {{"-s", "UPCA"}, "unknown symbology 'UPCA'"},
+        {{"-s", "UPC_A"}, "unknown symbology 'UPC_A'"},
         {{"-s", ""}, "unknown symbology ''"},
         {{"-s", "4294967296"}, "unknown symbology"},
         {{"--size", "0x-5"}, "malformed size '0x-5'"},
@@ -298,39 +297,6 @@ TEST(SymbolLayoutTest, DefaultSizesUseThreePixelModules) {
     for (std::int32_t symbology = 0; symbology <= 6; ++symbology) {
         const auto size = defaultDrawingSize(symbology, 8);
         EXPECT_EQ(enlargedToMinimum(symbology, 8, size), size) << "default for " << symbology << " is never cut";
-    }
-}
-
-TEST(EncodedDataTest, ShowsWhatAScannerWouldRead) {
-    struct Case {
-        Symbology symbology;
-        std::string_view given;
-        std::string_view writtenBack;
-        std::string_view expected;
-    };
-    const std::vector<Case> cases = {
-        {Symbology::UpcA, "1234567890X", "12345678900", "123456789005"},
-        {Symbology::UpcA, "12345678901", "12345678901", "123456789012"},
-        {Symbology::Ean13, "400638133393", "400638133393", "4006381333931"},
-        {Symbology::Ean8, "9638507", "9638507", "96385074"},
-        {Symbology::PrefixedEan13, "4006381333", "204006381333", "2040063813337"},
-        // UPC-E carries the check digit of its UPC-A expansion, one case per last digit rule.
-        {Symbology::UpcE, "0425261", "0425261", "04252614"},
-        {Symbology::UpcE, "0123453", "0123453", "01234531"},
-        {Symbology::UpcE, "0123454", "0123454", "01234543"},
-        {Symbology::UpcE, "1123450", "1123450", "11234502"},
-        {Symbology::UpcE, "0654321", "0654321", "06543217"},
-        {Symbology::Interleaved2of5, "12345", "12345", "012345"},
-        {Symbology::Interleaved2of5, "12a4", "12a4", "1204"},
-        {Symbology::Code39, "Code-39 +$/%.", "Code-39 +$/%.", "CODE-39 +$/%."},
-        {Symbology::Code39, "a,b\x80", "a,b\x80", "A0B0"},
-        // Without a cleaned text written back there is no check digit to show.
-        {Symbology::UpcA, "12a", "12a", "12a"},
-    };
-    for (const auto& testCase : cases) {
-        SCOPED_TRACE(std::string(testCase.given));
-        EXPECT_EQ(encodedData(static_cast<std::int32_t>(testCase.symbology), testCase.given, testCase.writtenBack),
-                  testCase.expected);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "renderer/Symbology.h"
+#include "catalogue/Symbology.h"
 #include "support/Decoders.h"
 
 namespace barcode::testing {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/TextConstants.h"
+#include "catalogue/TextConstants.h"
 #include "support/RecordingSurface.h"
 #include "symbologies/eanupc/Ean13.h"
 #include "symbologies/eanupc/Ean8.h"

@@ -11,7 +11,7 @@
 
 #include "host/barcoderender.h"
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/TextConstants.h"
+#include "catalogue/TextConstants.h"
 #include "surface/raster/RasterImage.h"
 #include "surface/raster/RasterSurface.h"
 

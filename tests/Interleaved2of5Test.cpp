@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/Symbology.h"
-#include "renderer/TextConstants.h"
+#include "catalogue/Symbology.h"
+#include "catalogue/TextConstants.h"
 #include "support/Decoders.h"
 #include "support/RecordingSurface.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
@@ -238,16 +238,6 @@ TEST_F(Interleaved2of5Test, LargestAreaStaysInsideIt) {
     ASSERT_EQ(texts.size(), 2U);
     EXPECT_EQ(texts[0].y, std::int64_t{bars.front().y} + bars.front().height);
     EXPECT_LE(std::int64_t{texts[0].y} + fonts[0].font.height, area.bottom);
-}
-
-TEST(Interleaved2of5ModuleCount, IsExactWhereverItFitsAndSaturatesBeyond) {
-    constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(interleaved2of5::moduleCount(0), 8);
-    EXPECT_EQ(interleaved2of5::moduleCount(10), 78);
-    EXPECT_EQ(interleaved2of5::moduleCount(306783377), int32Max);
-    EXPECT_EQ(interleaved2of5::moduleCount(306783378), std::int64_t{int32Max} + 7);
-    EXPECT_EQ(interleaved2of5::moduleCount(std::numeric_limits<std::size_t>::max()), int64Max);
-    EXPECT_EQ(interleaved2of5::moduleCount(std::size_t{1} << 62), int64Max);
 }
 
 // The 2 of 5 weighting: the wide ones of the first four elements weigh 1, 2, 4 and 7

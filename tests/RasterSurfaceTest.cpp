@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "renderer/TextConstants.h"
+#include "catalogue/TextConstants.h"
 #include "support/RecordingSurface.h"
 #include "surface/raster/RasterFont.h"
 #include "surface/raster/RasterImage.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/Symbology.h"
-#include "renderer/TextConstants.h"
+#include "catalogue/Symbology.h"
+#include "catalogue/TextConstants.h"
 #include "support/RecordingSurface.h"
-#include "surface/MessageBox.h"
+#include "platform/MessageBox.h"
 #include "text/TextValidation.h"
 
 namespace barcode::testing {

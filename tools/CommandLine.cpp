@@ -4,26 +4,11 @@
 #include <bitset>
 #include <limits>
 
-#include "renderer/Symbology.h"
-#include "text/Characters.h"
+#include "catalogue/SymbologyRecord.h"
+#include "catalogue/Characters.h"
 
 namespace barcode {
 namespace {
-
-struct NamedSymbology {
-    std::string_view name;
-    Symbology symbology;
-};
-
-constexpr std::array namedSymbologies = {
-    NamedSymbology{"upca", Symbology::UpcA},
-    NamedSymbology{"upce", Symbology::UpcE},
-    NamedSymbology{"ean13", Symbology::Ean13},
-    NamedSymbology{"ean8", Symbology::Ean8},
-    NamedSymbology{"itf", Symbology::Interleaved2of5},
-    NamedSymbology{"code39", Symbology::Code39},
-    NamedSymbology{"ean13-prefixed", Symbology::PrefixedEan13},
-};
 
 enum class OptionId {
     Symbology,
@@ -152,10 +137,8 @@ std::optional<ColorRef> parseColor(std::string_view text) noexcept {
 }
 
 std::optional<std::int32_t> parseSymbology(std::string_view text) noexcept {
-    for (const auto& named : namedSymbologies) {
-        if (text == named.name) {
-            return static_cast<std::int32_t>(named.symbology);
-        }
+    if (const std::optional<Symbology> named = symbologyNamed(text)) {
+        return static_cast<std::int32_t>(*named);
     }
     if (const auto number = parseWholeNumber(text, kSymbologyCount - 1)) {
         return static_cast<std::int32_t>(*number);
@@ -165,9 +148,11 @@ std::optional<std::int32_t> parseSymbology(std::string_view text) noexcept {
 
 std::string symbologyChoices() {
     std::string choices = "a number from 0 to " + std::to_string(kSymbologyCount - 1) + " or one of";
-    for (const auto& named : namedSymbologies) {
-        choices += " ";
-        choices += named.name;
+    for (const SymbologyRecord& record : symbologyRecords) {
+        if (!record.shortName.empty()) {
+            choices += " ";
+            choices += record.shortName;
+        }
     }
     return choices;
 }
@@ -365,27 +350,45 @@ std::vector<std::string_view> argumentsOf(int argc, const char* const* argv) {
 }
 
 std::string_view shortSymbologyName(std::int32_t symbology) noexcept {
-    for (const auto& named : namedSymbologies) {
-        if (static_cast<std::int32_t>(named.symbology) == symbology) {
-            return named.name;
-        }
-    }
-    return {};
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    return record == nullptr ? std::string_view{} : record->shortName;
 }
 
 bool hasSymbol(std::int32_t symbology) noexcept { return !shortSymbologyName(symbology).empty(); }
 
-std::string_view usageText() noexcept {
-    return R"(Usage:
+namespace {
+
+// The names -s accepts, filled into lines of at most 80 columns.
+std::string symbologyNameLines() {
+    std::string lines = "SYMBOLOGY is a catalogue number (see --list) or one of (any case):";
+    std::size_t column = lines.size();
+    for (const SymbologyRecord& record : symbologyRecords) {
+        if (record.shortName.empty()) {
+            continue;
+        }
+        if (column + 1 + record.shortName.size() > 80) {
+            lines += "\n ";
+            column = 1;
+        } else {
+            lines += " ";
+            ++column;
+        }
+        lines += record.shortName;
+        column += record.shortName.size();
+    }
+    return lines + ".\n";
+}
+
+constexpr std::string_view usageHead = R"(Usage:
   barcode-render -s SYMBOLOGY -t TEXT -o FILE.png [options]
   barcode-render -s SYMBOLOGY -t TEXT --count N [--step S] -o 'DIR/{text}.png' [options]
   barcode-render --check -s SYMBOLOGY -t TEXT
   barcode-render --list
   barcode-render --help
 
-SYMBOLOGY is a catalogue number (see --list) or one of: upca upce ean13 ean8 itf
-code39 ean13-prefixed.
+)";
 
+constexpr std::string_view usageOptions = R"(
 Options:
   -s, --symbology SYM   symbology to draw
   -t, --text TEXT       data to encode
@@ -411,6 +414,12 @@ In a series, {text} in the file name is replaced by the text each symbol encodes
 no file lands outside the folder) and {index} by the number of the symbol from 0,
 zero-padded to the width of N-1. Files are written whole or not at all.
 )";
+
+}  // namespace
+
+std::string_view usageText() noexcept {
+    static const std::string text = std::string(usageHead) + symbologyNameLines() + std::string(usageOptions);
+    return text;
 }
 
 }  // namespace barcode

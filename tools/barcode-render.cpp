@@ -9,7 +9,6 @@
 #include <string>
 
 #include "CommandLine.h"
-#include "EncodedData.h"
 #include "PngWriter.h"
 #include "SeriesNames.h"
 #include "SymbolImage.h"
@@ -179,7 +178,7 @@ private:
         RenderedSymbol symbol = renderSymbol(renderer_, request);
         if (problem) {
             say("warning: ", textProblemMessage(renderer_, options_, text, *problem) + "; drawn as " +
-                             encodedData(options_.symbology, text, symbol.writtenBackText));
+                             renderer_.encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{}).data);
         }
         // The file takes the text as the symbol carries it, cleaned by the encoder.
         const std::string path = seriesFileName(options_.output, symbol.writtenBackText, index, count_);

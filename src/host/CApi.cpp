@@ -10,7 +10,7 @@
 
 #include "renderer/BarcodeRenderer.h"
 #include "renderer/BarcodeSettings.h"
-#include "surface/MessageBox.h"
+#include "platform/MessageBox.h"
 #include "surface/raster/RasterSurface.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"

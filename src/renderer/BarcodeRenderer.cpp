@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "renderer/MinimumSize.h"
-#include "renderer/Symbology.h"
-#include "renderer/TextConstants.h"
+#include "catalogue/Symbology.h"
+#include "catalogue/TextConstants.h"
 
 namespace barcode {
 namespace {

@@ -2,17 +2,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "catalogue/EncodedSymbol.h"
 #include "renderer/BarcodeSettings.h"
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
-#include "surface/PlatformObject.h"
+#include "platform/PlatformObject.h"
 
 namespace barcode {
-
-// One symbol of one piece per character; "1" is a bar module, anything else a space.
-using ModuleString = std::string;
 
 // Draws linear barcodes with their human-readable characters. One renderer serves one
 // draw at a time; separate renderers share nothing but constant data.
@@ -35,6 +35,10 @@ public:
     // Catalogue lookups; an index outside 0..10 leaves out unchanged.
     void symbologyName(std::string& out, std::int32_t index) const;
     void defaultText(std::string& out, std::int32_t index) const;
+
+    // What the encoder of symbology makes of text, without drawing it: nothing for a
+    // symbology without a symbol.
+    [[nodiscard]] std::optional<EncodedSymbol> encodedSymbol(std::int32_t symbology, std::string_view text) const;
 
     // Encoders, called by draw with area, surface and settings prepared.
     void drawUpcA();
@@ -68,6 +72,14 @@ public:
     Rect area;             // zero-based drawing area of the current draw
 
 private:
+    [[nodiscard]] EncodedSymbol encodeUpcA(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodeUpcE(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodeEan13(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodeEan8(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodePrefixedEan13(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodeInterleaved2of5(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodeCode39(std::string_view text) const;
+
     void resetHostState();
     void resetHostStrings();
     void resetHostResources();

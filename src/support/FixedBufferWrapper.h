@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "surface/PlatformObject.h"
+#include "platform/PlatformObject.h"
 
 namespace barcode {
 

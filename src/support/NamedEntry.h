@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "surface/PlatformObject.h"
+#include "platform/PlatformObject.h"
 
 namespace barcode {
 

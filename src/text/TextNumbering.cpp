@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "renderer/Symbology.h"
-#include "renderer/TextConstants.h"
-#include "text/Characters.h"
+#include "catalogue/SymbologyRecord.h"
+#include "catalogue/TextConstants.h"
+#include "catalogue/Characters.h"
 
 namespace barcode {
 namespace {
@@ -51,17 +51,11 @@ struct NumberingLayout {
 };
 
 constexpr std::optional<NumberingLayout> fixedLayout(std::int32_t symbology) noexcept {
-    switch (static_cast<Symbology>(symbology)) {
-        case Symbology::UpcA:
-            return NumberingLayout{11, elevenPad};
-        case Symbology::UpcE:
-        case Symbology::Ean8:
-            return NumberingLayout{7, shortPad};
-        case Symbology::Ean13:
-            return NumberingLayout{12, longPad};
-        default:
-            return std::nullopt;
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (record == nullptr || record->numbering != NumberingRule::FixedDigits || !record->dataLength) {
+        return std::nullopt;
     }
+    return NumberingLayout{*record->dataLength, record->numberingPad};
 }
 
 // At most 12 digits, so the value fits 64 bits with room for any step.

@@ -1,9 +1,8 @@
 #include "text/TextValidation.h"
 
 
-#include "renderer/Symbology.h"
-#include "renderer/TextConstants.h"
-#include "text/Characters.h"
+#include "catalogue/TextConstants.h"
+#include "catalogue/Characters.h"
 
 namespace barcode {
 namespace {
@@ -23,34 +22,10 @@ constexpr bool belongsTo(CharacterSet set, char c) noexcept {
             return isDigit(c);
         case CharacterSet::Code39:
             return isCode39Character(c);
+        case CharacterSet::Any:
+            return true;
     }
     return false;
-}
-
-struct TextRule {
-    std::optional<std::size_t> length;  // empty: any length, 0 included
-    CharacterSet characters;
-    bool needsPrefix;
-};
-
-constexpr std::optional<TextRule> ruleFor(std::int32_t symbology) noexcept {
-    switch (static_cast<Symbology>(symbology)) {
-        case Symbology::UpcA:
-            return TextRule{11, CharacterSet::Digits, false};
-        case Symbology::UpcE:
-        case Symbology::Ean8:
-            return TextRule{7, CharacterSet::Digits, false};
-        case Symbology::Ean13:
-            return TextRule{12, CharacterSet::Digits, false};
-        case Symbology::Interleaved2of5:
-            return TextRule{std::nullopt, CharacterSet::Digits, false};
-        case Symbology::Code39:
-            return TextRule{std::nullopt, CharacterSet::Code39, false};
-        case Symbology::PrefixedEan13:
-            return TextRule{12, CharacterSet::Digits, true};
-        default:
-            return std::nullopt;
-    }
 }
 
 std::optional<TextProblem> firstBadCharacter(std::string_view text, CharacterSet set) noexcept {
@@ -78,6 +53,8 @@ std::string_view characterNoun(CharacterSet set) noexcept {
             return "a digit";
         case CharacterSet::Code39:
             return "a Code 39 character";
+        case CharacterSet::Any:
+            break;
     }
     return "allowed";
 }
@@ -99,20 +76,20 @@ std::string describeBadCharacter(const TextProblem& problem) {
 }  // namespace
 
 std::optional<TextProblem> findTextProblem(std::string_view text, std::int32_t symbology) noexcept {
-    const std::optional<TextRule> rule = ruleFor(symbology);
-    if (!rule) {
+    const SymbologyRecord* rule = findSymbologyRecord(symbology);
+    if (rule == nullptr || !rule->textRuleApplies) {
         return std::nullopt;
     }
-    if (rule->length && text.size() != *rule->length) {
+    if (rule->dataLength && text.size() != *rule->dataLength) {
         TextProblem problem{TextProblemKind::WrongLength, rule->characters};
-        problem.expectedLength = *rule->length;
+        problem.expectedLength = *rule->dataLength;
         problem.actualLength = text.size();
         return problem;
     }
     if (auto bad = firstBadCharacter(text, rule->characters)) {
         return bad;
     }
-    if (rule->needsPrefix && text.substr(0, ean13Prefix.size()) != ean13Prefix) {
+    if (!rule->fixedPrefix.empty() && text.substr(0, rule->fixedPrefix.size()) != rule->fixedPrefix) {
         return TextProblem{TextProblemKind::MissingPrefix, rule->characters};
     }
     return std::nullopt;

@@ -6,13 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace barcode {
+#include "catalogue/SymbologyRecord.h"
 
-// The characters a symbology accepts.
-enum class CharacterSet {
-    Digits,  // "0" to "9"
-    Code39,  // digits, letters of either case, space and $ % * + - . /
-};
+namespace barcode {
 
 enum class TextProblemKind {
     WrongLength,    // expectedLength and actualLength are set

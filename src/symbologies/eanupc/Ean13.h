@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/TextConstants.h"
+#include "catalogue/SymbologyRecord.h"
 #include "symbologies/eanupc/EanUpcDrawing.h"
-#include "text/Characters.h"
+#include "catalogue/Characters.h"
 
 namespace barcode::eanupc {
 
@@ -14,7 +14,9 @@ inline constexpr GuardRange ean13Guards[] = {{0, 2}, {45, 49}, {92, 94}};
 // the first module of its own pattern.
 inline constexpr std::int32_t ean13TextModules[] = {0, 11, 18, 25, 32, 39, 46, 58, 65, 72, 79, 86, 93};
 
-inline constexpr EanUpcSymbol ean13{12, longPad, {109, ean13Guards, ean13TextModules}, gs1CheckDigit};
+inline constexpr EanUpcSymbol ean13{symbologyRecord(Symbology::Ean13), {ean13Guards, ean13TextModules}, gs1CheckDigit};
+inline constexpr EanUpcSymbol prefixedEan13{symbologyRecord(Symbology::PrefixedEan13), {ean13Guards, ean13TextModules},
+                                            gs1CheckDigit};
 
 // The 95 modules of a 13-digit EAN-13 code. The leading digit has no bars: its parity
 // text, fetched again before every left-half digit, picks number set A or B for each.

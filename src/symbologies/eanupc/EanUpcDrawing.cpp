@@ -1,8 +1,8 @@
 #include "symbologies/eanupc/EanUpcDrawing.h"
 
-#include "surface/SelectedFont.h"
+#include "symbologies/SelectedFont.h"
 #include "symbologies/SymbolArea.h"
-#include "text/Characters.h"
+#include "catalogue/Characters.h"
 
 namespace barcode::eanupc {
 namespace {
@@ -47,7 +47,9 @@ std::optional<EanUpcGeometry> eanUpcGeometry(const Rect& area, std::int32_t draw
 }
 
 void drawEanUpcSymbol(DrawSurface& surface, ColorRef barColor, const EanUpcGeometry& geometry,
-                      const EanUpcLayout& layout, std::string_view printed, std::string_view modules) {
+                      const EanUpcLayout& layout, const EncodedSymbol& symbol) {
+    const std::string_view printed = symbol.printed;
+    const std::string_view modules = symbol.modules;
     const std::int32_t m = geometry.moduleWidth;
     const SelectedFont font(surface, geometry.fontHeight, geometry.fontWidth, barColor);
 

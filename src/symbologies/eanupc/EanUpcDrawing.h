@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/Characters.h"
+#include "catalogue/EncodedSymbol.h"
+#include "catalogue/SymbologyRecord.h"
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
-#include "text/Characters.h"
 
 namespace barcode::eanupc {
 
@@ -18,11 +20,10 @@ struct GuardRange {
     std::int32_t last;
 };
 
-// What distinguishes one EAN/UPC drawing from another: its width in modules (the
-// symbol plus a 7-module margin on each side), its long guard bars and where each
-// human-readable character stands, in modules from the drawing's left edge.
+// What distinguishes one EAN/UPC drawing from another beside its record: its long
+// guard bars and where each human-readable character stands, in modules from the
+// drawing's left edge.
 struct EanUpcLayout {
-    std::int32_t drawingModules;
     std::span<const GuardRange> guards;
     std::span<const std::int32_t> textModules;
 };
@@ -45,7 +46,7 @@ std::optional<EanUpcGeometry> eanUpcGeometry(const Rect& area, std::int32_t draw
 // Draws the human-readable characters, then the bars of modules, in barColor. The
 // symbol starts 7 modules right of the drawing's left edge.
 void drawEanUpcSymbol(DrawSurface& surface, ColorRef barColor, const EanUpcGeometry& geometry,
-                      const EanUpcLayout& layout, std::string_view printed, std::string_view modules);
+                      const EanUpcLayout& layout, const EncodedSymbol& symbol);
 
 // GS1 modulo-10 check digit character: weights 3 and 1 alternate from the rightmost
 // digit, which weighs 3.
@@ -86,34 +87,44 @@ std::string assembleHalves(std::string_view code, const HalvesSelectors& selecto
     return modules;
 }
 
-}  // namespace barcode::eanupc
-
-namespace barcode::eanupc {
-
-// One EAN/UPC symbology: how many data digits it keeps, what completes a short text,
-// its drawing layout and its check digit.
+// One EAN/UPC symbology: its record (data length, pad, drawing width), its drawing
+// layout and its check digit.
 struct EanUpcSymbol {
-    std::size_t dataLength;
-    std::string_view pad;
+    const SymbologyRecord& record;
     EanUpcLayout layout;
     char (*checkDigit)(std::string_view data) noexcept;
 };
 
-// The steps every EAN/UPC encoder shares: clean text in place (completed from the pad,
-// cut, non-digits replaced), and, when the area is large enough, draw the symbol whose
-// module string assemble builds from the data digits followed by the check digit.
+// The text as the symbology keeps it: completed from the pad, cut, non-digits replaced.
+inline std::string cleanedText(const EanUpcSymbol& symbol, std::string_view text) {
+    return paddedDigits(text, symbol.record.pad, *symbol.record.dataLength);
+}
+
+// The symbol of a text, whose module string assemble builds from the data digits
+// followed by the check digit.
 template <class Assemble>
+EncodedSymbol encodeEanUpc(const EanUpcSymbol& symbol, std::string_view text, Assemble&& assemble) {
+    EncodedSymbol encoded;
+    encoded.writtenBackText = cleanedText(symbol, text);
+    encoded.data = encoded.writtenBackText;
+    encoded.data.push_back(symbol.checkDigit(encoded.writtenBackText));
+    encoded.printed = encoded.data;
+    encoded.modules = assemble(std::string_view(encoded.data));
+    return encoded;
+}
+
+// The steps every EAN/UPC encoder shares: clean text in place, and, when the area is
+// large enough, draw the symbol that encode makes of it.
+template <class Encode>
 void drawEanUpc(const EanUpcSymbol& symbol, std::string& text, const Rect& area, DrawSurface* surface,
-                ColorRef barColor, Assemble&& assemble) {
-    text = paddedDigits(text, symbol.pad, symbol.dataLength);
-    const std::optional<EanUpcGeometry> geometry = eanUpcGeometry(area, symbol.layout.drawingModules);
+                ColorRef barColor, Encode&& encode) {
+    text = cleanedText(symbol, text);
+    const std::optional<EanUpcGeometry> geometry =
+        eanUpcGeometry(area, static_cast<std::int32_t>(symbol.record.drawingModules.modulesFor(0)));
     if (!geometry) {
         return;
     }
-    std::string code = text;
-    code.push_back(symbol.checkDigit(text));
-    const std::string modules = assemble(std::string_view(code));
-    drawEanUpcSymbol(*surface, barColor, *geometry, symbol.layout, code, modules);
+    drawEanUpcSymbol(*surface, barColor, *geometry, symbol.layout, encode(std::string_view(text)));
 }
 
 }  // namespace barcode::eanupc

@@ -1,23 +1,37 @@
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/TextConstants.h"
 #include "symbologies/eanupc/Ean13.h"
 
 namespace barcode {
+namespace {
+
+// A text that does not start with the prefix gets it in front, so a stored text is a
+// fixed point.
+std::string withPrefix(std::string_view text) {
+    const std::string_view prefix = eanupc::prefixedEan13.record.fixedPrefix;
+    std::string prefixed(text);
+    if (!text.starts_with(prefix)) {
+        prefixed.insert(0, prefix);
+    }
+    return prefixed;
+}
+
+}  // namespace
 
 void BarcodeRenderer::prefixedEan13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
     eanupc::assignEan13Piece(selector, digit, out);
 }
 
-// An EAN-13 whose data always begins with ean13Prefix: a text that does not start
-// with it gets it in front, so a stored text is a fixed point.
-void BarcodeRenderer::drawPrefixedEan13() {
-    if (!settings.text.starts_with(ean13Prefix)) {
-        settings.text.insert(0, ean13Prefix);
-    }
-    eanupc::drawEanUpc(eanupc::ean13, settings.text, area, surface, settings.barColor, [this](std::string_view code) {
+EncodedSymbol BarcodeRenderer::encodePrefixedEan13(std::string_view text) const {
+    return eanupc::encodeEanUpc(eanupc::prefixedEan13, withPrefix(text), [this](std::string_view code) {
         return eanupc::assembleEan13(
             code, [this](std::int32_t s, std::int32_t d, std::string& out) { prefixedEan13Pattern(s, d, out); });
     });
+}
+
+void BarcodeRenderer::drawPrefixedEan13() {
+    settings.text = withPrefix(settings.text);
+    eanupc::drawEanUpc(eanupc::prefixedEan13, settings.text, area, surface, settings.barColor,
+                       [this](std::string_view text) { return encodePrefixedEan13(text); });
 }
 
 }  // namespace barcode

@@ -16,10 +16,15 @@ void BarcodeRenderer::upcAPattern(std::int32_t selector, std::int32_t digit, std
     }
 }
 
-void BarcodeRenderer::drawUpcA() {
-    eanupc::drawEanUpc(eanupc::upcA, settings.text, area, surface, settings.barColor, [this](std::string_view code) {
+EncodedSymbol BarcodeRenderer::encodeUpcA(std::string_view text) const {
+    return eanupc::encodeEanUpc(eanupc::upcA, text, [this](std::string_view code) {
         return eanupc::assembleUpcA(code, [this](std::int32_t s, std::int32_t d, std::string& out) { upcAPattern(s, d, out); });
     });
+}
+
+void BarcodeRenderer::drawUpcA() {
+    eanupc::drawEanUpc(eanupc::upcA, settings.text, area, surface, settings.barColor,
+                       [this](std::string_view text) { return encodeUpcA(text); });
 }
 
 }  // namespace barcode

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/TextConstants.h"
+#include "catalogue/SymbologyRecord.h"
 #include "symbologies/eanupc/EanUpcDrawing.h"
 
 namespace barcode::eanupc {
@@ -13,7 +13,7 @@ inline constexpr GuardRange upcAGuards[] = {{0, 2}, {45, 49}, {92, 94}};
 // the end guard; digit 6 sits 6 modules before digit 7.
 inline constexpr std::int32_t upcATextModules[] = {0, 12, 20, 28, 36, 44, 60, 66, 74, 82, 90, 103};
 
-inline constexpr EanUpcSymbol upcA{11, longPad, {109, upcAGuards, upcATextModules}, gs1CheckDigit};
+inline constexpr EanUpcSymbol upcA{symbologyRecord(Symbology::UpcA), {upcAGuards, upcATextModules}, gs1CheckDigit};
 
 // The 95 modules of a 12-digit UPC-A code.
 template <PatternProvider Provider>

@@ -44,10 +44,15 @@ void BarcodeRenderer::upcEPattern(std::int32_t selector, std::int32_t digit, std
     }
 }
 
-void BarcodeRenderer::drawUpcE() {
-    eanupc::drawEanUpc(eanupc::upcE, settings.text, area, surface, settings.barColor, [this](std::string_view code) {
+EncodedSymbol BarcodeRenderer::encodeUpcE(std::string_view text) const {
+    return eanupc::encodeEanUpc(eanupc::upcE, text, [this](std::string_view code) {
         return eanupc::assembleUpcE(code, [this](std::int32_t s, std::int32_t d, std::string& out) { upcEPattern(s, d, out); });
     });
+}
+
+void BarcodeRenderer::drawUpcE() {
+    eanupc::drawEanUpc(eanupc::upcE, settings.text, area, surface, settings.barColor,
+                       [this](std::string_view text) { return encodeUpcE(text); });
 }
 
 }  // namespace barcode

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/TextConstants.h"
+#include "catalogue/SymbologyRecord.h"
 #include "symbologies/eanupc/EanUpcDrawing.h"
-#include "text/Characters.h"
+#include "catalogue/Characters.h"
 
 namespace barcode::eanupc {
 
@@ -20,7 +20,7 @@ inline constexpr GuardRange upcEGuards[] = {{0, 2}, {45, 50}};
 // The number system digit left of the start guard, the check digit right of the end guard.
 inline constexpr std::int32_t upcETextModules[] = {1, 11, 18, 25, 32, 39, 46, 59};
 
-inline constexpr EanUpcSymbol upcE{7, shortPad, {65, upcEGuards, upcETextModules}, upcECheckDigit};
+inline constexpr EanUpcSymbol upcE{symbologyRecord(Symbology::UpcE), {upcEGuards, upcETextModules}, upcECheckDigit};
 
 // The 51 modules of an 8-digit UPC-E code: number system and check digit have no bars
 // of their own; they choose the parity of each of the six encoded digits.

@@ -4,19 +4,20 @@
 #include <string_view>
 
 #include "renderer/BarcodeRenderer.h"
-#include "surface/SelectedFont.h"
+#include "symbologies/SelectedFont.h"
 #include "symbologies/SymbolArea.h"
 #include "symbologies/widthratio/WidthRatioLayout.h"
-#include "renderer/TextConstants.h"
+#include "catalogue/SymbologyRecord.h"
 #include "symbologies/widthratio/Code39Patterns.h"
-#include "text/Characters.h"
+#include "catalogue/Characters.h"
 
 namespace barcode {
 namespace {
 
-// Layout of a symbol of `characters` characters in area, or module 0 when it does not fit.
-WidthRatioLayout layoutFor(std::size_t characters, const Rect& area) {
-    const std::int64_t modules = code39::moduleCount(characters);
+// Layout of the symbol of a text of `length` characters in area, or module 0 when it
+// does not fit.
+WidthRatioLayout layoutFor(std::size_t length, const Rect& area) {
+    const std::int64_t modules = symbologyRecord(Symbology::Code39).drawingModules.modulesFor(length);
     const std::optional<SymbolArea> symbol = symbolArea(area, modules);
     if (!symbol) {
         return {};
@@ -49,12 +50,37 @@ void BarcodeRenderer::code39Pattern(std::int32_t index, std::string& out) const 
     }
 }
 
+EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) const {
+    EncodedSymbol encoded;
+    encoded.writtenBackText = text;
+    encoded.printed.append(code39StartStop).append(text).append(code39StartStop);
+    std::string elements;
+    for (char& c : encoded.printed) {
+        c = toUpperAscii(c);
+        std::int32_t index = code39::characterIndex(c);
+        if (index == code39::notEncodable) {
+            c = code39::standIn;
+            index = code39::characterIndex(code39::standIn);
+        }
+        if (!encoded.modules.empty()) {
+            encoded.modules.append(code39::gapModules, '0');
+        }
+        code39Pattern(index, elements);
+        for (std::size_t j = 0; j < elements.size(); ++j) {
+            encoded.modules.append(elements[j] == '1' ? 2 : 1, j % 2 == 0 ? '1' : '0');
+        }
+    }
+    encoded.data = encoded.printed.substr(code39StartStop.size(),
+                                          encoded.printed.size() - 2 * code39StartStop.size());
+    return encoded;
+}
+
 void BarcodeRenderer::drawCode39() {
     std::string symbolText;
     symbolText.reserve(settings.text.size() + 2 * code39StartStop.size());
     symbolText.append(code39StartStop).append(settings.text).append(code39StartStop);
 
-    const WidthRatioLayout layout = layoutFor(symbolText.size(), area);
+    const WidthRatioLayout layout = layoutFor(settings.text.size(), area);
     if (layout.module < 1) {
         return;
     }

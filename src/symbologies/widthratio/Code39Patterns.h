@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "text/Characters.h"
+#include "catalogue/Characters.h"
 
 namespace barcode::code39 {
 
@@ -93,21 +93,7 @@ constexpr std::int32_t characterIndex(char c) noexcept {
     }
 }
 
-// Six narrow and three wide elements, then the one-module gap to the next character.
-inline constexpr std::int64_t characterModules = 13;
+// The one-module gap between symbol characters.
 inline constexpr std::int64_t gapModules = 1;
-
-// Modules of a symbol of `characters` characters, start and stop included; the gap
-// after the stop character is not part of the symbol. Saturates instead of
-// overflowing, so a text of any length yields a count that a pixel width can be
-// divided by.
-constexpr std::int64_t moduleCount(std::size_t characters) noexcept {
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
-    constexpr auto maxCharacters = static_cast<std::size_t>(limit / characterModules);
-    if (characters > maxCharacters) {
-        return limit;
-    }
-    return static_cast<std::int64_t>(characters) * characterModules - gapModules;
-}
 
 }  // namespace barcode::code39

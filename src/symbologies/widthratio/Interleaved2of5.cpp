@@ -4,19 +4,19 @@
 #include <string_view>
 
 #include "renderer/BarcodeRenderer.h"
-#include "surface/SelectedFont.h"
+#include "symbologies/SelectedFont.h"
 #include "symbologies/SymbolArea.h"
 #include "symbologies/widthratio/WidthRatioLayout.h"
-#include "renderer/TextConstants.h"
+#include "catalogue/SymbologyRecord.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
-#include "text/Characters.h"
+#include "catalogue/Characters.h"
 
 namespace barcode {
 namespace {
 
 // Layout of a symbol of `digits` digits in area, or module 0 when it does not fit.
 WidthRatioLayout layoutFor(std::size_t digits, const Rect& area) {
-    const std::int64_t modules = interleaved2of5::moduleCount(digits);
+    const std::int64_t modules = symbologyRecord(Symbology::Interleaved2of5).drawingModules.modulesFor(digits);
     const std::optional<SymbolArea> symbol = symbolArea(area, modules);
     if (!symbol) {
         return {};
@@ -66,6 +66,27 @@ void BarcodeRenderer::interleaved2of5Pattern(std::int32_t selector, std::int32_t
         digit < static_cast<std::int32_t>(interleaved2of5::digitPatterns.size())) {
         out.assign(interleaved2of5::digitPatterns[static_cast<std::size_t>(digit)]);
     }
+}
+
+EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) const {
+    EncodedSymbol encoded;
+    encoded.writtenBackText = text;
+    encoded.data = encodedDigits(text);
+    encoded.printed = encoded.data;
+    const auto element = [&](bool bar, bool wide) { encoded.modules.append(wide ? 2 : 1, bar ? '1' : '0'); };
+    element(true, false), element(false, false), element(true, false), element(false, false);
+    std::string barWidths;
+    std::string spaceWidths;
+    for (std::size_t i = 0; i + 1 < encoded.data.size(); i += 2) {
+        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(encoded.data[i]), barWidths);
+        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(encoded.data[i + 1]), spaceWidths);
+        for (std::size_t j = 0; j < barWidths.size(); ++j) {
+            element(true, barWidths[j] != '0');
+            element(false, spaceWidths.compare(j, 1, wideElementMark) == 0);
+        }
+    }
+    element(true, true), element(false, false), element(true, false);
+    return encoded;
 }
 
 void BarcodeRenderer::drawInterleaved2of5() {

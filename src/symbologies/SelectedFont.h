@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "renderer/TextConstants.h"
+#include "catalogue/TextConstants.h"
 #include "surface/DrawSurface.h"
 
 namespace barcode {

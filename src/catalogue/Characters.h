@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/TextConstants.h"
+#include "catalogue/TextConstants.h"
 
 namespace barcode {
 

@@ -1,4 +1,4 @@
-#include "surface/MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "catalogue/Symbology.h"
+#include "catalogue/TextConstants.h"
+
+namespace barcode {
+
+// The characters a symbology accepts.
+enum class CharacterSet {
+    Any,     // every byte
+    Digits,  // "0" to "9"
+    Code39,  // digits, letters of either case, space and $ % * + - . /
+};
+
+// How incrementText advances a text of the symbology.
+enum class NumberingRule {
+    FixedDigits,   // completed, cut to the data length and cleaned, then counted in that width
+    LabelPrinter,  // the trailing digit run is advanced, or a number appended
+};
+
+// A width in modules that grows with the text: perCharacter × n + constant, where n is
+// the text's length plus addedCharacters, rounded up to even when evenLength is set.
+// Computed in 64 bits, saturating instead of overflowing, so that a text of any length
+// yields a count an area's width can be divided by.
+struct LinearWidth {
+    std::int64_t perCharacter = 0;
+    std::int64_t addedCharacters = 0;
+    std::int64_t constant = 0;
+    bool evenLength = false;
+
+    [[nodiscard]] constexpr std::int64_t modulesFor(std::size_t textLength) const noexcept {
+        constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+        if (perCharacter == 0) {
+            return constant;
+        }
+        const auto largestLength = static_cast<std::size_t>((limit - 2 - (constant > 0 ? constant : 0)) / perCharacter -
+                                                            addedCharacters - 1);
+        if (textLength > largestLength) {
+            return limit;
+        }
+        std::int64_t n = static_cast<std::int64_t>(textLength) + addedCharacters;
+        if (evenLength) {
+            n += n % 2;
+        }
+        return perCharacter * n + constant;
+    }
+};
+
+// The smallest area draw accepts without enlarging it: width pixels, and heightFactor
+// pixels of height per pixel of module width.
+struct MinimumSizeRule {
+    LinearWidth width;
+    std::int64_t heightFactor = 0;
+};
+
+// Modules of background the symbology's standard asks for beside the bars.
+struct QuietZones {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+};
+
+// Everything the library and the tool know about one symbology, in one place.
+struct SymbologyRecord {
+    Symbology symbology;
+    std::string_view displayName;
+    std::string_view shortName;                 // what -s accepts; empty: nothing to draw
+    std::array<std::string_view, 4> aliases{};  // further accepted names, case-insensitive
+    std::string_view sampleText;
+
+    std::optional<std::size_t> dataLength;  // characters of data, check digit excluded
+    std::string_view pad;                   // completes a short text before it is cut
+    std::string_view numberingPad;          // what incrementText completes it with
+    CharacterSet characters = CharacterSet::Any;
+    bool textRuleApplies = false;           // isValidText holds texts to length and characters
+    std::string_view fixedPrefix;
+    NumberingRule numbering = NumberingRule::LabelPrinter;
+
+    // Modules across the encoder's drawing (human-readable text and margins it carries
+    // included), which is what it divides the area's width by.
+    LinearWidth drawingModules;
+    std::optional<MinimumSizeRule> minimumSize;
+    std::int32_t drawnMarginModules = 0;  // background the drawing leaves on each side
+
+    std::int32_t preferredHeightModules = 0;  // drawing height that reads well
+    QuietZones quietZones;
+};
+
+namespace catalogue_detail {
+
+// UPC-E and EAN-8 both take seven digits and share one sample.
+inline constexpr std::string_view sevenDigitSample = "0425261";
+
+// The EAN/UPC drawings span the symbol plus 7 modules on each side for the digits that
+// stand outside the guards.
+inline constexpr std::int32_t eanUpcDrawnMargin = 7;
+
+constexpr SymbologyRecord named(Symbology symbology, std::string_view displayName, std::string_view shortName,
+                                std::array<std::string_view, 4> aliases, std::string_view sample) {
+    SymbologyRecord record{};
+    record.symbology = symbology;
+    record.displayName = displayName;
+    record.shortName = shortName;
+    record.aliases = aliases;
+    record.sampleText = sample;
+    return record;
+}
+
+constexpr SymbologyRecord eanUpc(Symbology symbology, std::string_view displayName, std::string_view shortName,
+                                 std::array<std::string_view, 4> aliases, std::string_view sample,
+                                 std::size_t dataLength, std::string_view pad, std::int64_t modules,
+                                 std::int32_t heightModules, QuietZones quietZones,
+                                 std::string_view prefix = {}) {
+    SymbologyRecord record = named(symbology, displayName, shortName, aliases, sample);
+    record.dataLength = dataLength;
+    record.pad = pad;
+    record.numberingPad = pad;
+    record.characters = CharacterSet::Digits;
+    record.textRuleApplies = true;
+    record.fixedPrefix = prefix;
+    record.numbering = NumberingRule::FixedDigits;
+    record.drawingModules = LinearWidth{0, 0, modules};
+    record.minimumSize = MinimumSizeRule{record.drawingModules, 18};
+    record.drawnMarginModules = eanUpcDrawnMargin;
+    record.preferredHeightModules = heightModules;
+    record.quietZones = quietZones;
+    return record;
+}
+
+constexpr SymbologyRecord widthRatio(Symbology symbology, std::string_view displayName, std::string_view shortName,
+                                     std::array<std::string_view, 4> aliases, std::string_view sample,
+                                     CharacterSet characters, LinearWidth modules, std::int64_t heightFactor,
+                                     QuietZones quietZones) {
+    SymbologyRecord record = named(symbology, displayName, shortName, aliases, sample);
+    record.characters = characters;
+    record.textRuleApplies = true;
+    record.drawingModules = modules;
+    record.minimumSize = MinimumSizeRule{modules, heightFactor};
+    record.preferredHeightModules = 50;
+    record.quietZones = quietZones;
+    return record;
+}
+
+// A catalogue place without a symbol of its own: it keeps its minimum-size rule.
+constexpr SymbologyRecord placeholder(Symbology symbology, std::string_view displayName, std::string_view sample,
+                                      std::optional<MinimumSizeRule> rule) {
+    SymbologyRecord record = named(symbology, displayName, {}, {}, sample);
+    record.minimumSize = rule;
+    return record;
+}
+
+}  // namespace catalogue_detail
+
+inline constexpr std::array<SymbologyRecord, kSymbologyCount> symbologyRecords = [] {
+    using namespace catalogue_detail;
+    std::array<SymbologyRecord, kSymbologyCount> records{
+        eanUpc(Symbology::UpcA, "UPC-A", "upca", {"upc-a", "upc"}, "03600029145", 11, longPad, 109, 76, {9, 9}),
+        eanUpc(Symbology::UpcE, "UPC-E", "upce", {"upc-e"}, sevenDigitSample, 7, shortPad, 65, 76, {9, 7}),
+        eanUpc(Symbology::Ean13, "EAN-13", "ean13", {"ean-13", "ean", "gtin13"}, "400638133393", 12, longPad, 109,
+               76, {11, 7}),
+        eanUpc(Symbology::Ean8, "EAN-8", "ean8", {"ean-8"}, sevenDigitSample, 7, shortPad, 81, 65, {7, 7}),
+        widthRatio(Symbology::Interleaved2of5, "Interleaved 2 of 5", "itf", {"i2of5", "i25", "interleaved2of5"},
+                   "1234567890", CharacterSet::Digits, LinearWidth{7, 0, 8, true}, 12, {10, 10}),
+        widthRatio(Symbology::Code39, "Code 39", "code39", {"code-39", "c39"}, "CODE 39", CharacterSet::Code39,
+                   LinearWidth{13, 2, -1}, 22, {10, 10}),
+        eanUpc(Symbology::PrefixedEan13, "EAN-13 in-store", "ean13-prefixed", {"ean13prefixed", "in-store"},
+               "201234567890", 12, longPad, 109, 76, {11, 7}, ean13Prefix),
+        placeholder(Symbology::Symbology7, "Symbology 7", "SAMPLE7", std::nullopt),
+        placeholder(Symbology::Symbology8, "Symbology 8", "SAMPLE8", MinimumSizeRule{{8, 2, -1}, 22}),
+        placeholder(Symbology::Symbology9, "Symbology 9", "SAMPLE9", MinimumSizeRule{{11, 0, -1}, 22}),
+        placeholder(Symbology::Symbology10, "Symbology 10", "SAMPLE10", MinimumSizeRule{{12, 2, -5}, 22}),
+    };
+    // UPC-A alone counts its series with a pad text of its own.
+    records[0].numberingPad = elevenPad;
+    // A prefixed series counts the text as given, prefix or not.
+    records[6].numbering = NumberingRule::LabelPrinter;
+    return records;
+}();
+
+static_assert([] {
+    for (std::size_t i = 0; i < symbologyRecords.size(); ++i) {
+        if (static_cast<std::size_t>(symbologyRecords[i].symbology) != i) {
+            return false;
+        }
+    }
+    return true;
+}(), "records stand in the order of their symbology numbers");
+
+// The record of a catalogued symbology; null for any other value.
+[[nodiscard]] constexpr const SymbologyRecord* findSymbologyRecord(std::int32_t symbology) noexcept {
+    return isCatalogued(symbology) ? &symbologyRecords[static_cast<std::size_t>(symbology)] : nullptr;
+}
+
+[[nodiscard]] constexpr const SymbologyRecord& symbologyRecord(Symbology symbology) noexcept {
+    return symbologyRecords[static_cast<std::size_t>(symbology)];
+}
+
+// The symbology whose short name or alias is name, compared case-insensitively.
+[[nodiscard]] std::optional<Symbology> symbologyNamed(std::string_view name) noexcept;
+
+}  // namespace barcode

@@ -83,14 +83,26 @@ INSTANTIATE_TEST_SUITE_P(Overflow, IncrementTextTest, ::testing::Values(
     NumberingCase{2, "999999999999", 4294967295u, "004294967294"},  // 1004294967294
     NumberingCase{0, "", 4294967295u, "04294967295"}));
 
+// The prefixed EAN-13 counts the ten digits after its prefix and wraps within them, so
+// a series never leaves the prefix's range.
+INSTANTIATE_TEST_SUITE_P(AfterPrefix, IncrementTextTest, ::testing::Values(
+    NumberingCase{6, "201234567890", 1, "201234567891"},
+    NumberingCase{6, "209999999999", 1, "200000000000"},
+    NumberingCase{6, "209999999990", 15, "200000000005"},
+    NumberingCase{6, "4006", 0, "204006000000"},
+    NumberingCase{6, "20x", 2, "200000000002"},
+    NumberingCase{6, "2012345678901234", 1, "201234567891"},
+    NumberingCase{6, "200000000000", 4294967295u, "204294967295"}));
+
 // Any other symbology counts the trailing digits of the text as given.
 INSTANTIATE_TEST_SUITE_P(TrailingCounter, IncrementTextTest, ::testing::Values(
     NumberingCase{5, "ABC0099", 1, "ABC0100"},
     NumberingCase{5, "ABC", 5, "ABC5"},
-    NumberingCase{5, "ABC", 0, "ABC0"},
+    // A step of 0 is the same label again, whatever the text ends with.
+    NumberingCase{5, "ABC", 0, "ABC"},
     NumberingCase{5, "ABC999", 1, "ABC1000"},
     NumberingCase{5, "ABC0099", 0, "ABC0099"},
-    NumberingCase{4, "", 0, "0"},
+    NumberingCase{4, "", 0, ""},
     NumberingCase{4, "", 7, "7"},
     NumberingCase{4, "0000", 1, "0001"},
     NumberingCase{4, "0000", 4294967295u, "4294967295"},
@@ -173,7 +185,8 @@ TEST(IncrementTextPropertyTest, TrailingCounterAddsTheStepKeepingTheWidth) {
         char sum[32];
         std::snprintf(sum, sizeof sum, "%0*llu", width,
                       static_cast<unsigned long long>(value + step));
-        ASSERT_EQ(incrementText(head + digits, step, 5), head + sum);
+        // A step of 0 keeps the text as it is, even one without digits.
+        ASSERT_EQ(incrementText(head + digits, step, 5), step == 0 ? head + digits : head + sum);
     }
 }
 

@@ -22,7 +22,8 @@ enum class CharacterSet {
 // How incrementText advances a text of the symbology.
 enum class NumberingRule {
     FixedDigits,   // completed, cut to the data length and cleaned, then counted in that width
-    LabelPrinter,  // the trailing digit run is advanced, or a number appended
+    AfterPrefix,   // as FixedDigits over the digits after the fixed prefix, which stays
+    LabelPrinter,  // the trailing digit run is advanced, or a number appended; step 0 keeps it
 };
 
 // A width in modules that grows with the text: perCharacter × n + constant, where n is
@@ -178,8 +179,8 @@ inline constexpr std::array<SymbologyRecord, kSymbologyCount> symbologyRecords =
     };
     // UPC-A alone counts its series with a pad text of its own.
     records[0].numberingPad = elevenPad;
-    // A prefixed series counts the text as given, prefix or not.
-    records[6].numbering = NumberingRule::LabelPrinter;
+    // A prefixed series counts on after its prefix, so it never leaves the prefix's range.
+    records[6].numbering = NumberingRule::AfterPrefix;
     return records;
 }();
 

@@ -50,14 +50,6 @@ struct NumberingLayout {
     std::string_view pad;
 };
 
-constexpr std::optional<NumberingLayout> fixedLayout(std::int32_t symbology) noexcept {
-    const SymbologyRecord* record = findSymbologyRecord(symbology);
-    if (record == nullptr || record->numbering != NumberingRule::FixedDigits || !record->dataLength) {
-        return std::nullopt;
-    }
-    return NumberingLayout{*record->dataLength, record->numberingPad};
-}
-
 // At most 12 digits, so the value fits 64 bits with room for any step.
 std::int64_t decimalValue(std::string_view digits) noexcept {
     std::int64_t value = 0;
@@ -118,11 +110,34 @@ std::string incrementTrailingCounter(std::string text, std::uint32_t step) {
     return text;
 }
 
+// The digits after the prefix, as the encoder completes and cleans the text, counted in
+// their own width: a series that outgrows them wraps to zeros instead of changing the
+// prefix.
+std::string incrementAfterPrefix(std::string_view text, std::uint32_t step, const SymbologyRecord& record) {
+    const std::string_view prefix = record.fixedPrefix;
+    std::string prefixed(text.starts_with(prefix) ? "" : prefix);
+    prefixed += text;
+    const std::string cleaned = paddedDigits(prefixed, record.pad, *record.dataLength);
+    const NumberingLayout rest{*record.dataLength - prefix.size(), record.numberingPad};
+    return std::string(prefix) + incrementFixedLength(std::string_view(cleaned).substr(prefix.size()), step, rest);
+}
+
 }  // namespace
 
 std::string incrementText(std::string text, std::uint32_t step, std::int32_t symbology) {
-    if (const std::optional<NumberingLayout> layout = fixedLayout(symbology)) {
-        return incrementFixedLength(text, step, *layout);
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    const NumberingRule rule = record == nullptr ? NumberingRule::LabelPrinter : record->numbering;
+    switch (rule) {
+        case NumberingRule::FixedDigits:
+            return incrementFixedLength(text, step, NumberingLayout{*record->dataLength, record->numberingPad});
+        case NumberingRule::AfterPrefix:
+            return incrementAfterPrefix(text, step, *record);
+        case NumberingRule::LabelPrinter:
+            break;
+    }
+    // A step of 0 names the same label again, never a longer text.
+    if (step == 0) {
+        return text;
     }
     return incrementTrailingCounter(std::move(text), step);
 }

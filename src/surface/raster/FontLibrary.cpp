@@ -1,7 +1,5 @@
 #include "surface/raster/FontLibrary.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <compare>
 #include <cstddef>
@@ -10,9 +8,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "surface/raster/FaceCache.h"
 #include "surface/raster/FontFace.h"
+#include "surface/raster/FontconfigMatcher.h"
 #include "surface/raster/GlyphSet.h"
 
 namespace barcode {
@@ -24,23 +25,18 @@ constexpr std::size_t maxCachedSizes = 64;
 constexpr std::size_t cachedGlyphBudget = std::size_t{32} * 1024 * 1024;
 // Names are resolved once each; a caller cycling through endless names only forgets them.
 constexpr std::size_t maxCachedNames = 64;
-constexpr const char* fallbackFamily = "monospace";
-
-struct ConfigDeleter {
-    void operator()(FcConfig* config) const noexcept { FcConfigDestroy(config); }
-};
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
-};
-using PatternPointer = std::unique_ptr<FcPattern, PatternDeleter>;
-
-const FcChar8* fcText(const char* text) noexcept { return reinterpret_cast<const FcChar8*>(text); }
 
 struct FaceLocation {
     std::string path;
-    int index = 0;
+    long index = 0;
 
     friend auto operator<=>(const FaceLocation&, const FaceLocation&) = default;
+};
+
+// The face a family name is drawn with, and what it is.
+struct ResolvedFace {
+    FaceReport report;
+    std::shared_ptr<const FontFace> face;
 };
 
 // Process-wide fonts: one FreeType library, every face loaded once, and the most recently
@@ -52,9 +48,17 @@ public:
         return library;
     }
 
-    std::shared_ptr<GlyphSet> glyphSet(std::string_view name, std::int32_t height, std::int32_t width) {
+    FaceReport report(std::string_view name) {
         const std::lock_guard lock(context_->mutex());
-        const std::shared_ptr<const FontFace> face = faceNamed(name);
+        return resolved(name).report;
+    }
+
+    std::shared_ptr<GlyphSet> glyphSet(std::string_view name, std::int32_t height, std::int32_t width) {
+        if (!GlyphSet::drawsAnything(height, width)) {
+            return nullptr;
+        }
+        const std::lock_guard lock(context_->mutex());
+        const std::shared_ptr<const FontFace> face = resolved(name).face;
         if (!face) {
             return nullptr;
         }
@@ -75,50 +79,40 @@ public:
     }
 
 private:
-    FontLibrary()
-        : context_(std::make_shared<FreeTypeContext>()), fontconfig_(FcInitLoadConfigAndFonts()) {}
+    FontLibrary() : context_(std::make_shared<FreeTypeContext>()) {}
 
-    std::shared_ptr<const FontFace> faceNamed(std::string_view name) {
+    // Valid until the next call.
+    const ResolvedFace& resolved(std::string_view name) {
         if (const auto known = facesByName_.find(name); known != facesByName_.end()) {
             return known->second;
         }
-        const std::optional<FaceLocation> location = match(std::string(name));
-        std::shared_ptr<const FontFace> face = location ? faceAt(*location) : nullptr;
+        ResolvedFace face = resolve(name);
         if (facesByName_.size() >= maxCachedNames) {
             facesByName_.clear();
         }
-        facesByName_.emplace(name, face);
-        return face;
+        return facesByName_.emplace(name, std::move(face)).first->second;
     }
 
-    // fontconfig always answers with its best match; the requested family comes first
-    // and a monospace face is the choice when it is not installed.
-    std::optional<FaceLocation> match(const std::string& family) const {
-        const PatternPointer pattern(FcPatternCreate());
-        if (!fontconfig_ || !pattern) {
-            return std::nullopt;
+    // The face cache answers without fontconfig while the configuration is unchanged;
+    // an entry whose file no longer loads as a face counts as none.
+    ResolvedFace resolve(std::string_view name) {
+        const std::string identity = fontconfigIdentity();
+        if (std::optional<FaceReport> cached = findCachedFace(identity, name)) {
+            if (std::shared_ptr<const FontFace> face = faceAt(*cached)) {
+                return {std::move(*cached), std::move(face)};
+            }
         }
-        if (!family.empty()) {
-            FcPatternAddString(pattern.get(), FC_FAMILY, fcText(family.c_str()));
+        std::optional<FaceReport> matched = matcher_.match(name);
+        std::shared_ptr<const FontFace> face = matched ? faceAt(*matched) : nullptr;
+        if (!face) {
+            return {};
         }
-        FcPatternAddString(pattern.get(), FC_FAMILY, fcText(fallbackFamily));
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-        if (!FcConfigSubstitute(fontconfig_.get(), pattern.get(), FcMatchPattern)) {
-            return std::nullopt;
-        }
-        FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        const PatternPointer matched(FcFontMatch(fontconfig_.get(), pattern.get(), &result));
-        FcChar8* file = nullptr;
-        if (!matched || FcPatternGetString(matched.get(), FC_FILE, 0, &file) != FcResultMatch) {
-            return std::nullopt;
-        }
-        FaceLocation location{reinterpret_cast<const char*>(file), 0};
-        FcPatternGetInteger(matched.get(), FC_INDEX, 0, &location.index);
-        return location;
+        storeCachedFace(identity, name, *matched, matcher_.configurationPaths());
+        return {std::move(*matched), std::move(face)};
     }
 
-    std::shared_ptr<const FontFace> faceAt(const FaceLocation& location) {
+    std::shared_ptr<const FontFace> faceAt(const FaceReport& report) {
+        const FaceLocation location{report.file, report.index};
         if (const auto loaded = facesByLocation_.find(location); loaded != facesByLocation_.end()) {
             return loaded->second;
         }
@@ -142,13 +136,15 @@ private:
     }
 
     std::shared_ptr<FreeTypeContext> context_;
-    std::unique_ptr<FcConfig, ConfigDeleter> fontconfig_;
-    std::map<std::string, std::shared_ptr<const FontFace>, std::less<>> facesByName_;
+    FontconfigMatcher matcher_;
+    std::map<std::string, ResolvedFace, std::less<>> facesByName_;
     std::map<FaceLocation, std::shared_ptr<const FontFace>> facesByLocation_;
     std::vector<std::shared_ptr<GlyphSet>> recentSets_;  // most recently used first
 };
 
 }  // namespace
+
+FaceReport reportFace(std::string_view face) { return FontLibrary::instance().report(face); }
 
 std::shared_ptr<GlyphSet> sharedGlyphSet(std::string_view face, std::int32_t height, std::int32_t width) {
     return FontLibrary::instance().glyphSet(face, height, width);

@@ -2,11 +2,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace barcode {
 
 class GlyphSet;
+
+// The face text of a family name is drawn with.
+struct FaceReport {
+    enum class Kind : std::uint8_t {
+        Requested,  // the family itself
+        Fallback,   // fontconfig's best match when the family is not installed
+        None,       // no face loads at all, and text draws nothing
+    };
+    Kind kind = Kind::None;
+    std::string family;  // the face's family name; empty for None
+    std::string file;    // the font file; empty for None
+    long index = 0;      // which face of the file
+};
+
+// The face that text of family `face` is drawn with, resolved once for the process and
+// shared with every font of that family. Thread-safe; may throw std::bad_alloc.
+[[nodiscard]] FaceReport reportFace(std::string_view face);
 
 // The glyphs of the face best matching the family name `face` (or a monospace face when
 // the family is not installed), scaled to a cell of `height` pixels and an average width

@@ -118,12 +118,17 @@ std::size_t footprint(const Glyph& glyph) noexcept {
 
 }  // namespace
 
+bool GlyphSet::drawsAnything(std::int32_t height, std::int32_t width) noexcept {
+    const std::int64_t widthPixels = width < 0 ? -std::int64_t{width} : std::int64_t{width};
+    return height > 0 && height <= maxCellPixels && widthPixels <= maxCellPixels;
+}
+
 std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<const FontFace> face, std::int32_t height,
                                          std::int32_t width) {
-    const std::int64_t widthPixels = width < 0 ? -std::int64_t{width} : std::int64_t{width};
-    if (!face || height <= 0 || height > maxCellPixels || widthPixels > maxCellPixels) {
+    if (!face || !drawsAnything(height, width)) {
         return nullptr;
     }
+    const std::int64_t widthPixels = width < 0 ? -std::int64_t{width} : std::int64_t{width};
     const FaceDesign& design = face->design();
     CharSize size;
     size.height = nominalSize(height, design.cellUnits, design.unitsPerEm);

@@ -47,8 +47,11 @@ struct Glyph {
 // lives. Reading a rendered glyph takes no lock; rendering one takes the FreeType lock.
 class GlyphSet {
 public:
-    // Null when the size draws nothing: a height outside 1..maxCellPixels, or a width
-    // beyond maxCellPixels in magnitude. The caller holds the face's FreeType lock.
+    // False for the sizes that draw nothing: a height outside 1..maxCellPixels, or a
+    // width beyond maxCellPixels in magnitude.
+    [[nodiscard]] static bool drawsAnything(std::int32_t height, std::int32_t width) noexcept;
+
+    // Null when the size draws nothing. The caller holds the face's FreeType lock.
     [[nodiscard]] static std::shared_ptr<GlyphSet> make(std::shared_ptr<const FontFace> face,
                                                         std::int32_t height, std::int32_t width);
 

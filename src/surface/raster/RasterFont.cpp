@@ -9,32 +9,60 @@ namespace barcode {
 
 Font RasterFont::create(const FontRequest& request) noexcept {
     try {
-        return Font(std::make_unique<RasterFont>(sharedGlyphSet(request.face, request.height, request.width)));
+        return Font(std::make_unique<RasterFont>(std::string(request.face), request.height, request.width));
     } catch (const std::exception&) {
         // Out of memory: the font holds nothing, and text drawn with it draws nothing.
         return Font{};
     }
 }
 
-RasterFont::RasterFont(std::shared_ptr<GlyphSet> glyphs) noexcept : glyphs_(std::move(glyphs)) {}
+RasterFont::RasterFont(std::string face, std::int32_t height, std::int32_t width) noexcept
+    : face_(std::move(face)), height_(height), width_(width) {}
 
 RasterFont::~RasterFont() = default;
 
-std::int32_t RasterFont::cellHeight() const noexcept { return glyphs_ ? glyphs_->metrics().cellHeight : 0; }
+GlyphSet* RasterFont::glyphs() const noexcept {
+    std::call_once(looked_, [this]() noexcept {
+        try {
+            glyphs_ = sharedGlyphSet(face_, height_, width_);
+        } catch (const std::exception&) {
+            // Out of memory: the font draws nothing.
+        }
+    });
+    return glyphs_.get();
+}
 
-std::int32_t RasterFont::averageWidth() const noexcept { return glyphs_ ? glyphs_->metrics().averageWidth : 0; }
+std::int32_t RasterFont::cellHeight() const noexcept {
+    const GlyphSet* glyphs = this->glyphs();
+    return glyphs != nullptr ? glyphs->metrics().cellHeight : 0;
+}
 
-std::int32_t RasterFont::ascent() const noexcept { return glyphs_ ? glyphs_->metrics().ascent : 0; }
+std::int32_t RasterFont::averageWidth() const noexcept {
+    const GlyphSet* glyphs = this->glyphs();
+    return glyphs != nullptr ? glyphs->metrics().averageWidth : 0;
+}
+
+std::int32_t RasterFont::ascent() const noexcept {
+    const GlyphSet* glyphs = this->glyphs();
+    return glyphs != nullptr ? glyphs->metrics().ascent : 0;
+}
 
 void RasterFont::drawText(const PixelView& target, std::int32_t x, std::int32_t y, std::string_view text,
                           ColorRef color, PlainBackground* plain) const noexcept {
-    if (glyphs_) {
-        glyphs_->drawText(target, x, y, text, color, plain);
+    if (text.empty()) {
+        return;
+    }
+    if (GlyphSet* glyphs = this->glyphs()) {
+        glyphs->drawText(target, x, y, text, color, plain);
     }
 }
 
 RowSpan RasterFont::inkRows(std::int32_t y, std::string_view text) const noexcept {
-    return glyphs_ ? glyphs_->inkRows(y, text) : RowSpan{};
+    if (text.empty()) {
+        return {};
+    }
+    GlyphSet* glyphs = this->glyphs();
+    return glyphs != nullptr ? glyphs->inkRows(y, text) : RowSpan{};
 }
 
 }  // namespace barcode

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include "surface/DrawSurface.h"
@@ -23,6 +25,8 @@ inline constexpr std::int32_t maxCellPixels = 32767;
 
 // The platform object behind a Font of a RasterSurface: a face at one scaled size, with
 // the glyphs rendered for it shared by every font of the same face and size.
+// The face is looked for only when the font is first used, so a font made but never
+// drawn with loads none.
 class RasterFont final : public FontObject {
 public:
     // The face is found by family name, falling back to a monospace face. A height
@@ -32,7 +36,7 @@ public:
     // cannot be loaded at all draws nothing and reports zero metrics.
     [[nodiscard]] static Font create(const FontRequest& request) noexcept;
 
-    explicit RasterFont(std::shared_ptr<GlyphSet> glyphs) noexcept;
+    RasterFont(std::string face, std::int32_t height, std::int32_t width) noexcept;
     RasterFont(const RasterFont&) = delete;
     RasterFont& operator=(const RasterFont&) = delete;
     ~RasterFont() override;
@@ -50,7 +54,14 @@ public:
     [[nodiscard]] RowSpan inkRows(std::int32_t y, std::string_view text) const noexcept;
 
 private:
-    std::shared_ptr<GlyphSet> glyphs_;
+    // Null when the font draws nothing.
+    [[nodiscard]] GlyphSet* glyphs() const noexcept;
+
+    std::string face_;
+    std::int32_t height_;
+    std::int32_t width_;
+    mutable std::once_flag looked_;
+    mutable std::shared_ptr<GlyphSet> glyphs_;
 };
 
 }  // namespace barcode

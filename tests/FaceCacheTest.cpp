@@ -1,0 +1,306 @@
+// The tool's face cache, seen from outside: each run is a child process with its own
+// cache folder and a fontconfig configuration whose only font folder the test fills.
+// fontconfig writes its own cache into the configuration's cachedir whenever it loads,
+// so a run that leaves that folder missing did not load fontconfig.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/Decoders.h"
+
+namespace barcode::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The word the cache stores for a regular file as it is now.
+std::string fileSignature(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return "-";
+    }
+    std::string word = "f";
+    for (const auto value : {std::intmax_t(info.st_dev), std::intmax_t(info.st_ino), std::intmax_t(info.st_size),
+                             std::intmax_t(info.st_mtim.tv_sec), std::intmax_t(info.st_mtim.tv_nsec),
+                             std::intmax_t(info.st_ctim.tv_sec), std::intmax_t(info.st_ctim.tv_nsec)}) {
+        word.append(":").append(std::to_string(value));
+    }
+    return word;
+}
+
+// The entry's line that names the font file, replaced by one naming face index of path
+// as the file is now.
+std::string withFontFile(const std::string& entry, const fs::path& path, const std::string& index = "0") {
+    const std::size_t start = entry.find("\nfile ") + 1;
+    const std::size_t end = entry.find('\n', start);
+    return entry.substr(0, start) + "file " + index + " " + fileSignature(path) + " " + path.string() +
+           entry.substr(end);
+}
+
+class FaceCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* face : {"DejaVuSerif.ttf", "DejaVuSansMono.ttf"}) {
+            ASSERT_TRUE(fs::exists(dejaVuFolder / face)) << "fonts-dejavu-core is not installed";
+        }
+        for (const char* folder : {"serif", "mono", "home", "cache", "elsewhere"}) {
+            fs::create_directory(scratch_ / folder);
+        }
+        fs::copy_file(dejaVuFolder / "DejaVuSerif.ttf", scratch_ / "serif/DejaVuSerif.ttf");
+        fs::copy_file(dejaVuFolder / "DejaVuSansMono.ttf", scratch_ / "mono/DejaVuSansMono.ttf");
+        serifConfig_ = configuration("serif-conf", scratch_ / "serif");
+        monoConfig_ = configuration("mono-conf", scratch_ / "mono");
+        serifImage_ = referenceImage(serifConfig_);
+        monoImage_ = referenceImage(monoConfig_);
+        ASSERT_FALSE(serifImage_.empty());
+        ASSERT_NE(serifImage_, monoImage_) << "the two faces must draw differently for these tests to tell them apart";
+    }
+
+    // A configuration, in a folder of its own, whose only font folder is fonts.
+    fs::path configuration(const std::string& name, const fs::path& fonts) {
+        fs::create_directories(scratch_ / name);
+        const fs::path file = scratch_ / name / "fonts.conf";
+        writeConfiguration(file, fonts);
+        return file;
+    }
+
+    void writeConfiguration(const fs::path& file, const fs::path& fonts) {
+        writeFile(file, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                        "<fontconfig><dir>" + fonts.string() + "</dir><cachedir>" + fontconfigCache().string() +
+                            "</cachedir></fontconfig>\n");
+    }
+
+    // Draws the same EAN-13 with config and the cache in cacheHome; the PNG's bytes, empty
+    // when the run failed.
+    std::string draw(const fs::path& config, const fs::path& cacheHome) {
+        const fs::path output = scratch_ / "drawn.png";
+        fs::remove(output);
+        const CommandResult run = runCommand({"env", "-u", "FONTCONFIG_PATH", "-u", "FONTCONFIG_SYSROOT", "-u",
+                                              "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
+                                              "HOME=" + (scratch_ / "home").string(),
+                                              "XDG_CACHE_HOME=" + cacheHome.string(),
+                                              "FONTCONFIG_FILE=" + config.string(), BARCODE_RENDER_TOOL, "-s",
+                                              "ean13", "-t", "400638133390", "-o", output.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run.exitCode == 0 ? fileBytes(output) : std::string();
+    }
+    std::string draw(const fs::path& config) { return draw(config, scratch_ / "cache"); }
+
+    std::string referenceImage(const fs::path& config) {
+        fs::create_directory(scratch_ / "reference-cache");
+        return draw(config, scratch_ / "reference-cache");
+    }
+
+    fs::path fontconfigCache() const { return scratch_ / "fontconfig-cache"; }
+    // True when fontconfig was loaded since the last call.
+    bool fontconfigLoaded() const {
+        const bool loaded = fs::exists(fontconfigCache());
+        fs::remove_all(fontconfigCache());
+        return loaded;
+    }
+
+    std::vector<fs::path> entries() const {
+        std::vector<fs::path> found;
+        for (const auto& item : fs::directory_iterator(scratch_ / "cache/barcoderender")) {
+            found.push_back(item.path());
+        }
+        return found;
+    }
+    // The one entry there is, after a first draw has made it.
+    fs::path entry() const {
+        const std::vector<fs::path> found = entries();
+        return found.size() == 1 ? found.front() : fs::path();
+    }
+
+    ScratchDirectory scratch_;
+    fs::path serifConfig_;
+    fs::path monoConfig_;
+    std::string serifImage_;
+    std::string monoImage_;
+};
+
+TEST_F(FaceCacheTest, AHitDrawsTheStoredFaceWithoutLoadingFontconfig) {
+    fontconfigLoaded();
+    EXPECT_EQ(draw(serifConfig_), serifImage_);
+    EXPECT_TRUE(fontconfigLoaded()) << "the first run finds the face with fontconfig";
+    const fs::path stored = entry();
+    ASSERT_FALSE(stored.empty());
+    const std::string storedText = fileBytes(stored);
+    EXPECT_EQ(fs::status(stored).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(draw(serifConfig_), serifImage_);
+        EXPECT_FALSE(fontconfigLoaded()) << "run " << run;
+        EXPECT_EQ(entries(), std::vector<fs::path>{stored}) << "no temporary file stays";
+        EXPECT_EQ(fileBytes(stored), storedText);
+    }
+}
+
+TEST_F(FaceCacheTest, EachConfigurationFileHasItsOwnEntry) {
+    EXPECT_EQ(draw(serifConfig_), serifImage_);
+    EXPECT_EQ(draw(monoConfig_), monoImage_);
+    EXPECT_EQ(entries().size(), 2u);
+    fontconfigLoaded();
+    EXPECT_EQ(draw(serifConfig_), serifImage_);
+    EXPECT_EQ(draw(monoConfig_), monoImage_);
+    EXPECT_FALSE(fontconfigLoaded());
+}
+
+// Each change turns the serif set-up into one where the monospace face is chosen.
+TEST_F(FaceCacheTest, AChangeOfConfigurationOrFontsIsLookedUpAgain) {
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a font added to the font folder",
+         [&] { fs::copy_file(scratch_ / "mono/DejaVuSansMono.ttf", scratch_ / "serif/DejaVuSansMono.ttf"); }},
+        {"the configuration file rewritten", [&] { writeConfiguration(serifConfig_, scratch_ / "mono"); }},
+        {"the font file rewritten in place",
+         [&] { writeFile(scratch_ / "serif/DejaVuSerif.ttf", fileBytes(scratch_ / "mono/DejaVuSansMono.ttf")); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        fs::remove_all(scratch_ / "cache/barcoderender");
+        fs::remove_all(scratch_ / "serif");
+        fs::create_directory(scratch_ / "serif");
+        fs::copy_file(dejaVuFolder / "DejaVuSerif.ttf", scratch_ / "serif/DejaVuSerif.ttf");
+        writeConfiguration(serifConfig_, scratch_ / "serif");
+        ASSERT_EQ(draw(serifConfig_), serifImage_);
+        const std::string before = fileBytes(entry());
+
+        change.apply();
+        fontconfigLoaded();
+        EXPECT_EQ(draw(serifConfig_), monoImage_);
+        EXPECT_TRUE(fontconfigLoaded());
+        EXPECT_NE(fileBytes(entry()), before) << "the entry is stored again";
+    }
+}
+
+// Whatever sits where the entry should be, the face drawn is fontconfig's, and the entry
+// is written anew where it can be.
+TEST_F(FaceCacheTest, DamagedEntriesAreNeverTrustedAndAreReplaced) {
+    ASSERT_EQ(draw(serifConfig_), serifImage_);
+    const fs::path stored = entry();
+    ASSERT_FALSE(stored.empty());
+    const std::string valid = fileBytes(stored);
+    const fs::path elsewhere = scratch_ / "elsewhere/target";
+    writeFile(elsewhere, "not to be touched\n");
+
+    struct Damage {
+        const char* what;
+        std::string text;  // written as the entry, unless make is set
+        void (*make)(const fs::path& entry, const fs::path& elsewhere) = nullptr;
+        bool replaceable = true;
+    };
+    const Damage damages[] = {
+        {"empty", ""},
+        {"garbage", "\x01\xff garbage\n\n"},
+        {"cut short", valid.substr(0, valid.size() / 2)},
+        {"without its end", valid.substr(0, valid.size() - 4)},
+        {"a line added", valid.substr(0, valid.size() - 4) + "watch - /\nend\n"},
+        {"an unknown line", valid.substr(0, valid.size() - 4) + "run rm -rf\nend\n"},
+        {"a negative face index", withFontFile(valid, scratch_ / "serif/DejaVuSerif.ttf", "-1")},
+        {"a face index beyond the file's", withFontFile(valid, scratch_ / "serif/DejaVuSerif.ttf", "7")},
+        {"a face index that is no number", withFontFile(valid, scratch_ / "serif/DejaVuSerif.ttf", "0x")},
+        {"a font file that is a device", withFontFile(valid, "/dev/zero")},
+        {"oversized", valid + std::string(300 * 1024, '#')},
+        {"a symbolic link", {}, [](const fs::path& e, const fs::path& target) { fs::create_symlink(target, e); }},
+        {"a FIFO", {}, [](const fs::path& e, const fs::path&) { ASSERT_EQ(::mkfifo(e.c_str(), 0600), 0); }},
+        {"a folder", {}, [](const fs::path& e, const fs::path&) { fs::create_directory(e); }, false},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        fs::remove_all(stored);
+        if (damage.make != nullptr) {
+            damage.make(stored, elsewhere);
+        } else {
+            writeFile(stored, damage.text);
+        }
+        fontconfigLoaded();
+        EXPECT_EQ(draw(serifConfig_), serifImage_);
+        EXPECT_TRUE(fontconfigLoaded());
+        if (damage.replaceable) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stored)));
+            EXPECT_EQ(fileBytes(stored), valid);
+        }
+        EXPECT_EQ(fileBytes(elsewhere), "not to be touched\n");
+        EXPECT_EQ(entries(), std::vector<fs::path>{stored}) << "no temporary file stays";
+    }
+}
+
+// An entry is trusted for the face it names only while that file loads as one: here the
+// stored entry is pointed at another font, which is then drawn with, and at files that
+// are no fonts, which are not.
+TEST_F(FaceCacheTest, AStoredFaceIsDrawnOnlyWhenItLoadsAsAFace) {
+    ASSERT_EQ(draw(serifConfig_), serifImage_);
+    const fs::path stored = entry();
+    const std::string valid = fileBytes(stored);
+
+    const std::string otherFont = withFontFile(valid, scratch_ / "mono/DejaVuSansMono.ttf");
+    writeFile(stored, otherFont);
+    fontconfigLoaded();
+    EXPECT_EQ(draw(serifConfig_), monoImage_);
+    EXPECT_FALSE(fontconfigLoaded());
+    EXPECT_EQ(fileBytes(stored), otherFont);
+
+    const fs::path notAFont = scratch_ / "elsewhere/notes.ttf";
+    writeFile(notAFont, std::string(4096, 'x'));
+    writeFile(stored, withFontFile(valid, notAFont));
+    EXPECT_EQ(draw(serifConfig_), serifImage_);
+    EXPECT_TRUE(fontconfigLoaded());
+    EXPECT_EQ(fileBytes(stored), valid);
+}
+
+TEST_F(FaceCacheTest, AnUnusableCacheFolderOnlyCostsTheCache) {
+    const fs::path cacheHome = scratch_ / "cache";
+    struct Folder {
+        const char* what;
+        void (*make)(const fs::path& cacheHome, const fs::path& elsewhere);
+    };
+    const Folder folders[] = {
+        {"a file", [](const fs::path& home, const fs::path&) { writeFile(home / "barcoderender", "x"); }},
+        {"a symbolic link to a folder",
+         [](const fs::path& home, const fs::path& elsewhere) { fs::create_symlink(elsewhere, home / "barcoderender"); }},
+        {"a folder others may write to",
+         [](const fs::path& home, const fs::path&) {
+             fs::create_directory(home / "barcoderender");
+             fs::permissions(home / "barcoderender", fs::perms::all);
+         }},
+    };
+    for (const Folder& folder : folders) {
+        SCOPED_TRACE(folder.what);
+        fs::remove_all(cacheHome / "barcoderender");
+        fs::remove_all(scratch_ / "elsewhere");
+        fs::create_directory(scratch_ / "elsewhere");
+        folder.make(cacheHome, scratch_ / "elsewhere");
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(draw(serifConfig_), serifImage_);
+            EXPECT_TRUE(fontconfigLoaded()) << "nothing is cached, run " << run;
+        }
+        EXPECT_TRUE(fs::is_empty(scratch_ / "elsewhere"));
+    }
+}
+
+}  // namespace
+}  // namespace barcode::testing

@@ -90,19 +90,23 @@ protected:
                             "</cachedir></fontconfig>\n");
     }
 
-    // Draws the same EAN-13 with config and the cache in cacheHome; the PNG's bytes, empty
-    // when the run failed.
+    fs::path output() const { return scratch_ / "drawn.png"; }
+
+    // Runs the tool on the same EAN-13 with config and the cache in cacheHome, into
+    // output(), which is removed first.
+    CommandResult run(const fs::path& config, const fs::path& cacheHome) {
+        fs::remove(output());
+        return runCommand({"env", "-u", "FONTCONFIG_PATH", "-u", "FONTCONFIG_SYSROOT", "-u", "XDG_CONFIG_HOME", "-u",
+                           "XDG_DATA_HOME", "HOME=" + (scratch_ / "home").string(),
+                           "XDG_CACHE_HOME=" + cacheHome.string(), "FONTCONFIG_FILE=" + config.string(),
+                           BARCODE_RENDER_TOOL, "-s", "ean13", "-t", "400638133390", "-o", output().string()});
+    }
+
+    // The PNG's bytes; empty when the run failed.
     std::string draw(const fs::path& config, const fs::path& cacheHome) {
-        const fs::path output = scratch_ / "drawn.png";
-        fs::remove(output);
-        const CommandResult run = runCommand({"env", "-u", "FONTCONFIG_PATH", "-u", "FONTCONFIG_SYSROOT", "-u",
-                                              "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
-                                              "HOME=" + (scratch_ / "home").string(),
-                                              "XDG_CACHE_HOME=" + cacheHome.string(),
-                                              "FONTCONFIG_FILE=" + config.string(), BARCODE_RENDER_TOOL, "-s",
-                                              "ean13", "-t", "400638133390", "-o", output.string()});
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return run.exitCode == 0 ? fileBytes(output) : std::string();
+        const CommandResult drawn = run(config, cacheHome);
+        EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+        return drawn.exitCode == 0 ? fileBytes(output()) : std::string();
     }
     std::string draw(const fs::path& config) { return draw(config, scratch_ / "cache"); }
 
@@ -299,6 +303,49 @@ TEST_F(FaceCacheTest, AnUnusableCacheFolderOnlyCostsTheCache) {
             EXPECT_TRUE(fontconfigLoaded()) << "nothing is cached, run " << run;
         }
         EXPECT_TRUE(fs::is_empty(scratch_ / "elsewhere"));
+    }
+}
+
+// What the tool says of the face, whether it came from fontconfig or, on the second run,
+// from the cache.
+TEST_F(FaceCacheTest, TheToolNamesAFallbackFaceAndRefusesToDrawWithoutAny) {
+    const fs::path ocrB = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+    fs::create_directory(scratch_ / "ocr-b");
+    if (fs::exists(ocrB)) {
+        fs::copy_file(ocrB, scratch_ / "ocr-b/OCRB.otf");
+    }
+    fs::create_directory(scratch_ / "no-fonts");
+    struct Case {
+        const char* what;
+        fs::path config;
+        int exitCode;
+        std::string message;  // the whole of standard error
+        bool needsOcrB = false;
+    };
+    const fs::path serifFile = scratch_ / "serif/DejaVuSerif.ttf";
+    const Case cases[] = {
+        {"serif only", serifConfig_, 0,
+         "barcode-render: warning: font 'OCR B' is not installed; text drawn with DejaVu Serif (" +
+             serifFile.string() + ")\n"},
+        {"no fonts", configuration("empty-conf", scratch_ / "no-fonts"), 1,
+         "barcode-render: error: no font face loads for the printed text; install OCR-B (Debian package "
+         "fonts-ocr-b)\n"},
+        {"OCR-B", configuration("ocr-b-conf", scratch_ / "ocr-b"), 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsOcrB && !fs::exists(ocrB)) {
+            continue;  // fonts-ocr-b is not installed
+        }
+        fontconfigLoaded();
+        for (const bool cached : {false, true}) {
+            const CommandResult drawn = run(c.config, scratch_ / "cache");
+            EXPECT_EQ(drawn.exitCode, c.exitCode) << "cached " << cached;
+            EXPECT_EQ(drawn.err, c.message) << "cached " << cached;
+            EXPECT_EQ(fs::exists(output()), c.exitCode == 0) << "cached " << cached;
+            // Only a face that loads is kept.
+            EXPECT_EQ(fontconfigLoaded(), !cached || c.exitCode != 0) << "cached " << cached;
+        }
     }
 }
 

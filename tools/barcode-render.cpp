@@ -13,7 +13,9 @@
 #include "SeriesNames.h"
 #include "SymbolImage.h"
 #include "SymbolLayout.h"
+#include "catalogue/TextConstants.h"
 #include "renderer/BarcodeRenderer.h"
+#include "surface/raster/FontLibrary.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
 
@@ -143,6 +145,13 @@ public:
         }
         if (options_.output == "-" && ::isatty(STDOUT_FILENO) == 1) {
             return failed("standard output is a terminal; redirect it or name a file with -o");
+        }
+        // Every symbol the tool draws prints its text.
+        if (const FaceReport face = reportFace(fontFace); face.kind == FaceReport::Kind::None) {
+            return failed("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)");
+        } else if (face.kind == FaceReport::Kind::Fallback) {
+            say("warning: ", "font '" + std::string(fontFace) + "' is not installed; text drawn with " + face.family +
+                                 " (" + face.file + ")");
         }
         std::string text = options_.text;
         for (std::uint32_t index = 0; index < count_; ++index) {

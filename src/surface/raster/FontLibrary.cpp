@@ -1,6 +1,7 @@
 #include "surface/raster/FontLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <functional>
@@ -25,6 +26,8 @@ constexpr std::size_t maxCachedSizes = 64;
 constexpr std::size_t cachedGlyphBudget = std::size_t{32} * 1024 * 1024;
 // Names are resolved once each; a caller cycling through endless names only forgets them.
 constexpr std::size_t maxCachedNames = 64;
+
+std::atomic<bool> monochromeText{false};
 
 struct FaceLocation {
     std::string path;
@@ -53,7 +56,8 @@ public:
         return resolved(name).report;
     }
 
-    std::shared_ptr<GlyphSet> glyphSet(std::string_view name, std::int32_t height, std::int32_t width) {
+    std::shared_ptr<GlyphSet> glyphSet(std::string_view name, std::int32_t height, std::int32_t width,
+                                       TextRendering rendering) {
         if (!GlyphSet::drawsAnything(height, width)) {
             return nullptr;
         }
@@ -63,12 +67,12 @@ public:
             return nullptr;
         }
         const auto found = std::find_if(recentSets_.begin(), recentSets_.end(), [&](const auto& set) {
-            return set->isFor(face.get(), height, width);
+            return set->isFor(face.get(), height, width, rendering);
         });
         if (found != recentSets_.end()) {
             std::rotate(recentSets_.begin(), found, found + 1);
         } else {
-            std::shared_ptr<GlyphSet> made = GlyphSet::make(face, height, width);
+            std::shared_ptr<GlyphSet> made = GlyphSet::make(face, height, width, rendering);
             if (!made) {
                 return nullptr;
             }
@@ -146,8 +150,15 @@ private:
 
 FaceReport reportFace(std::string_view face) { return FontLibrary::instance().report(face); }
 
-std::shared_ptr<GlyphSet> sharedGlyphSet(std::string_view face, std::int32_t height, std::int32_t width) {
-    return FontLibrary::instance().glyphSet(face, height, width);
+std::shared_ptr<GlyphSet> sharedGlyphSet(std::string_view face, std::int32_t height, std::int32_t width,
+                                         TextRendering rendering) {
+    return FontLibrary::instance().glyphSet(face, height, width, rendering);
+}
+
+void setMonochromeText(bool monochrome) noexcept { monochromeText.store(monochrome, std::memory_order_relaxed); }
+
+TextRendering textRendering() noexcept {
+    return monochromeText.load(std::memory_order_relaxed) ? TextRendering::Monochrome : TextRendering::Antialiased;
 }
 
 }  // namespace barcode

@@ -9,6 +9,10 @@ namespace barcode {
 
 class GlyphSet;
 
+// How glyph outlines become coverage: anti-aliased grey levels, or monochrome pixels
+// that are either fully covered or not at all.
+enum class TextRendering : std::uint8_t { Antialiased, Monochrome };
+
 // The face text of a family name is drawn with.
 struct FaceReport {
     enum class Kind : std::uint8_t {
@@ -28,10 +32,15 @@ struct FaceReport {
 
 // The glyphs of the face best matching the family name `face` (or a monospace face when
 // the family is not installed), scaled to a cell of `height` pixels and an average width
-// of `width` pixels, shared with every earlier request of the same face and size while
-// the bounded cache keeps it. Null when no face loads or the size draws nothing.
-// Thread-safe; may throw std::bad_alloc.
+// of `width` pixels and rendered as `rendering` says, shared with every earlier request
+// of the same face, size and rendering while the bounded cache keeps it. Null when no
+// face loads or the size draws nothing. Thread-safe; may throw std::bad_alloc.
 [[nodiscard]] std::shared_ptr<GlyphSet> sharedGlyphSet(std::string_view face, std::int32_t height,
-                                                       std::int32_t width);
+                                                       std::int32_t width, TextRendering rendering);
+
+// The rendering of fonts created from now on, for the whole process; fonts created
+// before keep theirs. Anti-aliased unless set otherwise.
+void setMonochromeText(bool monochrome) noexcept;
+[[nodiscard]] TextRendering textRendering() noexcept;
 
 }  // namespace barcode

@@ -46,32 +46,56 @@ PixelBox pixelBox(const FT_Outline& outline) noexcept {
     return {box.xMin >> 6, box.yMin >> 6, (box.xMax + 63) >> 6, (box.yMax + 63) >> 6};
 }
 
+// Spreads rows of 1-bit pixels, pitch bytes each from the start of buffer, to one
+// coverage byte each: 255 where the bit is set, 0 elsewhere. Going from the last pixel
+// back, every byte is read before anything is written over it.
+void expandBits(std::uint8_t* buffer, std::int32_t width, std::int32_t rows, std::int32_t pitch) noexcept {
+    for (std::int64_t row = std::int64_t{rows} - 1; row >= 0; --row) {
+        const std::uint8_t* bits = buffer + row * pitch;
+        std::uint8_t* coverage = buffer + row * width;
+        for (std::int32_t column = width - 1; column >= 0; --column) {
+            const bool set = ((bits[column >> 3] >> (7 - (column & 7))) & 1) != 0;
+            coverage[column] = set ? 255 : 0;
+        }
+    }
+}
+
 // Renders the part of outline that falls on the width x rows pixels whose lower-left
-// corner is (left, bottom) in glyph space.
+// corner is (left, bottom) in glyph space, as coverage of width bytes a row.
 bool rasterize(FT_Library library, FT_Outline& outline, std::int64_t left, std::int64_t bottom,
-               std::int32_t width, std::int32_t rows, std::uint8_t* buffer) noexcept {
-    std::fill_n(buffer, std::int64_t{width} * rows, std::uint8_t{0});
+               std::int32_t width, std::int32_t rows, TextRendering rendering, std::uint8_t* buffer) noexcept {
+    const bool monochrome = rendering == TextRendering::Monochrome;
+    const std::int32_t pitch = monochrome ? (width + 7) / 8 : width;
+    std::fill_n(buffer, std::int64_t{pitch} * rows, std::uint8_t{0});
     FT_Bitmap bitmap{};
     bitmap.rows = static_cast<unsigned>(rows);
     bitmap.width = static_cast<unsigned>(width);
-    bitmap.pitch = width;
+    bitmap.pitch = pitch;
     bitmap.buffer = buffer;
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    // The pixel mode picks FreeType's rasteriser: the smooth one for grey levels, the
+    // one for bits otherwise.
+    bitmap.num_grays = monochrome ? 2 : 256;
+    bitmap.pixel_mode = monochrome ? FT_PIXEL_MODE_MONO : FT_PIXEL_MODE_GRAY;
     FT_Outline_Translate(&outline, -left * 64, -bottom * 64);
     const bool rendered = FT_Outline_Get_Bitmap(library, &outline, &bitmap) == 0;
     FT_Outline_Translate(&outline, left * 64, bottom * 64);
+    if (rendered && monochrome) {
+        expandBits(buffer, width, rows, pitch);
+    }
     return rendered;
 }
 
-// Loads the scaled, lightly hinted outline of character. The caller holds the lock.
-FT_GlyphSlot loadOutline(FT_Face face, const CharSize& size, unsigned char character) noexcept {
+// Loads the scaled outline of character, lightly hinted for grey levels and fully for
+// monochrome pixels. The caller holds the lock.
+FT_GlyphSlot loadOutline(FT_Face face, const CharSize& size, TextRendering rendering,
+                         unsigned char character) noexcept {
     if (FT_Set_Char_Size(face, size.width, size.height, 72, 72) != 0) {
         return nullptr;
     }
     // Text bytes are taken as Latin-1, whose code points are the Unicode ones.
     const FT_UInt index = FT_Get_Char_Index(face, character);
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0 ||
+    const FT_Int32 target = rendering == TextRendering::Monochrome ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | target) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return nullptr;
     }
@@ -84,7 +108,7 @@ bool worthKeeping(std::int64_t width, std::int64_t rows) noexcept {
 
 // A glyph with no ink when the outline cannot be loaded, so that the failure is not
 // retried at every draw. Null only when memory runs out.
-std::unique_ptr<Glyph> renderGlyph(FT_Library library, FT_GlyphSlot slot) noexcept {
+std::unique_ptr<Glyph> renderGlyph(FT_Library library, FT_GlyphSlot slot, TextRendering rendering) noexcept {
     std::unique_ptr<Glyph> glyph(new (std::nothrow) Glyph);
     if (!glyph || slot == nullptr) {
         return glyph;
@@ -101,7 +125,7 @@ std::unique_ptr<Glyph> renderGlyph(FT_Library library, FT_GlyphSlot slot) noexce
     glyph->coverage.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(glyph->width) *
                                                          static_cast<std::size_t>(glyph->rows)]);
     if (glyph->coverage &&
-        !rasterize(library, slot->outline, box.left, box.bottom, glyph->width, glyph->rows,
+        !rasterize(library, slot->outline, box.left, box.bottom, glyph->width, glyph->rows, rendering,
                    glyph->coverage.get())) {
         glyph->coverage.reset();
         glyph->width = 0;
@@ -124,7 +148,7 @@ bool GlyphSet::drawsAnything(std::int32_t height, std::int32_t width) noexcept {
 }
 
 std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<const FontFace> face, std::int32_t height,
-                                         std::int32_t width) {
+                                         std::int32_t width, TextRendering rendering) {
     if (!face || !drawsAnything(height, width)) {
         return nullptr;
     }
@@ -145,12 +169,13 @@ std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<const FontFace> face, s
     metrics.ascent = static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.ascentUnits, scales.y_scale)));
     metrics.averageWidth =
         static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.averageWidthUnits, scales.x_scale)));
-    return std::make_shared<GlyphSet>(std::move(face), height, width, size, metrics);
+    return std::make_shared<GlyphSet>(std::move(face), height, width, rendering, size, metrics);
 }
 
 GlyphSet::GlyphSet(std::shared_ptr<const FontFace> face, std::int32_t height, std::int32_t width,
-                   const CharSize& size, const ScaledMetrics& metrics) noexcept
-    : face_(std::move(face)), height_(height), width_(width), size_(size), metrics_(metrics) {}
+                   TextRendering rendering, const CharSize& size, const ScaledMetrics& metrics) noexcept
+    : face_(std::move(face)), height_(height), width_(width), rendering_(rendering), size_(size),
+      metrics_(metrics) {}
 
 GlyphSet::~GlyphSet() = default;
 
@@ -163,7 +188,8 @@ const Glyph* GlyphSet::glyph(unsigned char character) noexcept {
     if (const Glyph* ready = published_[character].load(std::memory_order_relaxed)) {
         return ready;
     }
-    glyphs_[character] = renderGlyph(context.library(), loadOutline(face_->handle(), size_, character));
+    glyphs_[character] =
+        renderGlyph(context.library(), loadOutline(face_->handle(), size_, rendering_, character), rendering_);
     const Glyph* rendered = glyphs_[character].get();
     if (rendered != nullptr) {
         bytes_.fetch_add(footprint(*rendered), std::memory_order_relaxed);
@@ -212,7 +238,7 @@ void GlyphSet::drawUncached(unsigned char character, const PixelView& target, st
                             std::int64_t baseline, ColorRef color, PlainBackground* plain) noexcept {
     FreeTypeContext& context = face_->context();
     const std::lock_guard lock(context.mutex());
-    const FT_GlyphSlot slot = loadOutline(face_->handle(), size_, character);
+    const FT_GlyphSlot slot = loadOutline(face_->handle(), size_, rendering_, character);
     if (slot == nullptr) {
         return;
     }
@@ -233,7 +259,7 @@ void GlyphSet::drawUncached(unsigned char character, const PixelView& target, st
         for (std::int64_t left = firstColumn; left < endColumn; left += tileSide) {
             const auto width = static_cast<std::int32_t>(std::min<std::int64_t>(tileSide, endColumn - left));
             if (rasterize(context.library(), slot->outline, left - penX, baseline - top - rows, width, rows,
-                          tile.get())) {
+                          rendering_, tile.get())) {
                 blendCoverage(target, left, top, {tile.get(), width, rows, width}, color, plain);
             }
         }

@@ -9,6 +9,7 @@
 
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
+#include "surface/raster/FontLibrary.h"
 #include "surface/raster/RasterFont.h"
 
 namespace barcode {
@@ -43,8 +44,9 @@ struct Glyph {
     [[nodiscard]] bool hasInk() const noexcept { return width > 0 && rows > 0; }
 };
 
-// The glyphs of one face at one size, rendered on first use and kept while the set
-// lives. Reading a rendered glyph takes no lock; rendering one takes the FreeType lock.
+// The glyphs of one face at one size and rendering, rendered on first use and kept while
+// the set lives. Reading a rendered glyph takes no lock; rendering one takes the
+// FreeType lock.
 class GlyphSet {
 public:
     // False for the sizes that draw nothing: a height outside 1..maxCellPixels, or a
@@ -53,16 +55,18 @@ public:
 
     // Null when the size draws nothing. The caller holds the face's FreeType lock.
     [[nodiscard]] static std::shared_ptr<GlyphSet> make(std::shared_ptr<const FontFace> face,
-                                                        std::int32_t height, std::int32_t width);
+                                                        std::int32_t height, std::int32_t width,
+                                                        TextRendering rendering);
 
     GlyphSet(std::shared_ptr<const FontFace> face, std::int32_t height, std::int32_t width,
-             const CharSize& size, const ScaledMetrics& metrics) noexcept;
+             TextRendering rendering, const CharSize& size, const ScaledMetrics& metrics) noexcept;
     GlyphSet(const GlyphSet&) = delete;
     GlyphSet& operator=(const GlyphSet&) = delete;
     ~GlyphSet();
 
-    [[nodiscard]] bool isFor(const FontFace* face, std::int32_t height, std::int32_t width) const noexcept {
-        return face_.get() == face && height_ == height && width_ == width;
+    [[nodiscard]] bool isFor(const FontFace* face, std::int32_t height, std::int32_t width,
+                             TextRendering rendering) const noexcept {
+        return face_.get() == face && height_ == height && width_ == width && rendering_ == rendering;
     }
     [[nodiscard]] const ScaledMetrics& metrics() const noexcept { return metrics_; }
     // Memory held by the rendered glyphs.
@@ -82,6 +86,7 @@ private:
     std::shared_ptr<const FontFace> face_;
     std::int32_t height_;
     std::int32_t width_;
+    TextRendering rendering_;
     CharSize size_;
     ScaledMetrics metrics_;
     std::array<std::atomic<const Glyph*>, 256> published_{};

@@ -9,22 +9,23 @@ namespace barcode {
 
 Font RasterFont::create(const FontRequest& request) noexcept {
     try {
-        return Font(std::make_unique<RasterFont>(std::string(request.face), request.height, request.width));
+        return Font(std::make_unique<RasterFont>(std::string(request.face), request.height, request.width,
+                                                 textRendering()));
     } catch (const std::exception&) {
         // Out of memory: the font holds nothing, and text drawn with it draws nothing.
         return Font{};
     }
 }
 
-RasterFont::RasterFont(std::string face, std::int32_t height, std::int32_t width) noexcept
-    : face_(std::move(face)), height_(height), width_(width) {}
+RasterFont::RasterFont(std::string face, std::int32_t height, std::int32_t width, TextRendering rendering) noexcept
+    : face_(std::move(face)), height_(height), width_(width), rendering_(rendering) {}
 
 RasterFont::~RasterFont() = default;
 
 GlyphSet* RasterFont::glyphs() const noexcept {
     std::call_once(looked_, [this]() noexcept {
         try {
-            glyphs_ = sharedGlyphSet(face_, height_, width_);
+            glyphs_ = sharedGlyphSet(face_, height_, width_, rendering_);
         } catch (const std::exception&) {
             // Out of memory: the font draws nothing.
         }

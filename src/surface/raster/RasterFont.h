@@ -8,6 +8,7 @@
 
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
+#include "surface/raster/FontLibrary.h"
 
 namespace barcode {
 
@@ -24,7 +25,7 @@ struct RowSpan {
 inline constexpr std::int32_t maxCellPixels = 32767;
 
 // The platform object behind a Font of a RasterSurface: a face at one scaled size, with
-// the glyphs rendered for it shared by every font of the same face and size.
+// the glyphs rendered for it shared by every font of the same face, size and rendering.
 // The face is looked for only when the font is first used, so a font made but never
 // drawn with loads none.
 class RasterFont final : public FontObject {
@@ -33,10 +34,11 @@ public:
     // (whole cell) that is not positive or beyond maxCellPixels gives a font that draws
     // nothing. width is the average character width; 0 keeps the face's own proportions
     // at that height, and a negative width counts by its magnitude. A font whose face
-    // cannot be loaded at all draws nothing and reports zero metrics.
+    // cannot be loaded at all draws nothing and reports zero metrics. The glyphs are
+    // rendered as textRendering() says at the time of the call.
     [[nodiscard]] static Font create(const FontRequest& request) noexcept;
 
-    RasterFont(std::string face, std::int32_t height, std::int32_t width) noexcept;
+    RasterFont(std::string face, std::int32_t height, std::int32_t width, TextRendering rendering) noexcept;
     RasterFont(const RasterFont&) = delete;
     RasterFont& operator=(const RasterFont&) = delete;
     ~RasterFont() override;
@@ -60,6 +62,7 @@ private:
     std::string face_;
     std::int32_t height_;
     std::int32_t width_;
+    TextRendering rendering_;
     mutable std::once_flag looked_;
     mutable std::shared_ptr<GlyphSet> glyphs_;
 };

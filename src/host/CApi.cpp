@@ -1,5 +1,6 @@
 #include "host/barcoderender.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,10 @@
 
 struct br_renderer {
     barcode::BarcodeRenderer renderer;
+    // Set while a call uses the renderer, so that a second one at the same time is
+    // turned away instead of sharing its state. Const queries take it too: a draw
+    // rewrites the text they read.
+    mutable std::atomic_flag inUse;
 };
 
 namespace {
@@ -36,9 +41,41 @@ std::int32_t guarded(Body&& body) noexcept {
     }
 }
 
+// Holds a renderer's flag for one call, when no other call holds it.
+class RendererLease {
+public:
+    explicit RendererLease(const br_renderer& renderer) noexcept
+        : flag_(renderer.inUse), held_(!flag_.test_and_set(std::memory_order_acquire)) {}
+    RendererLease(const RendererLease&) = delete;
+    RendererLease& operator=(const RendererLease&) = delete;
+    ~RendererLease() {
+        if (held_) {
+            flag_.clear(std::memory_order_release);
+        }
+    }
+
+    [[nodiscard]] bool held() const noexcept { return held_; }
+
+private:
+    std::atomic_flag& flag_;
+    bool held_;
+};
+
+// Runs body on the renderer if no other call is using it.
+template <typename Handle, typename Body>
+std::int32_t exclusively(Handle& renderer, Body&& body) {
+    const RendererLease lease(renderer);
+    return lease.held() ? body(renderer.renderer) : std::int32_t{BR_ERROR_BUSY};
+}
+
+// Judged on the length alone, so that an oversized text is refused before a byte of it
+// is read or copied.
 std::int32_t checkInputText(const char* text, std::int32_t length) noexcept {
     if (length < 0) {
         return BR_ERROR_NEGATIVE_SIZE;
+    }
+    if (length > BR_MAX_TEXT_LENGTH) {
+        return BR_ERROR_TOO_LARGE;
     }
     return text == nullptr && length > 0 ? BR_ERROR_NULL_POINTER : BR_OK;
 }
@@ -120,12 +157,14 @@ std::int32_t catalogueEntry(const br_renderer* renderer, CatalogueLookup lookup,
     if (const std::int32_t status = checkOutputBuffer(out, outSize); status != BR_OK) {
         return status;
     }
-    std::string entry;
-    (renderer->renderer.*lookup)(entry, index);
-    if (!inCatalogue(renderer->renderer, index)) {
-        return BR_ERROR_BAD_INDEX;
-    }
-    return writeOutput(entry, out, outSize);
+    return exclusively(*renderer, [&](const BarcodeRenderer& held) {
+        std::string entry;
+        (held.*lookup)(entry, index);
+        if (!inCatalogue(held, index)) {
+            return std::int32_t{BR_ERROR_BAD_INDEX};
+        }
+        return writeOutput(entry, out, outSize);
+    });
 }
 
 // The host's handler and its context, read and replaced together.
@@ -180,12 +219,20 @@ int32_t br_draw(br_renderer* renderer, void* pixels, int32_t width, int32_t heig
         if (const std::int32_t status = checkInputText(settings->text, settings->textLength); status != BR_OK) {
             return status;
         }
-        const BarcodeSettings drawSettings = toSettings(*settings);
+        // The renderer would compose nothing for such a draw but keep its settings; the
+        // host is told instead, and the renderer keeps the text it had.
         const barcode::Rect destination{rect->left, rect->top, rect->right, rect->bottom};
-        barcode::RasterSurface target(
-            barcode::PixelView{static_cast<std::uint32_t*>(pixels), width, height, stride / bytesPerPixel});
-        renderer->renderer.draw(&target, &destination, &drawSettings);
-        return std::int32_t{BR_OK};
+        if (!barcode::drawFitsBound(destination, settings->symbology,
+                                    static_cast<std::size_t>(settings->textLength))) {
+            return std::int32_t{BR_ERROR_TOO_LARGE};
+        }
+        return exclusively(*renderer, [&](BarcodeRenderer& held) {
+            const BarcodeSettings drawSettings = toSettings(*settings);
+            barcode::RasterSurface target(
+                barcode::PixelView{static_cast<std::uint32_t*>(pixels), width, height, stride / bytesPerPixel});
+            held.draw(&target, &destination, &drawSettings);
+            return std::int32_t{BR_OK};
+        });
     });
 }
 
@@ -197,12 +244,16 @@ int32_t br_renderer_text(const br_renderer* renderer, char* out, int32_t out_siz
         if (const std::int32_t status = checkOutputBuffer(out, out_size); status != BR_OK) {
             return status;
         }
-        return writeOutput(renderer->renderer.settings.text, out, out_size);
+        return exclusively(*renderer,
+                           [&](const BarcodeRenderer& held) { return writeOutput(held.settings.text, out, out_size); });
     });
 }
 
 int32_t br_symbology_count(const br_renderer* renderer) {
-    return renderer == nullptr ? std::int32_t{BR_ERROR_NULL_POINTER} : renderer->renderer.symbologyCount();
+    if (renderer == nullptr) {
+        return BR_ERROR_NULL_POINTER;
+    }
+    return exclusively(*renderer, [](const BarcodeRenderer& held) noexcept { return held.symbologyCount(); });
 }
 
 int32_t br_symbology_name(const br_renderer* renderer, int32_t index, char* out, int32_t out_size) {

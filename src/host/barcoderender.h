@@ -7,9 +7,12 @@
  * Conventions shared by every entry point:
  * - Results are int32_t. BR_OK (0) or a non-negative count means success; a negative
  *   value is one of the br_error codes below. An entry point that fails changes nothing:
- *   no pixel, no caller buffer and no renderer state is touched.
+ *   no pixel, no caller buffer and no renderer state is touched. The one exception is
+ *   BR_ERROR_INTERNAL from br_draw, see there.
  * - Texts going in are a pointer and a length in bytes; they need no terminator and may
  *   hold any byte, 0x00 included. The pointer may be NULL only when the length is 0.
+ *   A length above BR_MAX_TEXT_LENGTH gives BR_ERROR_TOO_LARGE before a byte of the
+ *   text is read.
  * - Texts coming out are written into a caller's buffer of out_size bytes: the text,
  *   then a terminating 0x00, never more than out_size bytes. On success the result is
  *   the text's length without the terminator (the text itself may hold 0x00 bytes; the
@@ -17,10 +20,20 @@
  *   BR_ERROR_BUFFER_TOO_SMALL and is left as it was. Passing out = NULL with
  *   out_size = 0 is a size query: nothing is written and the result is the length, so
  *   a buffer of (result + 1) bytes is enough.
+ * - Every call is bounded: no text longer than BR_MAX_TEXT_LENGTH is accepted, and no
+ *   draw composes an image of more than 256 MiB (64 Mi pixels); a call asked for more
+ *   gives BR_ERROR_TOO_LARGE at once.
  * - Entry points never let an exception or a C++ failure escape: an unexpected one
  *   gives BR_ERROR_INTERNAL.
- * - One renderer serves one call at a time; separate renderers may be used from
- *   separate threads.
+ * - Where a call finds several faults, which of their errors it gives is not specified.
+ *
+ * Threads: a renderer serves one call at a time. A call that finds another call on the
+ * same renderer still running, from another thread or from inside the message handler,
+ * does nothing and gives BR_ERROR_BUSY; it is safe, but the host's work is not done. To
+ * draw in parallel, give every thread a renderer of its own: separate renderers share
+ * nothing a host can observe, and a renderer used by one thread at a time never gives
+ * BR_ERROR_BUSY. br_renderer_destroy is the exception: no call on the renderer may run
+ * while it runs or start after it.
  */
 #ifndef BARCODERENDER_H
 #define BARCODERENDER_H
@@ -45,8 +58,14 @@ enum br_error {
     BR_ERROR_BAD_STRIDE = -4,       /* stride not a multiple of 4, or below width * 4 */
     BR_ERROR_MISALIGNED = -5,       /* the pixel buffer is not 4-byte aligned */
     BR_ERROR_BAD_INDEX = -6,        /* a symbology index outside 0 .. count - 1 */
-    BR_ERROR_INTERNAL = -7          /* an unexpected failure inside, e.g. out of memory */
+    BR_ERROR_INTERNAL = -7,         /* an unexpected failure inside, e.g. out of memory */
+    BR_ERROR_TOO_LARGE = -8,        /* a text beyond BR_MAX_TEXT_LENGTH, or a draw beyond the image bound */
+    BR_ERROR_BUSY = -9              /* another call on the same renderer is still running */
 };
+
+/* The longest text, in bytes, any entry point accepts. The longest text a symbology can
+ * draw within the image bound (Interleaved 2 of 5, about 800,000 digits) is shorter. */
+enum { BR_MAX_TEXT_LENGTH = 1048576 };
 
 /* Symbology numbers, as stored in br_settings.symbology and used by the catalogue. */
 enum br_symbology {
@@ -92,13 +111,18 @@ typedef struct br_settings {
 typedef struct br_renderer br_renderer;
 
 /* Shows a message to the user; returns once the user has acknowledged it. message is
- * terminated and valid only during the call. */
+ * terminated and valid only during the call. It runs on the thread of the call that
+ * shows the message, while that call holds its renderer: a call on the same renderer
+ * from inside the handler gives BR_ERROR_BUSY. */
 typedef void (*br_message_handler)(void* context, const char* message);
 
-/* A new renderer with default settings (UPC-A and its sample text), or NULL when memory
- * runs out. */
+/* A new renderer with default settings (UPC-A and its sample text).
+ * On error: NULL when memory runs out; nothing is left allocated. */
 BARCODERENDER_API br_renderer* br_renderer_create(void);
-/* Destroys a renderer; NULL is accepted and does nothing. */
+
+/* Destroys a renderer; NULL is accepted and does nothing. There is no error. The
+ * renderer is gone at once: no other call on it may still be running, and none may
+ * follow (the guard that gives BR_ERROR_BUSY is destroyed with it). */
 BARCODERENDER_API void br_renderer_destroy(br_renderer* renderer);
 
 /*
@@ -106,47 +130,68 @@ BARCODERENDER_API void br_renderer_destroy(br_renderer* renderer);
  * rows of stride bytes each, pixels stored as colour | 0xFF000000 (bytes R, G, B, A in
  * memory). The image is used in place, never copied; whatever of rect lies outside it
  * is clipped. A rectangle too small for the symbol is enlarged, and the host receives
- * its bottom-left part. width and height may be 0 (nothing is drawn).
- * Errors: NULL_POINTER (renderer, pixels, rect or settings; settings->text with a
- * positive length), NEGATIVE_SIZE (width, height or settings->textLength),
- * BAD_STRIDE, MISALIGNED, INTERNAL.
+ * its bottom-left part. width and height may be 0 (nothing is drawn). On success the
+ * renderer's text becomes the one the encoder wrote back (see br_renderer_text).
+ * Errors, with which no pixel is touched and the renderer's text stays as it was:
+ * - NULL_POINTER: renderer, pixels, rect or settings is NULL, or settings->text is
+ *   NULL with a positive length.
+ * - NEGATIVE_SIZE: width, height or settings->textLength is below 0.
+ * - BAD_STRIDE, MISALIGNED: see br_error.
+ * - TOO_LARGE: settings->textLength is above BR_MAX_TEXT_LENGTH, or rect, once enlarged
+ *   to the symbol's minimum for this symbology and text length, does not fit 32-bit
+ *   coordinates or needs an image of more than 256 MiB (64 Mi pixels). This is judged
+ *   from rect, the symbology and the text length alone, whatever the host image's size.
+ * - BUSY: another call on the renderer is running.
+ * - INTERNAL: memory ran out while the symbol was composed. Here alone the call may
+ *   have changed something: pixels inside both rect and the image may be partly drawn,
+ *   and the renderer's text may already be this draw's. Nothing outside rect is touched.
  */
 BARCODERENDER_API int32_t br_draw(br_renderer* renderer, void* pixels, int32_t width, int32_t height,
                                   int32_t stride, const br_rect* rect, const br_settings* settings);
 
 /* The renderer's text: after a draw, the text the encoder wrote back (the EAN/UPC
  * symbologies write their cleaned form, without check digit); before the first draw,
- * the default text. Result: the length, or NULL_POINTER, NEGATIVE_SIZE,
- * BUFFER_TOO_SMALL, INTERNAL. */
+ * the default text. Result: the length.
+ * Errors, with which out is left as it was: NULL_POINTER (renderer; out with a positive
+ * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BUSY, INTERNAL. */
 BARCODERENDER_API int32_t br_renderer_text(const br_renderer* renderer, char* out, int32_t out_size);
 
-/* The number of symbologies (11), or NULL_POINTER. */
+/* The number of symbologies (11).
+ * Errors: NULL_POINTER (renderer), BUSY. */
 BARCODERENDER_API int32_t br_symbology_count(const br_renderer* renderer);
 
-/* The display name of a symbology. An index outside 0 .. count - 1 is shown to the user
- * through the message handler and gives BAD_INDEX. Result: the length, or NULL_POINTER,
- * NEGATIVE_SIZE, BUFFER_TOO_SMALL, BAD_INDEX, INTERNAL. */
+/* The display name of a symbology. Result: the length.
+ * Errors, with which out is left as it was: NULL_POINTER (renderer; out with a positive
+ * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BUSY, INTERNAL, and BAD_INDEX:
+ * an index outside 0 .. count - 1, which is also shown to the user through the message
+ * handler. A call that gives any other error shows no message. */
 BARCODERENDER_API int32_t br_symbology_name(const br_renderer* renderer, int32_t index, char* out,
                                             int32_t out_size);
 
-/* The sample text of a symbology; an index out of range gives BAD_INDEX without any
- * message. Results as br_symbology_name. */
+/* The sample text of a symbology. Result and errors as br_symbology_name, except that
+ * an index out of range gives BAD_INDEX without any message. */
 BARCODERENDER_API int32_t br_default_text(const br_renderer* renderer, int32_t index, char* out,
                                           int32_t out_size);
 
 /* 1 if the text is acceptable input for the symbology, 0 if not (symbologies outside
- * 0 to 6 accept any text); or NULL_POINTER, NEGATIVE_SIZE, INTERNAL. */
+ * 0 to 6 accept any text).
+ * Errors: NULL_POINTER (text with a positive length), NEGATIVE_SIZE (length),
+ * TOO_LARGE (length above BR_MAX_TEXT_LENGTH), INTERNAL. */
 BARCODERENDER_API int32_t br_is_valid_text(const char* text, int32_t length, int32_t symbology);
 
 /* The text of the symbol step numbers further on in a numbered series. Result: the
- * length, or NULL_POINTER, NEGATIVE_SIZE, BUFFER_TOO_SMALL, INTERNAL. */
+ * length.
+ * Errors, with which out is left as it was: NULL_POINTER (text with a positive length;
+ * out with a positive out_size), NEGATIVE_SIZE (length or out_size), TOO_LARGE (length
+ * above BR_MAX_TEXT_LENGTH), BUFFER_TOO_SMALL, INTERNAL. */
 BARCODERENDER_API int32_t br_increment_text(const char* text, int32_t length, uint32_t step,
                                             int32_t symbology, char* out, int32_t out_size);
 
 /* Replaces the handler that br_symbology_name shows its message through, for every
- * renderer of the process. handler NULL restores the default, which writes the message
- * to standard error. context is passed to the handler as given. Result: BR_OK, or
- * INTERNAL (the handler is then unchanged). */
+ * renderer of the process; any thread may call it at any time. handler NULL restores
+ * the default, which writes the message to standard error. context is passed to the
+ * handler as given. Result: BR_OK.
+ * Errors: INTERNAL, with which the handler is unchanged. */
 BARCODERENDER_API int32_t br_set_message_handler(br_message_handler handler, void* context);
 
 #ifdef __cplusplus

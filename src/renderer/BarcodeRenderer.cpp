@@ -25,7 +25,7 @@ struct PlannedArea {
 // Normalises the host's rectangle and applies the symbology's minimum size. Returns
 // nothing when the area does not fit in 32 bits or its image would exceed
 // kMaxImageBytes: such a draw composes nothing.
-std::optional<PlannedArea> planArea(const Rect& rect, std::int32_t symbology, std::size_t textLength) {
+std::optional<PlannedArea> planArea(const Rect& rect, std::int32_t symbology, std::size_t textLength) noexcept {
     const std::int64_t width = std::int64_t{rect.right} - rect.left;
     const std::int64_t height = std::int64_t{rect.bottom} - rect.top;
     const EnlargedSize size =
@@ -40,6 +40,10 @@ std::optional<PlannedArea> planArea(const Rect& rect, std::int32_t symbology, st
 }
 
 }  // namespace
+
+bool drawFitsBound(const Rect& rect, std::int32_t symbology, std::size_t textLength) noexcept {
+    return planArea(rect, symbology, textLength).has_value();
+}
 
 BarcodeRenderer::BarcodeRenderer() {
     surface = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@
 #include "platform/PlatformObject.h"
 
 namespace barcode {
+
+// Whether a draw of rect for this symbology and text length composes anything: the area
+// raised to the symbology's minimum must fit in 32 bits and its image in kMaxImageBytes.
+// draw makes this judgement itself and, when it fails, composes and copies nothing.
+[[nodiscard]] bool drawFitsBound(const Rect& rect, std::int32_t symbology, std::size_t textLength) noexcept;
 
 // Draws linear barcodes with their human-readable characters. One renderer serves one
 // draw at a time; separate renderers share nothing but constant data.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test twice: optimised, and
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then the tests of calls from
+# many threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,12 @@ run_suite build/release -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_SANITIZE=ON -DBARCODE_BUILD_BENCH=OFF
+echo "== thread sanitizer build (the C interface from many threads)"
+cmake -S . -B build/tsan -DBARCODE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_TSAN=ON \
+    -DBARCODE_BUILD_BENCH=OFF >/dev/null
+cmake --build build/tsan -j "$jobs" --target barcode_host_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R HostApiConcurrency
 
 if [ -x scripts/fuzz.sh ]; then
     echo "== fuzz targets (bounded run)"

@@ -130,7 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BR_ERROR_BAD_STRIDE},
         DrawRefusal{"MisalignedPixels",
                     [](DrawCall& c, br_settings&) { c.pixels = static_cast<char*>(c.pixels) - 1; },
-                    BR_ERROR_MISALIGNED}),
+                    BR_ERROR_MISALIGNED},
+        // 400 million pixels, beyond the image bound: refused before anything is drawn.
+        DrawRefusal{"AreaBeyondTheImageBound",
+                    [](DrawCall& c, br_settings&) {
+                        static constexpr br_rect huge{0, 0, 20000, 20000};
+                        c.rect = &huge;
+                    },
+                    BR_ERROR_TOO_LARGE},
+        DrawRefusal{"TextBeyondTheLimit",
+                    [](DrawCall&, br_settings& s) { s.textLength = BR_MAX_TEXT_LENGTH + 1; }, BR_ERROR_TOO_LARGE}),
     [](const ::testing::TestParamInfo<DrawRefusal>& info) { return std::string(info.param.name); });
 
 // A host image whose rows are longer than its width, with canary pixels in the padding.

@@ -16,6 +16,8 @@ BR_OK = 0
 BR_ERROR_BUFFER_TOO_SMALL = -3
 BR_ERROR_BAD_STRIDE = -4
 BR_ERROR_BAD_INDEX = -6
+BR_ERROR_TOO_LARGE = -8
+BR_MAX_TEXT_LENGTH = 1 << 20
 UPC_A, CODE_39 = 0, 5
 WHITE = 0x00FFFFFF
 
@@ -86,10 +88,11 @@ class Image:
         self.stride = width * 4
         self.buffer = (ctypes.c_uint32 * (width * height))()
 
-    def draw(self, lib, renderer, symbology, text, stride=None):
+    def draw(self, lib, renderer, symbology, text, stride=None, rect=None, text_length=None):
         data = text.encode()
-        settings = Settings(symbology=symbology, backColor=WHITE, text=data, textLength=len(data))
-        rect = Rect(0, 0, self.width, self.height)
+        settings = Settings(symbology=symbology, backColor=WHITE, text=data,
+                            textLength=len(data) if text_length is None else text_length)
+        rect = Rect(0, 0, self.width, self.height) if rect is None else rect
         return lib.br_draw(renderer, self.buffer, self.width, self.height,
                            self.stride if stride is None else stride, ctypes.byref(rect), ctypes.byref(settings))
 
@@ -144,6 +147,13 @@ def check_refusals(lib, renderer, checks):
     checks.equal("stride one pixel short", image.draw(lib, renderer, UPC_A, "12345678901", stride=image.stride - 4),
                  BR_ERROR_BAD_STRIDE)
     checks.equal("buffer after the refused draw", bytes(image.buffer) == before, True)
+    checks.equal("rectangle beyond the image bound",
+                 image.draw(lib, renderer, UPC_A, "12345678901", rect=Rect(0, 0, 20000, 20000)), BR_ERROR_TOO_LARGE)
+    # The length alone is judged: the 11 bytes behind it are never read.
+    checks.equal("text beyond the limit",
+                 image.draw(lib, renderer, UPC_A, "12345678901", text_length=BR_MAX_TEXT_LENGTH + 1),
+                 BR_ERROR_TOO_LARGE)
+    checks.equal("buffer after the draws too large", bytes(image.buffer) == before, True)
 
     small = ctypes.create_string_buffer(4)
     small.raw = b"cana"

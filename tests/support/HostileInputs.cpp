@@ -41,6 +41,7 @@ std::string makeText(HostileText kind) {
         case HostileText::Digits: return "12345678901";
         case HostileText::ControlAndHighBytes: return std::string(highBytes);
         case HostileText::OneMegabyte: return repeated("0123456789", megabyte);
+        case HostileText::OneMegabytePlusOne: return repeated("0123456789", megabyte + 1);
         case HostileText::OneMegabyteHighBytes: return repeated(highBytes, megabyte);
         case HostileText::SixteenMegabytes: return repeated("0123456789", 16 * megabyte);
         case HostileText::LongestCode39: return repeated("CODE39", longestCode39);
@@ -85,18 +86,19 @@ struct NamedText {
     HostileText text;
 };
 
-constexpr std::array<NamedText, 6> hostileTexts = {{
+constexpr std::array<NamedText, 7> hostileTexts = {{
     {"Empty", HostileText::Empty},
     {"ControlAndHighBytes", HostileText::ControlAndHighBytes},
     {"OneMegabyte", HostileText::OneMegabyte},
+    {"OneMegabytePlusOne", HostileText::OneMegabytePlusOne},
     {"OneMegabyteHighBytes", HostileText::OneMegabyteHighBytes},
     {"SixteenMegabytes", HostileText::SixteenMegabytes},
     {"Digits", HostileText::Digits},
 }};
 
 Outcome textOutcome(std::int32_t symbology, HostileText text) {
-    const bool huge = text == HostileText::OneMegabyte || text == HostileText::OneMegabyteHighBytes ||
-                      text == HostileText::SixteenMegabytes;
+    const bool huge = text == HostileText::OneMegabyte || text == HostileText::OneMegabytePlusOne ||
+                      text == HostileText::OneMegabyteHighBytes || text == HostileText::SixteenMegabytes;
     return huge && widthGrowsWithText(symbology) ? Outcome::Refused : Outcome::Composed;
 }
 
@@ -110,12 +112,17 @@ std::string symbologyName(std::int32_t symbology) {
     return symbology < 0 ? "Minus" + std::to_string(-symbology) : std::to_string(symbology);
 }
 
+std::int32_t hostStatusOf(Outcome outcome, HostileText text) {
+    const bool beyondTextLimit = hostileText(text).size() > std::size_t{BR_MAX_TEXT_LENGTH};
+    return outcome == Outcome::Refused || beyondTextLimit ? BR_ERROR_TOO_LARGE : BR_OK;
+}
+
 std::vector<HostileDraw> makeDraws() {
     std::vector<HostileDraw> draws;
     const auto add = [&draws](std::string name, std::int32_t symbology, Rect rect, HostileText text,
                               std::int32_t skip, Outcome outcome) {
         draws.push_back({std::move(name) + "_Symbology" + symbologyName(symbology), symbology, rect, text, skip,
-                         outcome});
+                         outcome, hostStatusOf(outcome, text)});
     };
     for (const std::int32_t symbology : hostileSymbologies()) {
         for (const NamedRect& named : hostileRects) {

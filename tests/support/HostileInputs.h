@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/barcoderender.h"
 #include "renderer/BarcodeSettings.h"
 #include "surface/Geometry.h"
 #include "surface/raster/RasterImage.h"
@@ -18,7 +19,8 @@ enum class HostileText {
     Empty,
     Digits,                  // "12345678901": sensible for every symbology
     ControlAndHighBytes,     // 0x00, 0x80 and 0xFF among digits and letters
-    OneMegabyte,             // digits
+    OneMegabyte,             // digits; the longest text the C interface takes
+    OneMegabytePlusOne,      // digits, one more than the C interface takes
     OneMegabyteHighBytes,    // digits with 0x00, 0x80 and 0xFF every few bytes
     SixteenMegabytes,        // digits
     LongestCode39,           // the longest Code 39 text whose image stays within the draw bound
@@ -40,6 +42,9 @@ struct HostileDraw {
     HostileText text = HostileText::Digits;
     std::int32_t skipBackground = 0;
     Outcome outcome = Outcome::Composed;
+    // What br_draw gives: BR_ERROR_TOO_LARGE where the renderer refuses, and for every
+    // text beyond BR_MAX_TEXT_LENGTH, which the C interface does not pass on.
+    std::int32_t hostStatus = BR_OK;
 
     friend void PrintTo(const HostileDraw& draw, std::ostream* out) { *out << draw.name; }
 };

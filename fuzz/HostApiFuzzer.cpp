@@ -1,7 +1,10 @@
 // The C entry points in any order, with hostile sizes, strides, buffers and pointers.
 // Every call must give either success or the error its arguments call for, and change
 // nothing it was not asked to: no byte of a row's padding or of a buffer beyond the
-// stated size, nothing at all when it fails.
+// stated size, nothing at all when it fails. Text lengths beyond the limit point at short
+// texts, so that AddressSanitizer catches any entry point that reads past them; the
+// message handler calls back into the renderer that shows the message, which must be
+// busy.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,11 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "host/barcoderender.h"
+#include "renderer/BarcodeRenderer.h"
 #include "support/WrittenBackText.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
@@ -32,13 +35,33 @@ void require(bool condition) {
     }
 }
 
-bool isError(std::int32_t result, std::initializer_list<std::int32_t> allowed) {
-    for (const std::int32_t code : allowed) {
-        if (result == code) {
-            return true;
-        }
+bool isError(std::int32_t result, const std::vector<std::int32_t>& allowed) {
+    return std::find(allowed.begin(), allowed.end(), result) != allowed.end();
+}
+
+// The length of a text argument: mostly its own, now and then negative or beyond the
+// limit (the text itself stays short).
+std::int32_t lengthFor(FuzzedDataProvider& input, const std::string& text) {
+    switch (input.ConsumeIntegralInRange(0, 15)) {
+        case 0: return -1;
+        case 1: return input.ConsumeIntegralInRange<std::int32_t>(BR_MAX_TEXT_LENGTH + 1, INT32_MAX);
+        default: return static_cast<std::int32_t>(text.size());
     }
-    return false;
+}
+
+// The errors a text argument calls for; when it has several faults, any may be given.
+std::vector<std::int32_t> textErrors(const char* text, std::int32_t length) {
+    std::vector<std::int32_t> errors;
+    if (length < 0) {
+        errors.push_back(BR_ERROR_NEGATIVE_SIZE);
+    }
+    if (length > BR_MAX_TEXT_LENGTH) {
+        errors.push_back(BR_ERROR_TOO_LARGE);
+    }
+    if (text == nullptr && length > 0) {
+        errors.push_back(BR_ERROR_NULL_POINTER);
+    }
+    return errors;
 }
 
 // Mostly small, now and then anything at all.
@@ -100,9 +123,9 @@ void fuzzDraw(FuzzedDataProvider& input, br_renderer* renderer) {
     settings.backColor = input.ConsumeIntegral<std::uint32_t>();
     settings.skipBackground = input.ConsumeIntegral<std::int32_t>();
     settings.text = input.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : text.data();
-    settings.textLength = input.ConsumeIntegralInRange(0, 15) == 0 ? -1 : static_cast<std::int32_t>(text.size());
+    settings.textLength = lengthFor(input, text);
 
-    const bool badText = settings.textLength < 0 || (settings.text == nullptr && settings.textLength > 0);
+    const bool badText = !textErrors(settings.text, settings.textLength).empty();
     const bool badImage = width < 0 || height < 0 || stride % 4 != 0 || stride < rowBytes || misalignment != 0;
     const bool mustFail = renderer == nullptr || nullPixels || nullRect || nullSettings || badText || badImage;
     const std::int64_t imageBytes = height > 0 && width > 0 ? std::int64_t{height - 1} * stride + rowBytes : 0;
@@ -117,9 +140,14 @@ void fuzzDraw(FuzzedDataProvider& input, br_renderer* renderer) {
     const std::int32_t result = br_draw(renderer, nullPixels ? nullptr : pixels.data(), width, height, stride,
                                         nullRect ? nullptr : &rect, nullSettings ? nullptr : &settings);
     require(pixels.guardsIntact());
-    if (mustFail) {
-        require(isError(result, {BR_ERROR_NULL_POINTER, BR_ERROR_NEGATIVE_SIZE, BR_ERROR_BAD_STRIDE,
-                                 BR_ERROR_MISALIGNED}));
+    // The renderer's own judgement of the area: what it would not compose, the C
+    // interface refuses before the renderer sees it.
+    const bool fits = barcode::drawFitsBound(barcode::Rect{rect.left, rect.top, rect.right, rect.bottom},
+                                             settings.symbology, text.size());
+    if (mustFail || !fits) {
+        require(mustFail ? isError(result, {BR_ERROR_NULL_POINTER, BR_ERROR_NEGATIVE_SIZE, BR_ERROR_BAD_STRIDE,
+                                            BR_ERROR_MISALIGNED, BR_ERROR_TOO_LARGE})
+                         : result == BR_ERROR_TOO_LARGE);
         require(pixels.all() == before);
         require(renderer == nullptr || rendererText(renderer) == textBefore);
         return;
@@ -132,19 +160,16 @@ void fuzzDraw(FuzzedDataProvider& input, br_renderer* renderer) {
             require(image[row * stride + byte] == marker);
         }
     }
-    const std::string written = rendererText(renderer);
-    const bool small = std::abs(std::int64_t{rect.right} - rect.left) <= 4096 &&
-                       std::abs(std::int64_t{rect.bottom} - rect.top) <= 4096;
-    require(written == barcode::testing::writtenBackText(settings.symbology, text) || (!small && written == text));
+    require(rendererText(renderer) == barcode::testing::writtenBackText(settings.symbology, text));
 }
 
 // An output buffer of any stated size, NULL or not: the text with its terminator or,
 // when it does not fit, nothing.
 template <typename Call>
-void checkTextOutput(FuzzedDataProvider& input, Call call, std::int32_t failure) {
+void checkTextOutput(FuzzedDataProvider& input, Call call, const std::vector<std::int32_t>& failures) {
     const std::int32_t length = call(nullptr, 0);
     if (length < 0) {
-        require(length == failure);
+        require(isError(length, failures));
         return;
     }
     const std::int32_t outSize = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, length + 2)
@@ -177,7 +202,23 @@ void checkTextOutput(FuzzedDataProvider& input, Call call, std::int32_t failure)
 
 int messagesShown = 0;
 
-extern "C" void countMessage(void*, const char*) { ++messagesShown; }
+// Shown from inside a call on the renderer given as context, which holds it: every
+// call on it from here is turned away and changes nothing.
+extern "C" void countMessage(void* context, const char*) {
+    ++messagesShown;
+    auto* renderer = static_cast<br_renderer*>(context);
+    require(br_symbology_count(renderer) == BR_ERROR_BUSY);
+    require(br_renderer_text(renderer, nullptr, 0) == BR_ERROR_BUSY);
+    char out[16] = "unchanged";
+    require(br_symbology_name(renderer, -1, out, sizeof out) == BR_ERROR_BUSY);
+    require(br_default_text(renderer, 0, out, sizeof out) == BR_ERROR_BUSY);
+    require(std::strcmp(out, "unchanged") == 0);
+    std::uint32_t pixels[4] = {0, 1, 2, 3};
+    const br_rect rect{0, 0, 2, 2};
+    br_settings settings{};
+    require(br_draw(renderer, pixels, 2, 2, 8, &rect, &settings) == BR_ERROR_BUSY);
+    require(pixels[0] == 0 && pixels[1] == 1 && pixels[2] == 2 && pixels[3] == 3);
+}
 
 void fuzzCatalogue(FuzzedDataProvider& input, const br_renderer* renderer) {
     const std::int32_t index = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 12) : input.ConsumeIntegral<std::int32_t>();
@@ -189,7 +230,7 @@ void fuzzCatalogue(FuzzedDataProvider& input, const br_renderer* renderer) {
         [&](char* out, std::int32_t size) {
             return name ? br_symbology_name(renderer, index, out, size) : br_default_text(renderer, index, out, size);
         },
-        renderer == nullptr ? BR_ERROR_NULL_POINTER : BR_ERROR_BAD_INDEX);
+        {renderer == nullptr ? BR_ERROR_NULL_POINTER : BR_ERROR_BAD_INDEX});
     // Only a name asked for an index out of range is a message to the user.
     require(messagesShown == (name && !inRange && renderer != nullptr ? 1 : 0));
 }
@@ -199,19 +240,19 @@ void fuzzTextRules(FuzzedDataProvider& input) {
     const std::int32_t symbology = input.ConsumeIntegralInRange(-2, 12);
     const auto step = input.ConsumeIntegral<std::uint32_t>();
     const bool nullText = input.ConsumeIntegralInRange(0, 7) == 0;
-    const std::int32_t length = input.ConsumeIntegralInRange(0, 15) == 0 ? -1 : static_cast<std::int32_t>(text.size());
+    const std::int32_t length = lengthFor(input, text);
     const char* pointer = nullText ? nullptr : text.data();
-    const bool bad = length < 0 || (pointer == nullptr && length > 0);
+    const std::vector<std::int32_t> errors = textErrors(pointer, length);
+    const bool bad = !errors.empty();
     const std::string given = pointer == nullptr ? std::string() : text;
 
     const std::int32_t valid = br_is_valid_text(pointer, length, symbology);
-    require(bad ? isError(valid, {BR_ERROR_NEGATIVE_SIZE, BR_ERROR_NULL_POINTER})
-                : valid == barcode::isValidText(given, symbology));
+    require(bad ? isError(valid, errors) : valid == barcode::isValidText(given, symbology));
 
     const std::string next = barcode::incrementText(given, step, symbology);
     checkTextOutput(
         input, [&](char* out, std::int32_t size) { return br_increment_text(pointer, length, step, symbology, out, size); },
-        length < 0 ? BR_ERROR_NEGATIVE_SIZE : BR_ERROR_NULL_POINTER);
+        errors);
     if (!bad) {
         std::string out(next.size() + 1, '\x7f');
         require(br_increment_text(pointer, length, step, symbology, out.data(), static_cast<std::int32_t>(out.size())) ==
@@ -222,15 +263,11 @@ void fuzzTextRules(FuzzedDataProvider& input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    br_set_message_handler(countMessage, nullptr);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     br_renderer* renderer = br_renderer_create();
     require(renderer != nullptr);
+    require(br_set_message_handler(countMessage, renderer) == BR_OK);
     for (int call = 0; call < 8 && input.remaining_bytes() > 0; ++call) {
         br_renderer* target = input.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : renderer;
         switch (input.ConsumeIntegralInRange(0, 4)) {
@@ -242,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(br_symbology_count(target) == (target == nullptr ? BR_ERROR_NULL_POINTER : 11));
                 checkTextOutput(
                     input, [&](char* out, std::int32_t outSize) { return br_renderer_text(target, out, outSize); },
-                    BR_ERROR_NULL_POINTER);
+                    {BR_ERROR_NULL_POINTER});
                 break;
         }
     }

@@ -98,7 +98,22 @@ void checkFixedLength(const std::string& text, std::uint32_t step, std::int32_t 
 
 // Counters up to 18 digits are checked against 64-bit arithmetic; longer ones only
 // keep everything in front of the part a step can reach.
+// The prefixed EAN-13 counts the ten digits after its prefix and keeps the prefix.
+void checkAfterPrefix(const std::string& text, std::uint32_t step) {
+    const std::string next = incrementText(text, step, 6);
+    require(next.size() == 12);
+    require(isValidText(next, 6) == 1);
+    if (isValidText(text, 6) == 1) {
+        require(next == std::string(ean13Prefix) + nextFixedNumber(std::string_view(text).substr(2), step));
+        require(incrementText(text, 0, 6) == text);
+    }
+}
+
 void checkTrailingCounter(const std::string& text, std::uint32_t step, std::int32_t symbology) {
+    if (step == 0) {
+        require(incrementText(text, step, symbology) == text);
+        return;
+    }
     std::size_t runStart = text.size();
     while (runStart > 0 && isAsciiDigit(text[runStart - 1])) {
         --runStart;
@@ -130,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(isValidText(text, symbology) == (expectedValidity(text, symbology) ? 1 : 0));
     if (const std::size_t length = fixedLength(symbology); length != 0) {
         checkFixedLength(text, step, symbology, length);
+    } else if (symbology == 6) {
+        checkAfterPrefix(text, step);
     } else {
         checkTrailingCounter(text, step, symbology);
     }

@@ -2,6 +2,7 @@
 
 #include "DrawBenchmarks.h"
 #include "PeerBenchmarks.h"
+#include "PngBenchmarks.h"
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     }
     barcode::bench::registerDrawBenchmarks();
     barcode::bench::registerPeerBenchmarks();
+    barcode::bench::registerPngBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

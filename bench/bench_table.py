@@ -109,6 +109,22 @@ def numbered_series(runs, out):
                        f" (to /dev/null): {rate:,.0f} labels/s, {1000.0 * count / rate:,.0f} ms per series")
 
 
+COLOUR_TYPES = {0: "grey", 2: "RGB", 3: "palette", 4: "grey+alpha", 6: "RGBA"}
+
+
+def png_encoding(runs, out):
+    rows = [(name.split("/")[1], run) for name, run in runs.items() if name.startswith("png/")]
+    if not rows:
+        return
+    out.append("PNG encoding alone, to memory (median)")
+    out.append(f"{'label':<26} {'image':>9} {'type':>14} {'bytes':>7} {'encodes/s':>10} {'us each':>8}")
+    for label, run in rows:
+        kind = f"{int(run['bit_depth'])}-bit {COLOUR_TYPES.get(int(run['colour_type']), '?')}"
+        rate = run["items_per_second"]
+        out.append(f"{label:<26} {size(run):>9} {kind:>14} {int(run['bytes']):>7,} {rate:>10,.0f} {1e6 / rate:>8.0f}")
+    out.append("")
+
+
 def main(path):
     with open(path, encoding="utf-8") as file:
         report = json.load(file)
@@ -119,6 +135,7 @@ def main(path):
            " floor: background fill plus one block copy at our image size", ""]
     comparison(runs, out)
     growth(runs, out)
+    png_encoding(runs, out)
     numbered_series(runs, out)
     for error in errors:
         out.append(f"error: {error}")

@@ -21,8 +21,11 @@ enum class ExistingFile {
     Keep,     // the write fails and the existing file stays as it was
 };
 
-// Writes image as an 8-bit RGBA PNG to an open stream; the rows go out as stored, since
-// every pixel already holds the bytes R, G, B, A. The stream is flushed, not closed.
+// Writes image to an open stream in the smallest PNG colour type that holds every
+// pixel exactly: a palette of 1, 2, 4 or 8 bits when there are at most 256 colours
+// (8-bit grey instead when more than 16 colours are all opaque greys), grey with alpha,
+// RGB or RGBA otherwise. Transparency is kept wherever a pixel has any. The stream is
+// flushed, not closed.
 [[nodiscard]] PngWriteResult writePng(std::FILE* stream, const PixelView& image);
 
 // Writes image to path through a temporary file in the same folder that only takes the

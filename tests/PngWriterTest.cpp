@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "PngWriter.h"
 #include "SymbolImage.h"
 #include "catalogue/Symbology.h"
+#include "support/Decoders.h"
 #include "surface/raster/RasterImage.h"
 
 namespace barcode::testing {
@@ -88,19 +92,25 @@ struct Written {
     std::string bytes;
 };
 
-Written writeToMemory(const PixelView& image) {
+Written writeToMemory(const PixelView& image, const PngOptions& options = {}) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&data, &size);
     if (stream == nullptr) {
         return {{false, "open_memstream failed"}, {}};
     }
-    Written written{writePng(stream, image), {}};
+    Written written{writePng(stream, image, options), {}};
     std::fclose(stream);
     written.bytes.assign(data, size);
     std::free(data);
     return written;
 }
+
+struct Resolution {
+    png_uint_32 x = 0;
+    png_uint_32 y = 0;
+    int unit = -1;
+};
 
 // A PNG read back with libpng's own reader, expanded to 8-bit R, G, B, A bytes without
 // any other change, so that every pixel can be compared with what was written.
@@ -110,6 +120,7 @@ struct DecodedPng {
     int colourType = -1;
     int bitDepth = 0;
     bool transparencyChunk = false;
+    std::optional<Resolution> resolution;
     std::vector<std::uint32_t> pixels;  // rows of width pixels, as a PixelView stores them
 
     [[nodiscard]] std::uint32_t at(std::int32_t x, std::int32_t y) const {
@@ -160,6 +171,10 @@ bool readInto(png_structp png, png_infop info, DecodedPng& out) {
     out.colourType = png_get_color_type(png, info);
     out.bitDepth = png_get_bit_depth(png, info);
     out.transparencyChunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    Resolution resolution;
+    if (png_get_pHYs(png, info, &resolution.x, &resolution.y, &resolution.unit) != 0) {
+        out.resolution = resolution;
+    }
     png_set_expand(png);
     png_set_gray_to_rgb(png);
     if ((out.colourType & PNG_COLOR_MASK_ALPHA) == 0 && !out.transparencyChunk) {
@@ -292,6 +307,7 @@ TEST(PngFormatTest, EachImageTakesTheSmallestTypeThatHoldsItsPixelsExactly) {
         EXPECT_EQ(decoded->bitDepth, format.bitDepth);
         EXPECT_EQ(decoded->transparencyChunk, format.transparencyChunk);
         EXPECT_EQ(firstDifference(picture.view, *decoded), "");
+        EXPECT_FALSE(decoded->resolution) << "no resolution unless asked for";
     }
 }
 
@@ -301,6 +317,54 @@ TEST(PngFormatTest, ATwoColourLabelIsSmall) {
     const Written written = writeToMemory(picture.view);
     ASSERT_TRUE(written.result);
     EXPECT_LT(written.bytes.size(), 200u);
+}
+
+TEST(PngResolutionTest, DotsPerInchBecomePixelsPerMetreToTheNearest) {
+    const std::vector<std::pair<double, std::optional<std::uint32_t>>> cases = {
+        {300, 11811},
+        {72, 2835},
+        {96, 3780},
+        {600, 23622},
+        {203.2, 8000},
+        {0.0254, 1},
+        {0, std::nullopt},
+        {-300, std::nullopt},
+        {0.01, std::nullopt},  // 0.39 pixels per metre
+        {6e7, std::nullopt},   // more than 2^31 - 1
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const auto& [dotsPerInch, perMetre] : cases) {
+        EXPECT_EQ(pixelsPerMetre(dotsPerInch), perMetre) << dotsPerInch;
+    }
+}
+
+TEST(PngResolutionTest, TheResolutionIsReadBackFromTheFile) {
+    for (const bool transparent : {false, true}) {
+        const Picture picture = transparent ? bars(20, 4, black, clear) : label(0x000000, 0xFFFFFF, false);
+        const Written written = writeToMemory(picture.view, PngOptions{300.0});
+        ASSERT_TRUE(written.result) << written.result.reason;
+        const auto decoded = decode(written.bytes);
+        ASSERT_TRUE(decoded);
+        ASSERT_TRUE(decoded->resolution);
+        EXPECT_EQ(decoded->resolution->x, 11811u);
+        EXPECT_EQ(decoded->resolution->y, 11811u);
+        EXPECT_EQ(decoded->resolution->unit, PNG_RESOLUTION_METER);
+        EXPECT_EQ(firstDifference(picture.view, *decoded), "");
+    }
+}
+
+TEST(PngResolutionTest, AResolutionAPngCannotStateWritesNothing) {
+    const Picture picture = bars(20, 4, black, white);
+    const Written written = writeToMemory(picture.view, PngOptions{0.0});
+    EXPECT_FALSE(written.result);
+    EXPECT_EQ(written.result.reason, "a resolution of 0 dpi cannot be stated in a PNG");
+    EXPECT_EQ(written.bytes, "");
+
+    const ScratchDirectory folder;
+    const auto path = (folder / "label.png").string();
+    EXPECT_FALSE(writePngFile(path, picture.view, ExistingFile::Replace, PngOptions{-1.0}));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 }  // namespace

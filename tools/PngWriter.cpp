@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -303,6 +304,7 @@ PaletteChunks paletteOf(const ColourTable& table) noexcept {
 struct EncodePlan {
     PngLayout layout;
     PaletteChunks palette;
+    std::optional<std::uint32_t> pixelsPerMetre;
 };
 
 // libpng and zlib ask for the same few blocks for every image of a series. Kept between
@@ -460,9 +462,12 @@ void writeHeader(png_structp png, png_infop info, const PixelView& image, const 
             png_set_tRNS(png, info, plan.palette.alphas.data(), plan.palette.alphaCount, nullptr);
         }
     }
-    // Chosen by measurement on typical labels: without a filter, level 3 finds the
-    // repeated bar rows as well as the up filter does and the text better, at a third of
-    // the time of the default level for a fifth more bytes.
+    if (plan.pixelsPerMetre) {
+        png_set_pHYs(png, info, *plan.pixelsPerMetre, *plan.pixelsPerMetre, PNG_RESOLUTION_METER);
+    }
+    // Chosen by measurement on typical labels: with no filter, level 3 packs them as
+    // tightly as the up filter does and a little faster, in under half the time of
+    // zlib's default level, which would save a fifth of the bytes.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 3);
     png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
@@ -578,11 +583,30 @@ private:
 
 }  // namespace
 
-PngWriteResult writePng(std::FILE* stream, const PixelView& image) {
+std::optional<std::uint32_t> pixelsPerMetre(double dotsPerInch) noexcept {
+    constexpr double metresPerInch = 0.0254;
+    constexpr double largest = 0x7FFFFFFF;
+    const double perMetre = std::round(dotsPerInch / metresPerInch);
+    // Written so that NaN fails too.
+    if (!(perMetre >= 1 && perMetre <= largest)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(perMetre);
+}
+
+PngWriteResult writePng(std::FILE* stream, const PixelView& image, const PngOptions& options) {
     if (image.empty()) {
         return failure("the image is empty");
     }
     EncodePlan plan;
+    if (options.dotsPerInch) {
+        plan.pixelsPerMetre = pixelsPerMetre(*options.dotsPerInch);
+        if (!plan.pixelsPerMetre) {
+            char resolution[40];
+            std::snprintf(resolution, sizeof resolution, "%g", *options.dotsPerInch);
+            return failure(std::string("a resolution of ") + resolution + " dpi cannot be stated in a PNG");
+        }
+    }
     PixelSummary summary;
     summarise(image, summary);
     summary.colours.putTranslucentFirst();
@@ -607,7 +631,8 @@ PngWriteResult writePng(std::FILE* stream, const PixelView& image) {
     return {};
 }
 
-PngWriteResult writePngFile(const std::string& path, const PixelView& image, ExistingFile existing) {
+PngWriteResult writePngFile(const std::string& path, const PixelView& image, ExistingFile existing,
+                            const PngOptions& options) {
     if (path.empty()) {
         return failure("no output file name");
     }
@@ -615,7 +640,7 @@ PngWriteResult writePngFile(const std::string& path, const PixelView& image, Exi
     if (!temporary) {
         return failure("cannot write " + quoted(path) + ": " + std::strerror(errno));
     }
-    if (const auto written = writePng(temporary->stream(), image); !written) {
+    if (const auto written = writePng(temporary->stream(), image, options); !written) {
         return failure("cannot write " + quoted(path) + ": " + written.reason);
     }
     if (const int error = temporary->close(); error != 0) {

@@ -113,7 +113,7 @@ COLOUR_TYPES = {0: "grey", 2: "RGB", 3: "palette", 4: "grey+alpha", 6: "RGBA"}
 
 
 def png_encoding(runs, out):
-    rows = [(name.split("/")[1], run) for name, run in runs.items() if name.startswith("png/")]
+    rows = sorted((name.split("/")[1], run) for name, run in runs.items() if name.startswith("png/"))
     if not rows:
         return
     out.append("PNG encoding alone, to memory (median)")

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised, runs them and prints the tables: per symbology our
 # draws per second, the peer's and the memory floor's with the ratios, the growth of
-# the cost per pixel, and the numbered series.
+# the cost per pixel, PNG encoding alone and the numbered series. Then times whole
+# processes with hyperfine: barcode-render writing a series of EAN-13 labels to PNG
+# files against the peer's command-line tool writing the same numbers in batch mode,
+# and one label of each.
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=EAN]
 # BENCH_MIN_TIME (seconds per repetition, default 0.5) and BENCH_REPETITIONS (default 5)
 # set how long it measures; the tables show medians. Repetitions of all cases run in
 # random order, so that a load that comes and goes weighs on every ratio alike.
+# BENCH_PROCESS_RUNS (default 10) is the least number of runs of each whole process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh build bench
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBARCODE_BUILD_TESTS=OFF -DBARCODE_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target barcode_bench >/dev/null
+cmake --build "$build" -j "$(nproc)" --target barcode_bench barcode-render >/dev/null
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+# The files go to a folder on the build's disk, not to a memory-backed /tmp.
+scratch=$(mktemp -d "$PWD/$build/process.XXXXXX")
+trap 'rm -rf "$results" "$scratch"' EXIT
 "$build/bench/barcode_bench" \
     --benchmark_min_time="${BENCH_MIN_TIME:-0.5}" \
     --benchmark_repetitions="${BENCH_REPETITIONS:-5}" \
@@ -24,3 +30,38 @@ trap 'rm -f "$results"' EXIT
     --benchmark_out="$results" --benchmark_out_format=json \
     "$@" >/dev/null
 python3 bench/bench_table.py "$results"
+
+labels=1000
+first=400638133390
+tool="$PWD/$build/tools/barcode-render"
+# The peer draws two pixels per module at scale 1; 1.5 gives our default of three.
+peer=(zint -b EANX --scale 1.5)
+seq "$first" $((first + labels - 1)) >"$scratch/list.txt"
+
+# One case a line: group|side|name|labels|command, run in the scratch folder with the
+# empty folders ours/ and peer/ and the numbers in list.txt. Each "ours" case is
+# compared with the "peer" case of its group, so another way of ours to write the
+# series (such as from a file of texts) is one more "series|ours|..." line.
+cases=(
+    "series|ours|--count|$labels|'$tool' -s ean13 -t $first --count $labels -o ours/{text}.png"
+    "series|peer|--batch|$labels|${peer[*]} --batch -i list.txt -o peer/~~~~.png"
+    "single|ours|one label|1|'$tool' -s ean13 -t $first -o ours/one.png"
+    "single|peer|one label|1|${peer[*]} -d $first -o peer/one.png"
+)
+
+hyperfine_arguments=()
+for case in "${cases[@]}"; do
+    IFS='|' read -r group side name count command <<<"$case"
+    hyperfine_arguments+=(--command-name "$group|$side|$name|$count" "$command")
+done
+(
+    cd "$scratch"
+    hyperfine -N --style none --warmup 2 --min-runs "${BENCH_PROCESS_RUNS:-10}" \
+        --prepare "sh -c 'rm -rf ours peer && mkdir ours peer'" \
+        --export-json "$scratch/processes.json" "${hyperfine_arguments[@]}" >/dev/null
+    # One label of each, kept for its size.
+    rm -rf ours peer && mkdir ours peer
+    "$tool" -s ean13 -t "$first" -o ours/one.png
+    "${peer[@]}" -d "$first" -o peer/one.png
+)
+python3 bench/process_table.py "$scratch/processes.json" "$scratch/ours/one.png" "$scratch/peer/one.png"

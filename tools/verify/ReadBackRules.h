@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <ZXing/BarcodeFormat.h>
+
+#include "catalogue/Symbology.h"
+
+namespace barcode {
+
+// How the zxing-cpp reader (1.4, as Debian ships it) is asked to read back one
+// symbology, and which of its symbols it can read at all. The reader's format enum is
+// a header-only type; only the read-back module links the reader itself.
+struct ReadBackRule {
+    Symbology symbology;
+    ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;  // None: the reader has no such format
+    // The reader reports no symbol whose data (what EncodedSymbol::data holds) is
+    // shorter, whatever its quality: it takes short symbols for noise.
+    std::size_t minimumDataLength = 0;
+};
+
+inline constexpr std::array<ReadBackRule, kSymbologyCount> readBackRules = {{
+    {Symbology::UpcA, ZXing::BarcodeFormat::UPCA},
+    {Symbology::UpcE, ZXing::BarcodeFormat::UPCE},
+    {Symbology::Ean13, ZXing::BarcodeFormat::EAN13},
+    {Symbology::Ean8, ZXing::BarcodeFormat::EAN8},
+    {Symbology::Interleaved2of5, ZXing::BarcodeFormat::ITF, 6},
+    {Symbology::Code39, ZXing::BarcodeFormat::Code39, 1},
+    {Symbology::PrefixedEan13, ZXing::BarcodeFormat::EAN13},
+    {Symbology::Symbology7},
+    {Symbology::Symbology8},
+    {Symbology::Symbology9},
+    {Symbology::Symbology10},
+}};
+
+static_assert([] {
+    for (std::size_t i = 0; i < readBackRules.size(); ++i) {
+        if (static_cast<std::size_t>(readBackRules[i].symbology) != i) {
+            return false;
+        }
+    }
+    return true;
+}(), "read-back rules stand in the order of their symbology numbers");
+
+// The rule of a catalogued symbology the reader has a format for; null otherwise.
+[[nodiscard]] constexpr const ReadBackRule* findReadBackRule(std::int32_t symbology) noexcept {
+    if (!isCatalogued(symbology)) {
+        return nullptr;
+    }
+    const ReadBackRule& rule = readBackRules[static_cast<std::size_t>(symbology)];
+    return rule.format == ZXing::BarcodeFormat::None ? nullptr : &rule;
+}
+
+// Why a symbol of symbology carrying data can never read back, however well it is
+// drawn; nothing when it can.
+[[nodiscard]] std::optional<std::string> readBackRefusal(std::int32_t symbology, std::string_view data);
+
+}  // namespace barcode

@@ -3,6 +3,7 @@
 #include "DrawBenchmarks.h"
 #include "PeerBenchmarks.h"
 #include "PngBenchmarks.h"
+#include "ReadBackBenchmarks.h"
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     barcode::bench::registerDrawBenchmarks();
     barcode::bench::registerPeerBenchmarks();
     barcode::bench::registerPngBenchmarks();
+    barcode::bench::registerReadBackBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -125,6 +125,16 @@ def png_encoding(runs, out):
     out.append("")
 
 
+def read_back(runs, out):
+    for name, run in runs.items():
+        if name.startswith("readback/"):
+            _, symbology, labels = name.split("/")
+            count = int(labels.split(":")[1])
+            rate = run["items_per_second"]
+            out.append(f"Read-back (--verify): {count} {symbology} labels at {size(run)}:"
+                       f" {1e6 / rate:,.0f} us per label, {1000.0 * count / rate:,.0f} ms per series")
+
+
 def main(path):
     with open(path, encoding="utf-8") as file:
         report = json.load(file)
@@ -137,6 +147,7 @@ def main(path):
     growth(runs, out)
     png_encoding(runs, out)
     numbered_series(runs, out)
+    read_back(runs, out)
     for error in errors:
         out.append(f"error: {error}")
     print("\n".join(out))

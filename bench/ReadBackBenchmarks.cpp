@@ -18,9 +18,10 @@ namespace barcode::bench {
 namespace {
 
 constexpr std::uint32_t seriesLabels = 1000;
-// Distinct labels of the series, drawn before the clock starts and read in turn: enough
-// that no reading repeats the one before, few enough to keep in memory.
-constexpr std::uint32_t drawnLabels = 50;
+// Distinct labels of the series, drawn before the clock starts and read in turn, so that
+// no reading repeats the one before; two, so that they stay in the cache as the image
+// the tool has just drawn does.
+constexpr std::uint32_t drawnLabels = 2;
 
 struct Label {
     RenderedSymbol symbol;

@@ -64,22 +64,36 @@ std::string imageProblem(const Image& image) {
     return {};
 }
 
-// The reader binarises luminance. Pixels hold straight alpha, so a translucent pixel is
-// weighed against the white paper a transparent label is printed on; the reader's own
-// conversion of four-byte pixels would ignore alpha and see a transparent background
-// as black.
+// Pixels hold straight alpha, so a translucent pixel is weighed against the white paper
+// a transparent label is printed on: colour * alpha + 255 * (255 - alpha), divided by
+// 255 and rounded, exactly for every value up to 255 * 255. No branch, so that the
+// compiler can take several pixels at a time.
+void convertRow(const std::uint32_t* row, std::int32_t width, std::uint8_t* out) noexcept {
+    for (std::int32_t x = 0; x < width; ++x) {
+        const std::uint32_t pixel = row[x];
+        const std::uint32_t alpha = pixel >> 24;
+        const std::uint32_t colour = ZXing::RGBToLum(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF);
+        const std::uint32_t weighed = colour * alpha + 255u * (255u - alpha) + 128u;
+        out[x] = static_cast<std::uint8_t>((weighed + (weighed >> 8)) >> 8);
+    }
+}
+
+// The reader binarises luminance; its own conversion of four-byte pixels would ignore
+// alpha and see a transparent background as black. The bars of a linear symbol make
+// most rows repeat the one above, and those are copied rather than converted again.
 std::vector<std::uint8_t> luminanceOverWhite(const Image& image) {
-    std::vector<std::uint8_t> luminance(static_cast<std::size_t>(image.width) *
-                                        static_cast<std::size_t>(image.height));
+    const auto width = static_cast<std::size_t>(image.width);
+    std::vector<std::uint8_t> luminance(width * static_cast<std::size_t>(image.height));
     std::uint8_t* out = luminance.data();
-    for (std::int32_t y = 0; y < image.height; ++y) {
+    const std::uint32_t* above = nullptr;
+    for (std::int32_t y = 0; y < image.height; ++y, out += width) {
         const std::uint32_t* row = image.pixels + y * image.stride;
-        for (std::int32_t x = 0; x < image.width; ++x) {
-            const std::uint32_t pixel = row[x];
-            const std::uint32_t alpha = pixel >> 24;
-            const std::uint32_t colour = ZXing::RGBToLum(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF);
-            *out++ = static_cast<std::uint8_t>((colour * alpha + 255u * (255u - alpha) + 127u) / 255u);
+        if (above != nullptr && std::memcmp(row, above, width * sizeof(std::uint32_t)) == 0) {
+            std::memcpy(out, out - width, width);
+        } else {
+            convertRow(row, image.width, out);
         }
+        above = row;
     }
     return luminance;
 }

@@ -1,0 +1,113 @@
+// The vector output module: draws one symbol through the renderer onto a vector
+// document. Only its entry point is visible outside it.
+
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "renderer/BarcodeRenderer.h"
+#include "surface/vector/VectorDocument.h"
+#include "surface/vector/module/VectorModuleAbi.h"
+
+namespace barcode {
+namespace {
+
+constexpr std::int64_t int32Maximum = std::numeric_limits<std::int32_t>::max();
+
+extern "C" cairo_status_t writeThroughJob(void* closure, const unsigned char* data, unsigned int length) {
+    const auto* job = static_cast<const barcode_vector_job*>(closure);
+    return job->write(job->write_closure, data, length) == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool knownFormat(std::int32_t format) noexcept {
+    return format == BARCODE_VECTOR_SVG || format == BARCODE_VECTOR_PDF || format == BARCODE_VECTOR_EPS;
+}
+
+DocumentFormat documentFormat(std::int32_t format) noexcept {
+    switch (format) {
+        case BARCODE_VECTOR_PDF: return DocumentFormat::Pdf;
+        case BARCODE_VECTOR_EPS: return DocumentFormat::Eps;
+        default: return DocumentFormat::Svg;
+    }
+}
+
+std::string jobProblem(const barcode_vector_job& job) {
+    if (!knownFormat(job.format)) {
+        return "unknown vector format " + std::to_string(job.format);
+    }
+    if (job.write == nullptr || (job.text == nullptr && job.text_length != 0)) {
+        return "the request has no output or no text";
+    }
+    if (job.drawing_width <= 0 || job.drawing_height <= 0 || job.margin < 0) {
+        return "the drawing has no area or a negative margin";
+    }
+    const std::int64_t pageWidth = std::int64_t{job.drawing_width} + 2 * std::int64_t{job.margin};
+    const std::int64_t pageHeight = std::int64_t{job.drawing_height} + 2 * std::int64_t{job.margin};
+    if (pageWidth > int32Maximum || pageHeight > int32Maximum) {
+        return "the drawing with its margin lies beyond 32-bit pixel coordinates";
+    }
+    return {};
+}
+
+// Paints the page's background unless it is transparent, then the symbol into the
+// drawing inside the margin.
+std::string writeSymbol(const barcode_vector_job& job) {
+    const DocumentPage page{job.drawing_width + 2 * job.margin, job.drawing_height + 2 * job.margin,
+                            job.millimetres_per_pixel};
+    BarcodeSettings settings;
+    settings.symbology = job.symbology;
+    settings.barColor = job.bar_color;
+    settings.backColor = job.back_color;
+    settings.skipBackground = job.transparent != 0 ? 1 : 0;
+    settings.text.assign(job.text == nullptr ? "" : job.text, job.text_length);
+    const Rect drawing{job.margin, job.margin, job.margin + job.drawing_width, job.margin + job.drawing_height};
+    const auto renderer = std::make_unique<BarcodeRenderer>();
+    std::string problem = writeDocument(documentFormat(job.format), page,
+                                        DocumentSink{writeThroughJob, const_cast<barcode_vector_job*>(&job)},
+                                        [&](DrawSurface& surface) {
+                                            if (job.transparent == 0) {
+                                                surface.fillRect(0, 0, page.width, page.height, job.back_color);
+                                            }
+                                            renderer->draw(&surface, &drawing, &settings);
+                                        });
+    if (problem.empty() && job.text_written_back != nullptr) {
+        job.text_written_back(job.text_closure, renderer->settings.text.data(), renderer->settings.text.size());
+    }
+    return problem;
+}
+
+void report(barcode_vector_result* result, const char* problem, const char* detail = "") noexcept {
+    result->ok = *problem == '\0' ? 1 : 0;
+    std::snprintf(result->reason, sizeof result->reason, "%s%s", problem, detail);
+}
+
+}  // namespace
+}  // namespace barcode
+
+extern "C" __attribute__((visibility("default"))) void barcode_vector_write_document_v1(
+    const barcode_vector_job* job, barcode_vector_result* result) noexcept {
+    if (result == nullptr) {
+        return;
+    }
+    if (job == nullptr || job->size != sizeof(barcode_vector_job)) {
+        barcode::report(result, "the request does not match this module's version");
+        return;
+    }
+    try {
+        std::string problem = barcode::jobProblem(*job);
+        if (problem.empty()) {
+            problem = barcode::writeSymbol(*job);
+        }
+        barcode::report(result, problem.c_str());
+    } catch (const std::exception& error) {
+        barcode::report(result, "cannot write the document: ", error.what());
+    } catch (...) {
+        barcode::report(result, "cannot write the document");
+    }
+}
+
+// The loader calls the entry point through this type.
+static_assert(std::is_convertible_v<decltype(&barcode_vector_write_document_v1), barcode_vector_write_document_fn>);

@@ -1,0 +1,62 @@
+#ifndef BARCODE_VECTOR_MODULE_ABI_H
+#define BARCODE_VECTOR_MODULE_ABI_H
+
+/* The one entry point of the vector output module, which the tool loads only when it
+   writes a vector document. Plain C types, so that the module and the program that loads
+   it need agree on nothing else. */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    BARCODE_VECTOR_SVG = 0,
+    BARCODE_VECTOR_PDF = 1,
+    BARCODE_VECTOR_EPS = 2
+};
+
+/* Takes the next length bytes of the document; returns 0 when it took them all. */
+typedef int (*barcode_vector_write_fn)(void* closure, const unsigned char* data, size_t length);
+
+/* Receives the renderer's text after the draw (the cleaned form the EAN/UPC encoders
+   write back). */
+typedef void (*barcode_vector_text_fn)(void* closure, const char* text, size_t length);
+
+typedef struct barcode_vector_job {
+    uint32_t size; /* sizeof(barcode_vector_job), checked by the module */
+    int32_t format;
+    int32_t symbology;
+    const char* text;
+    size_t text_length;
+    /* The drawing in surface pixels, drawn at a whole number of pixels per module, with a
+       margin of background on every side. */
+    int32_t drawing_width;
+    int32_t drawing_height;
+    int32_t margin;
+    uint32_t bar_color;  /* 0x00BBGGRR */
+    uint32_t back_color; /* 0x00BBGGRR */
+    int32_t transparent; /* nonzero: no background anywhere */
+    double millimetres_per_pixel;
+    barcode_vector_write_fn write;
+    void* write_closure;
+    barcode_vector_text_fn text_written_back; /* may be null */
+    void* text_closure;
+} barcode_vector_job;
+
+typedef struct barcode_vector_result {
+    int32_t ok;        /* nonzero when the whole document was written */
+    char reason[256];  /* when not ok: what went wrong, NUL-terminated */
+} barcode_vector_result;
+
+typedef void (*barcode_vector_write_document_fn)(const barcode_vector_job* job, barcode_vector_result* result);
+
+#define BARCODE_VECTOR_ENTRY_POINT "barcode_vector_write_document_v1"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

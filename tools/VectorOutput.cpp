@@ -1,0 +1,164 @@
+#include "VectorOutput.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "surface/vector/module/VectorModuleAbi.h"
+
+namespace barcode {
+namespace {
+
+std::int32_t abiFormat(VectorFormat format) noexcept {
+    switch (format) {
+        case VectorFormat::Pdf: return BARCODE_VECTOR_PDF;
+        case VectorFormat::Eps: return BARCODE_VECTOR_EPS;
+        case VectorFormat::Svg: break;
+    }
+    return BARCODE_VECTOR_SVG;
+}
+
+// What the module's writes go to: a file descriptor, written in full, and the first
+// error it gave.
+struct DescriptorSink {
+    int fd = -1;
+    int error = 0;
+};
+
+extern "C" int writeToDescriptor(void* closure, const unsigned char* data, std::size_t length) {
+    auto* sink = static_cast<DescriptorSink*>(closure);
+    while (length > 0) {
+        const ssize_t written = ::write(sink->fd, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            sink->error = written < 0 ? errno : EIO;
+            return 1;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+extern "C" void keepWrittenBackText(void* closure, const char* text, std::size_t length) {
+    static_cast<std::string*>(closure)->assign(text, length);
+}
+
+std::string loadFailure(const std::filesystem::path& file) {
+    const char* error = ::dlerror();
+    return "cannot load the vector output module " + file.string() + ": " + (error != nullptr ? error : "unknown error");
+}
+
+}  // namespace
+
+VectorModule::VectorModule(const std::filesystem::path& file) {
+    // dlopen looks for a bare or relative name along the loader's search path, where
+    // another file could take the module's place.
+    if (!file.is_absolute()) {
+        loadError_ = "cannot load the vector output module " + file.string() + ": not an absolute path";
+        return;
+    }
+    // Never unloaded: cairo keeps fonts in caches of its own, with callbacks into the
+    // module that run whenever it lets them go.
+    handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle_ == nullptr) {
+        loadError_ = loadFailure(file);
+        return;
+    }
+    entry_ = reinterpret_cast<Entry>(::dlsym(handle_, BARCODE_VECTOR_ENTRY_POINT));
+    if (entry_ == nullptr) {
+        loadError_ = loadFailure(file);
+    }
+}
+
+VectorModule::VectorModule(VectorModule&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)),
+      entry_(std::exchange(other.entry_, nullptr)),
+      loadError_(std::move(other.loadError_)) {}
+
+VectorModule::~VectorModule() {
+    if (handle_ != nullptr) {
+        ::dlclose(handle_);
+    }
+}
+
+VectorWriteResult VectorModule::write(VectorFormat format, int fd, const VectorDrawing& drawing) const {
+    VectorWriteResult outcome;
+    if (!loaded()) {
+        outcome.reason = loadError_;
+        return outcome;
+    }
+    constexpr std::int64_t int32Maximum = std::numeric_limits<std::int32_t>::max();
+    if (drawing.drawing.width > int32Maximum || drawing.drawing.height > int32Maximum) {
+        outcome.reason = "the drawing lies beyond 32-bit pixel coordinates";
+        return outcome;
+    }
+    DescriptorSink sink{fd, 0};
+    barcode_vector_job job{};
+    job.size = sizeof job;
+    job.format = abiFormat(format);
+    job.symbology = drawing.symbology;
+    job.text = drawing.text.data();
+    job.text_length = drawing.text.size();
+    job.drawing_width = static_cast<std::int32_t>(drawing.drawing.width);
+    job.drawing_height = static_cast<std::int32_t>(drawing.drawing.height);
+    job.margin = drawing.margin;
+    job.bar_color = drawing.barColor;
+    job.back_color = drawing.backColor;
+    job.transparent = drawing.transparent ? 1 : 0;
+    job.millimetres_per_pixel = drawing.millimetresPerPixel;
+    job.write = writeToDescriptor;
+    job.write_closure = &sink;
+    job.text_written_back = keepWrittenBackText;
+    job.text_closure = &outcome.writtenBackText;
+    barcode_vector_result result{};
+    entry_(&job, &result);
+    outcome.ok = result.ok != 0;
+    if (!outcome.ok) {
+        outcome.reason = result.reason;
+        if (sink.error != 0) {
+            outcome.reason += std::string(" (") + std::strerror(sink.error) + ")";
+        }
+    }
+    return outcome;
+}
+
+std::vector<std::filesystem::path> VectorModule::installedLocations() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
+    }
+    const std::filesystem::path folder = program.parent_path();
+    return {folder / BARCODE_VECTOR_MODULE_FILE,
+            (folder / BARCODE_VECTOR_FROM_PROGRAM / BARCODE_VECTOR_MODULE_FILE).lexically_normal()};
+}
+
+VectorModule VectorModule::installed() {
+    std::string looked;
+    for (const auto& location : installedLocations()) {
+        std::error_code error;
+        if (std::filesystem::exists(location, error)) {
+            return VectorModule(location);
+        }
+        looked += (looked.empty() ? "" : ", ") + location.string();
+    }
+    if (looked.empty()) {
+        return VectorModule(NotFound{"cannot find the vector output module: the running program's file is unknown"});
+    }
+    return VectorModule(NotFound{"the vector output module is not installed; looked for " + looked});
+}
+
+VectorWriteResult writeVectorImage(VectorFormat format, int fd, const VectorDrawing& drawing) {
+    static const VectorModule module = VectorModule::installed();
+    return module.write(format, fd, drawing);
+}
+
+}  // namespace barcode

@@ -34,7 +34,7 @@ constexpr ColorRef white = 0xFFFFFF;
 // A surface's recording painted onto transparent pixels, one pixel per surface pixel.
 class PaintedImage {
 public:
-    PaintedImage(VectorSurface& surface, std::int32_t width, std::int32_t height)
+    PaintedImage(const VectorSurface& surface, std::int32_t width, std::int32_t height)
         : image_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {
         const CairoCanvas canvas(cairo_create(image_.get()));
         surface.paint(canvas.get());
@@ -70,12 +70,18 @@ struct CopyCase {
 constexpr std::int32_t sourceWidth = 20, sourceHeight = 10;
 constexpr std::int32_t targetWidth = 40, targetHeight = 30;
 
-// The source of every copy: red with a blue block, so that an offset shows.
-ColorRef sourceColor(std::int32_t x, std::int32_t y) { return x >= 5 && x < 9 && y >= 2 && y < 5 ? blue : red; }
+// The source of every copy: red with a blue block, so that an offset shows, and a blue
+// fill in its bottom-right corner that runs far past its bounds, where it is cut.
+ColorRef sourceColor(std::int32_t x, std::int32_t y) {
+    const bool block = x >= 5 && x < 9 && y >= 2 && y < 5;
+    const bool corner = x >= 15 && y >= 8;
+    return block || corner ? blue : red;
+}
 
 void drawSource(DrawSurface& surface) {
     surface.fillRect(0, 0, sourceWidth, sourceHeight, red);
     surface.fillRect(5, 2, 4, 3, blue);
+    surface.fillRect(15, 8, 100, 100, blue);
 }
 
 // What a copy leaves at (x, y) of a green target: the source pixel it lands there from
@@ -473,7 +479,9 @@ TEST(VectorDocumentOptions, RefusedRequestsAndFailedWritesSayWhy) {
     empty.drawing = DrawingSize{0, 100};
     VectorDrawing vast = sampleDrawing(0);
     vast.margin = int32Max / 2;
-    for (const VectorDrawing& drawing : {unscaled, notANumber, empty, vast}) {
+    VectorDrawing wide = sampleDrawing(5);  // more pixels a side than cairo's coordinates reach
+    wide.drawing.width = 5'000'000;
+    for (const VectorDrawing& drawing : {unscaled, notANumber, empty, vast, wide}) {
         const VectorWriteResult written = writeFile(module, VectorFormat::Svg, drawing, file);
         EXPECT_FALSE(written);
         EXPECT_FALSE(written.reason.empty());

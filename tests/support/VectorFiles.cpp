@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string_view>
 
@@ -162,27 +161,6 @@ std::optional<Element> parseXml(const std::string& text) {
     return std::move(document.children.front());
 }
 
-Affine svgTransform(const std::string& text) {
-    Affine result;
-    static const std::regex step(R"((matrix|translate|scale)\(([^)]*)\))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), step); it != std::sregex_iterator(); ++it) {
-        const std::vector<double> v = numbers((*it)[2].str());
-        Affine next;
-        const std::string kind = (*it)[1].str();
-        if (kind == "matrix" && v.size() == 6) {
-            next = {v[0], v[1], v[2], v[3], v[4], v[5]};
-        } else if (kind == "translate" && !v.empty()) {
-            next.e = v[0];
-            next.f = v.size() > 1 ? v[1] : 0.0;
-        } else if (kind == "scale" && !v.empty()) {
-            next.a = v[0];
-            next.d = v.size() > 1 ? v[1] : v[0];
-        }
-        result = result.after(next);
-    }
-    return result;
-}
-
 std::uint32_t unitChannel(double value) {
     return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
 }
@@ -255,67 +233,42 @@ PathShape svgPathShape(const std::string& d) {
     return shape;
 }
 
+// The shapes of a document drawn in one coordinate system, as cairo writes what it
+// draws in the units of its page. A transform or a use of a definition would move shapes
+// this does not follow, so either makes the walk fail rather than measure wrongly.
 class SvgWalker {
 public:
-    SvgWalker(const Element& root, double millimetresPerUnit, DocumentShapes& shapes)
-        : millimetresPerUnit_(millimetresPerUnit), shapes_(shapes) {
-        index(root);
-    }
+    SvgWalker(double millimetresPerUnit, DocumentShapes& shapes)
+        : millimetresPerUnit_(millimetresPerUnit), shapes_(shapes) {}
 
-    // Definitions are drawn only where a use refers to them.
-    void walk(const Element& element, const Affine& outer, int depth = 0) {
-        if (depth > 32 || element.name == "defs" || element.name == "clipPath" || element.name == "mask") {
-            return;
+    [[nodiscard]] bool walk(const Element& element) {
+        if (element.name == "defs" || element.name == "clipPath" || element.name == "mask") {
+            return true;
         }
-        const Affine transform = outer.after(svgTransform(element.attribute("transform")));
-        if (element.name == "use") {
-            std::string reference = element.attribute("xlink:href");
-            if (reference.empty()) {
-                reference = element.attribute("href");
-            }
-            const auto target = ids_.find(reference.substr(reference.starts_with('#') ? 1 : 0));
-            if (target != ids_.end()) {
-                Affine offset;
-                offset.e = number(element.attribute("x")).value_or(0.0);
-                offset.f = number(element.attribute("y")).value_or(0.0);
-                walk(*target->second, transform.after(offset), depth + 1);
-            }
-            return;
+        if (element.name == "use" || !element.attribute("transform").empty()) {
+            return false;
         }
         if (element.name == "image") {
             ++shapes_.images;
         } else if (element.name == "rect") {
-            addBox(element, transform, number(element.attribute("x")).value_or(0.0),
-                   number(element.attribute("y")).value_or(0.0), number(element.attribute("width")).value_or(0.0),
-                   number(element.attribute("height")).value_or(0.0));
+            addBox(element, number(element.attribute("x")).value_or(0.0), number(element.attribute("y")).value_or(0.0),
+                   number(element.attribute("width")).value_or(0.0), number(element.attribute("height")).value_or(0.0));
         } else if (element.name == "path") {
-            addPath(element, transform);
+            addPath(element);
         }
-        for (const Element& child : element.children) {
-            walk(child, transform, depth + 1);
-        }
+        return std::all_of(element.children.begin(), element.children.end(),
+                           [this](const Element& child) { return walk(child); });
     }
 
 private:
-    void index(const Element& element) {
-        if (const std::string id = element.attribute("id"); !id.empty()) {
-            ids_.emplace(id, &element);
-        }
-        for (const Element& child : element.children) {
-            index(child);
-        }
-    }
-
-    void addBox(const Element& element, const Affine& transform, double x, double y, double width, double height) {
-        const std::optional<std::uint32_t> fill = svgFill(element);
-        const std::optional<Box> box = transformedBox(transform, x, y, x + width, y + height);
-        if (fill && box) {
+    void addBox(const Element& element, double x, double y, double width, double height) {
+        if (const std::optional<std::uint32_t> fill = svgFill(element)) {
             const double k = millimetresPerUnit_;
-            shapes_.boxes.push_back({box->left * k, box->top * k, box->right * k, box->bottom * k, *fill});
+            shapes_.boxes.push_back({x * k, y * k, (x + width) * k, (y + height) * k, *fill});
         }
     }
 
-    void addPath(const Element& element, const Affine& transform) {
+    void addPath(const Element& element) {
         const PathShape shape = svgPathShape(element.attribute("d"));
         if (!svgFill(element)) {
             return;
@@ -323,13 +276,12 @@ private:
         if (shape.curved) {
             ++shapes_.curvedFills;
         } else if (const auto& r = shape.rectangle) {
-            addBox(element, transform, r->left, r->top, r->right - r->left, r->bottom - r->top);
+            addBox(element, r->left, r->top, r->right - r->left, r->bottom - r->top);
         }
     }
 
     double millimetresPerUnit_;
     DocumentShapes& shapes_;
-    std::map<std::string, const Element*, std::less<>> ids_;
 };
 
 std::optional<double> millimetres(const std::string& length) {
@@ -369,19 +321,44 @@ std::optional<std::string> inflated(const std::string& data) {
     return out;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The object number of an "N G obj" header whose keyword starts at keyword.
+std::optional<int> objectNumberBefore(const std::string& pdf, std::size_t keyword) {
+    std::size_t i = keyword;
+    const auto skip = [&](auto test) {
+        const std::size_t end = i;
+        while (i > 0 && test(pdf[i - 1])) {
+            --i;
+        }
+        return end - i;
+    };
+    if (skip(isSpace) == 0 || skip(isDigit) == 0 || skip(isSpace) == 0) {
+        return std::nullopt;
+    }
+    const std::size_t end = i;
+    if (skip(isDigit) == 0) {
+        return std::nullopt;
+    }
+    return std::stoi(pdf.substr(i, end - i));
+}
+
 std::map<int, PdfObject> pdfObjects(const std::string& pdf) {
     std::map<int, PdfObject> objects;
-    static const std::regex header(R"((\d+)\s+\d+\s+obj\b)");
-    auto from = pdf.cbegin();
-    std::smatch match;
-    while (std::regex_search(from, pdf.cend(), match, header)) {
-        const auto start = static_cast<std::size_t>(match[0].second - pdf.cbegin());
+    std::size_t from = 0;
+    while ((from = pdf.find("obj", from)) != std::string::npos) {
+        const std::optional<int> number = objectNumberBefore(pdf, from);
+        const std::size_t start = from + 3;
+        from = start;
+        if (!number || (start < pdf.size() && !isSpace(pdf[start]) && pdf[start] != '<')) {
+            continue;
+        }
         const std::size_t end = pdf.find("endobj", start);
         if (end == std::string::npos) {
             break;
         }
         PdfObject object;
-        std::size_t next = end;
         const std::size_t streamAt = pdf.find("stream", start);
         if (streamAt != std::string::npos && streamAt < end) {
             object.dictionary = pdf.substr(start, streamAt - start);
@@ -396,51 +373,93 @@ std::map<int, PdfObject> pdfObjects(const std::string& pdf) {
                 raw = inflated(raw).value_or(std::string{});
             }
             object.stream = std::move(raw);
-            next = pdf.find("endobj", dataEnd);
-            if (next == std::string::npos) {
+            from = pdf.find("endobj", dataEnd);
+            if (from == std::string::npos) {
                 break;
             }
         } else {
             object.dictionary = pdf.substr(start, end - start);
+            from = end;
         }
-        objects[std::stoi(match[1].str())] = std::move(object);
-        from = pdf.cbegin() + static_cast<std::ptrdiff_t>(next + 6);
+        from += 6;
+        objects[*number] = std::move(object);
     }
     return objects;
 }
 
-std::optional<int> reference(const std::string& dictionary, const std::string& key) {
-    const std::regex pattern("/" + key + R"(\s+(\d+)\s+\d+\s+R)");
-    std::smatch match;
-    if (!std::regex_search(dictionary, match, pattern)) {
-        return std::nullopt;
-    }
-    return std::stoi(match[1].str());
-}
-
-std::vector<double> arrayOf(const std::string& dictionary, const std::string& key) {
-    const std::regex pattern("/" + key + R"(\s*\[([^\]]*)\])");
-    std::smatch match;
-    if (!std::regex_search(dictionary, match, pattern)) {
+// What follows the first key in a dictionary, past the spaces after it; empty when the
+// key is not there.
+std::string_view valueAfter(std::string_view dictionary, std::string_view key) {
+    const std::size_t at = dictionary.find(key);
+    if (at == std::string_view::npos) {
         return {};
     }
-    return numbers(match[1].str());
+    std::string_view value = dictionary.substr(at + key.size());
+    while (!value.empty() && isSpace(value.front())) {
+        value.remove_prefix(1);
+    }
+    return value;
+}
+
+// Whitespace-separated words.
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> found;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSpace(text[i])) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && !isSpace(text[i])) {
+            ++i;
+        }
+        if (i > start) {
+            found.push_back(text.substr(start, i - start));
+        }
+    }
+    return found;
+}
+
+// The object number of an indirect reference "N G R" held by key.
+std::optional<int> reference(std::string_view dictionary, std::string_view key) {
+    const std::vector<std::string_view> parts = words(valueAfter(dictionary, key).substr(0, 32));
+    if (parts.size() < 3 || parts[2] != "R") {
+        return std::nullopt;
+    }
+    int number = 0;
+    const auto [end, error] = std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), number);
+    return error == std::errc{} && end == parts[0].data() + parts[0].size() ? std::optional<int>(number)
+                                                                            : std::nullopt;
+}
+
+std::vector<double> arrayOf(std::string_view dictionary, std::string_view key) {
+    const std::string_view value = valueAfter(dictionary, key);
+    if (!value.starts_with('[')) {
+        return {};
+    }
+    return numbers(value.substr(1, value.find(']') - 1));
+}
+
+bool isPage(std::string_view dictionary) {
+    const std::string_view type = valueAfter(dictionary, "/Type");
+    return type.starts_with("/Page") && (type.size() == 5 || !std::isalnum(static_cast<unsigned char>(type[5])));
 }
 
 class PdfRunner {
 public:
     PdfRunner(const std::map<int, PdfObject>& objects, double pageHeight, DocumentShapes& shapes)
         : objects_(objects), pageHeight_(pageHeight), shapes_(shapes) {
-        // Resource names are unique across the document as cairo writes it.
-        static const std::regex resources(R"(/XObject\s*<<([^>]*)>>)");
-        static const std::regex entry(R"(/(\w+)\s+(\d+)\s+\d+\s+R)");
-        for (const auto& [number, object] : objects) {
-            for (auto it = std::sregex_iterator(object.dictionary.begin(), object.dictionary.end(), resources);
-                 it != std::sregex_iterator(); ++it) {
-                const std::string list = (*it)[1].str();
-                for (auto e = std::sregex_iterator(list.begin(), list.end(), entry); e != std::sregex_iterator();
-                     ++e) {
-                    xobjects_[(*e)[1].str()] = std::stoi((*e)[2].str());
+        // Resource names are unique across the document as cairo writes it:
+        // "/XObject << /x6 6 0 R /x9 9 0 R >>".
+        for (const auto& entry : objects) {
+            const std::string_view list = valueAfter(entry.second.dictionary, "/XObject");
+            if (!list.starts_with("<<")) {
+                continue;
+            }
+            const std::vector<std::string_view> parts = words(list.substr(2, list.find(">>") - 2));
+            for (std::size_t i = 0; i + 3 < parts.size() && parts[i + 3] == "R"; i += 4) {
+                if (parts[i].starts_with('/')) {
+                    xobjects_[std::string(parts[i].substr(1))] = std::stoi(std::string(parts[i + 1]));
                 }
             }
         }
@@ -548,7 +567,7 @@ private:
             return;
         }
         Affine transform = state.transform;
-        if (const std::vector<double> m = arrayOf(dictionary, "Matrix"); m.size() == 6) {
+        if (const std::vector<double> m = arrayOf(dictionary, "/Matrix"); m.size() == 6) {
             transform = transform.after({m[0], m[1], m[2], m[3], m[4], m[5]});
         }
         run(object->second.stream, transform, depth + 1);
@@ -576,26 +595,25 @@ std::optional<DocumentShapes> svgShapes(const std::string& svg) {
     DocumentShapes shapes;
     shapes.pageWidth = *width;
     shapes.pageHeight = *height;
-    const double millimetresPerUnit = *width / viewBox[2];
-    Affine view;
-    view.e = -viewBox[0];
-    view.f = -viewBox[1];
-    SvgWalker walker(*root, millimetresPerUnit, shapes);
-    for (const Element& child : root->children) {
-        walker.walk(child, view);
+    if (viewBox[0] != 0.0 || viewBox[1] != 0.0) {
+        return std::nullopt;
+    }
+    SvgWalker walker(*width / viewBox[2], shapes);
+    if (!std::all_of(root->children.begin(), root->children.end(),
+                     [&walker](const Element& child) { return walker.walk(child); })) {
+        return std::nullopt;
     }
     return shapes;
 }
 
 std::optional<DocumentShapes> pdfShapes(const std::string& pdf) {
     const std::map<int, PdfObject> objects = pdfObjects(pdf);
-    static const std::regex pageType(R"(/Type\s*/Page\b)");
     for (const auto& [number, object] : objects) {
-        if (!std::regex_search(object.dictionary, pageType)) {
+        if (!isPage(object.dictionary)) {
             continue;
         }
-        const std::vector<double> mediaBox = arrayOf(object.dictionary, "MediaBox");
-        const std::optional<int> contents = reference(object.dictionary, "Contents");
+        const std::vector<double> mediaBox = arrayOf(object.dictionary, "/MediaBox");
+        const std::optional<int> contents = reference(object.dictionary, "/Contents");
         if (mediaBox.size() != 4 || !contents || !objects.contains(*contents)) {
             return std::nullopt;
         }

@@ -29,9 +29,9 @@ struct DocumentShapes {
     int images = 0;       // raster images, which cairo falls back to for what it cannot draw
 };
 
-// The shapes of an SVG file whose document unit is the millimetre, found by following
-// its groups, uses and transforms the way a viewer does. nullopt when the file is not
-// laid out in millimetres.
+// The shapes of an SVG file whose page size is given in millimetres, its view box
+// scaling its units onto that size. nullopt when the size is not in millimetres or the
+// file moves shapes by transforms or uses of definitions.
 [[nodiscard]] std::optional<DocumentShapes> svgShapes(const std::string& svg);
 
 // The shapes of a one-page PDF file, found by running its content stream and the form

@@ -5,8 +5,13 @@
 #include <cairo-svg.h>
 
 #include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
 
 #include "surface/vector/CairoHandles.h"
+#include "surface/vector/ShapeRecord.h"
 #include "surface/vector/VectorSurface.h"
 
 namespace barcode {
@@ -14,33 +19,162 @@ namespace {
 
 constexpr double pointsPerMillimetre = 72.0 / 25.4;
 
-// Document units per millimetre: SVG is written in millimetres, PDF and EPS in points.
-double unitsPerMillimetre(DocumentFormat format) noexcept {
-    return format == DocumentFormat::Svg ? 1.0 : pointsPerMillimetre;
+// Millimetres to six decimals, a nanometre, without trailing zeros.
+std::string millimetres(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::string_view digits(text);
+    while (digits.ends_with('0')) {
+        digits.remove_suffix(1);
+    }
+    if (digits.ends_with('.')) {
+        digits.remove_suffix(1);
+    }
+    return std::string(digits) + "mm";
 }
 
-CairoSurface documentSurface(DocumentFormat format, DocumentSink sink, double width, double height) noexcept {
-    switch (format) {
-        case DocumentFormat::Svg: {
-            CairoSurface surface(cairo_svg_surface_create_for_stream(sink.write, sink.closure, width, height));
-            cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_MM);
-            return surface;
+// cairo keeps an SVG document in the units it is drawn in, the page's pixels, and gives
+// the root element the same size. This passes the document on with that size said in
+// millimetres instead, the view box staying in pixels, so that a pixel is exactly
+// millimetresPerPixel on paper and every coordinate in the file stays whole. (Drawn in
+// millimetres, cairo would round each point to 1/256 of one.)
+class SvgPageSize {
+public:
+    SvgPageSize(DocumentSink sink, std::string width, std::string height)
+        : sink_(sink), width_(std::move(width)), height_(std::move(height)) {}
+
+    [[nodiscard]] DocumentSink sink() noexcept { return {&SvgPageSize::take, this}; }
+
+    // False when cairo wrote no root element to give the size to.
+    [[nodiscard]] bool sized() const noexcept { return passing_; }
+
+private:
+    static cairo_status_t take(void* closure, const unsigned char* data, unsigned int length) {
+        auto* self = static_cast<SvgPageSize*>(closure);
+        if (self->passing_) {
+            return self->sink_.write(self->sink_.closure, data, length);
         }
-        case DocumentFormat::Pdf: return CairoSurface(cairo_pdf_surface_create_for_stream(sink.write, sink.closure, width, height));
-        case DocumentFormat::Eps: {
-            CairoSurface surface(cairo_ps_surface_create_for_stream(sink.write, sink.closure, width, height));
-            cairo_ps_surface_set_eps(surface.get(), 1);
-            return surface;
+        try {
+            self->head_.append(reinterpret_cast<const char*>(data), length);
+            return self->passRootWhenWhole();
+        } catch (const std::exception&) {
+            return CAIRO_STATUS_NO_MEMORY;
         }
     }
-    return nullptr;
-}
+
+    cairo_status_t passRootWhenWhole() {
+        const std::size_t root = head_.find("<svg");
+        const std::size_t end = root == std::string::npos ? root : head_.find('>', root);
+        if (end == std::string::npos) {
+            return CAIRO_STATUS_SUCCESS;
+        }
+        std::string element = head_.substr(root, end - root);
+        if (!replaceValue(element, " width=\"", width_) || !replaceValue(element, " height=\"", height_)) {
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        const std::string sized = head_.substr(0, root) + element + head_.substr(end);
+        passing_ = true;
+        return sink_.write(sink_.closure, reinterpret_cast<const unsigned char*>(sized.data()),
+                           static_cast<unsigned int>(sized.size()));
+    }
+
+    static bool replaceValue(std::string& element, std::string_view attribute, const std::string& value) {
+        const std::size_t start = element.find(attribute);
+        const std::size_t valueStart = start == std::string::npos ? start : start + attribute.size();
+        const std::size_t valueEnd = start == std::string::npos ? start : element.find('"', valueStart);
+        if (valueEnd == std::string::npos) {
+            return false;
+        }
+        element.replace(valueStart, valueEnd - valueStart, value);
+        return true;
+    }
+
+    DocumentSink sink_;
+    std::string width_;
+    std::string height_;
+    std::string head_;
+    bool passing_ = false;
+};
 
 std::string statusText(const char* doing, cairo_status_t status) {
     if (status == CAIRO_STATUS_WRITE_ERROR) {
         return std::string(doing) + ": the output did not take the document";
     }
     return std::string(doing) + ": " + cairo_status_to_string(status);
+}
+
+// Finishes document, which draws into sink, and says what went wrong.
+std::string finish(cairo_surface_t* document) {
+    cairo_surface_finish(document);
+    if (const cairo_status_t status = cairo_surface_status(document); status != CAIRO_STATUS_SUCCESS) {
+        return statusText("writing the document", status);
+    }
+    return {};
+}
+
+std::string drawingProblem(cairo_t* canvas) {
+    const cairo_status_t status = cairo_status(canvas);
+    return status == CAIRO_STATUS_SUCCESS ? std::string{} : statusText("drawing the page", status);
+}
+
+std::string writeSvg(const DocumentPage& page, DocumentSink sink, const VectorSurface& drawing) {
+    SvgPageSize sized(sink, millimetres(page.width * page.millimetresPerPixel),
+                      millimetres(page.height * page.millimetresPerPixel));
+    const DocumentSink filtered = sized.sink();
+    const CairoSurface document(cairo_svg_surface_create_for_stream(filtered.write, filtered.closure, page.width,
+                                                                    page.height));
+    if (const cairo_status_t status = cairo_surface_status(document.get()); status != CAIRO_STATUS_SUCCESS) {
+        return statusText("starting the document", status);
+    }
+    cairo_svg_surface_set_document_unit(document.get(), CAIRO_SVG_UNIT_USER);
+    {
+        const CairoCanvas canvas(cairo_create(document.get()));
+        drawing.paint(canvas.get());
+        if (std::string problem = drawingProblem(canvas.get()); !problem.empty()) {
+            return problem;
+        }
+    }
+    std::string problem = finish(document.get());
+    if (problem.empty() && !sized.sized()) {
+        problem = "writing the document: cairo wrote no SVG root element";
+    }
+    return problem;
+}
+
+// PDF and PostScript are drawn in points. The page goes onto them as one recording in
+// its pixels under one scale, so that cairo keeps every coordinate whole; drawn in points
+// it would round each to 1/256 of one.
+std::string writePrinted(DocumentFormat format, const DocumentPage& page, DocumentSink sink,
+                         const VectorSurface& drawing) {
+    const double pointsPerPixel = page.millimetresPerPixel * pointsPerMillimetre;
+    const double width = page.width * pointsPerPixel;
+    const double height = page.height * pointsPerPixel;
+    const CairoSurface document(format == DocumentFormat::Pdf
+                                    ? cairo_pdf_surface_create_for_stream(sink.write, sink.closure, width, height)
+                                    : cairo_ps_surface_create_for_stream(sink.write, sink.closure, width, height));
+    if (const cairo_status_t status = cairo_surface_status(document.get()); status != CAIRO_STATUS_SUCCESS) {
+        return statusText("starting the document", status);
+    }
+    if (format == DocumentFormat::Eps) {
+        cairo_ps_surface_set_eps(document.get(), 1);
+    }
+    const cairo_rectangle_t bounds{0.0, 0.0, static_cast<double>(page.width), static_cast<double>(page.height)};
+    const CairoSurface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &bounds));
+    {
+        const CairoCanvas recorder(cairo_create(recording.get()));
+        drawing.paint(recorder.get());
+        if (std::string problem = drawingProblem(recorder.get()); !problem.empty()) {
+            return problem;
+        }
+        const CairoCanvas canvas(cairo_create(document.get()));
+        cairo_scale(canvas.get(), pointsPerPixel, pointsPerPixel);
+        cairo_set_source_surface(canvas.get(), recording.get(), 0.0, 0.0);
+        cairo_paint(canvas.get());
+        if (std::string problem = drawingProblem(canvas.get()); !problem.empty()) {
+            return problem;
+        }
+    }
+    return finish(document.get());
 }
 
 }  // namespace
@@ -50,33 +184,18 @@ std::string writeDocument(DocumentFormat format, const DocumentPage& page, Docum
     if (page.width <= 0 || page.height <= 0) {
         return "the page has no area";
     }
+    if (page.width > maxRecordSide || page.height > maxRecordSide) {
+        return "the page is more than " + std::to_string(maxRecordSide) + " pixels a side";
+    }
     if (!std::isfinite(page.millimetresPerPixel) || page.millimetresPerPixel <= 0.0) {
         return "the size of a pixel on the page is not a positive number";
     }
-    const double unitsPerPixel = page.millimetresPerPixel * unitsPerMillimetre(format);
-    const CairoSurface document =
-        documentSurface(format, sink, page.width * unitsPerPixel, page.height * unitsPerPixel);
-    if (!document) {
-        return "unknown document format";
+    VectorSurface drawing(page.width, page.height);
+    draw(drawing);
+    if (drawing.failed()) {
+        return "drawing the page: out of memory";
     }
-    if (const cairo_status_t status = cairo_surface_status(document.get()); status != CAIRO_STATUS_SUCCESS) {
-        return statusText("starting the document", status);
-    }
-    {
-        VectorSurface surface(page.width, page.height);
-        draw(surface);
-        const CairoCanvas canvas(cairo_create(document.get()));
-        cairo_scale(canvas.get(), unitsPerPixel, unitsPerPixel);
-        surface.paint(canvas.get());
-        if (const cairo_status_t status = cairo_status(canvas.get()); status != CAIRO_STATUS_SUCCESS) {
-            return statusText("drawing the page", status);
-        }
-    }
-    cairo_surface_finish(document.get());
-    if (const cairo_status_t status = cairo_surface_status(document.get()); status != CAIRO_STATUS_SUCCESS) {
-        return statusText("writing the document", status);
-    }
-    return {};
+    return format == DocumentFormat::Svg ? writeSvg(page, sink, drawing) : writePrinted(format, page, sink, drawing);
 }
 
 }  // namespace barcode

@@ -11,9 +11,9 @@
 namespace barcode {
 
 enum class DocumentFormat {
-    Svg,  // millimetres as the document unit
-    Pdf,  // one page of the drawing's size
-    Eps,  // its bounding box the drawn page, rounded out to whole points
+    Svg,  // in surface pixels under a view box of the page's size in millimetres
+    Pdf,  // one page of the drawing's size, in points
+    Eps,  // in points, its bounding box the drawn page rounded out to whole points
 };
 
 // A page of width x height surface pixels, each millimetresPerPixel wide and high in
@@ -30,9 +30,11 @@ struct DocumentSink {
     void* closure = nullptr;
 };
 
-// Makes a document of one page in format, has draw paint it on a surface whose units
-// are the page's pixels, and finishes it into sink. Returns what went wrong, or an
-// empty string when the whole document was written. Exceptions thrown by draw pass on.
+// Makes a document of one page in format, has draw paint it on a vector surface of the
+// page's pixels, and finishes it into sink. Every coordinate in the file is a whole
+// pixel, or a glyph outline's point, under one scale to the page's size. Returns what
+// went wrong, or an empty string when the whole document was written. Exceptions thrown
+// by draw pass on.
 [[nodiscard]] std::string writeDocument(DocumentFormat format, const DocumentPage& page, DocumentSink sink,
                                         const std::function<void(DrawSurface&)>& draw);
 

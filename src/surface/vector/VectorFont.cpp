@@ -3,9 +3,12 @@
 #include <climits>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "surface/raster/RasterFont.h"
+#include "surface/vector/CairoHandles.h"
 #include "surface/vector/OutlineFaces.h"
 
 namespace barcode {
@@ -22,7 +25,7 @@ CairoFontOptions unhintedOptions() noexcept {
 
 // The face at the size that maps its cell onto height pixels and its average
 // character onto width pixels; null when that size draws nothing.
-CairoScaledFont scaledFace(const OutlineFace& face, std::int32_t height, std::int32_t width) noexcept {
+std::shared_ptr<cairo_scaled_font_t> scaledFace(const OutlineFace& face, std::int32_t height, std::int32_t width) {
     const std::int64_t widthPixels = width < 0 ? -std::int64_t{width} : std::int64_t{width};
     if (height <= 0 || height > maxCellPixels || widthPixels > maxCellPixels) {
         return nullptr;
@@ -43,7 +46,7 @@ CairoScaledFont scaledFace(const OutlineFace& face, std::int32_t height, std::in
     if (cairo_scaled_font_status(font.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
     }
-    return font;
+    return std::shared_ptr<cairo_scaled_font_t>(font.release(), CairoDeleter{});
 }
 
 double ascentPixels(const OutlineFace& face, std::int32_t height) noexcept {
@@ -83,35 +86,28 @@ Font VectorFont::create(const FontRequest& request) noexcept {
     }
 }
 
-VectorFont::VectorFont(CairoScaledFont font, double ascent) noexcept : font_(std::move(font)), ascent_(ascent) {}
+VectorFont::VectorFont(std::shared_ptr<cairo_scaled_font_t> font, double ascent) noexcept
+    : font_(std::move(font)), ascent_(ascent) {}
 
-void VectorFont::drawText(cairo_t* canvas, std::int32_t x, std::int32_t y, std::string_view text,
-                          ColorRef color) const noexcept {
+TextShape VectorFont::shapeOf(std::int32_t x, std::int32_t y, std::string_view text, ColorRef color) const {
+    TextShape shape{font_, {}, color};
     if (!font_ || text.empty() || text.size() > INT_MAX / 2) {
-        return;
+        return shape;
     }
-    try {
-        const std::string utf8 = utf8FromLatin1(text);
-        cairo_glyph_t* placed = nullptr;
-        int count = 0;
-        const cairo_status_t status =
-            cairo_scaled_font_text_to_glyphs(font_.get(), x, y + ascent_, utf8.data(), static_cast<int>(utf8.size()),
-                                             &placed, &count, nullptr, nullptr, nullptr);
-        const CairoGlyphs glyphs(placed);
-        if (status != CAIRO_STATUS_SUCCESS) {
-            return;
-        }
-        cairo_save(canvas);
-        cairo_set_scaled_font(canvas, font_.get());
-        cairo_new_path(canvas);
-        cairo_glyph_path(canvas, glyphs.get(), count);
-        setSourceColor(canvas, color);
-        cairo_set_antialias(canvas, CAIRO_ANTIALIAS_DEFAULT);
-        cairo_fill(canvas);
-        cairo_restore(canvas);
-    } catch (const std::exception&) {
-        // Out of memory: the text is not drawn.
+    const std::string utf8 = utf8FromLatin1(text);
+    cairo_glyph_t* placed = nullptr;
+    int count = 0;
+    const cairo_status_t status =
+        cairo_scaled_font_text_to_glyphs(font_.get(), x, y + ascent_, utf8.data(), static_cast<int>(utf8.size()),
+                                         &placed, &count, nullptr, nullptr, nullptr);
+    const CairoGlyphs glyphs(placed);
+    if (status == CAIRO_STATUS_NO_MEMORY) {
+        throw std::bad_alloc();
     }
+    if (status == CAIRO_STATUS_SUCCESS) {
+        shape.glyphs.assign(glyphs.get(), glyphs.get() + count);
+    }
+    return shape;
 }
 
 }  // namespace barcode

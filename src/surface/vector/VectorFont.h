@@ -3,11 +3,12 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
-#include "surface/vector/CairoHandles.h"
+#include "surface/vector/ShapeRecord.h"
 
 namespace barcode {
 
@@ -19,19 +20,20 @@ public:
     // Takes a request as the raster surface does: the face by family name with a
     // monospace fallback; a height outside 1..maxCellPixels, or a width beyond it in
     // magnitude, gives a font that draws nothing; width 0 keeps the face's proportions
-    // and a negative width counts by its magnitude.
+    // and a negative width counts by its magnitude. Out of memory, the font holds no
+    // object.
     [[nodiscard]] static Font create(const FontRequest& request) noexcept;
 
     // font may be null: such a font draws nothing.
-    VectorFont(CairoScaledFont font, double ascent) noexcept;
+    VectorFont(std::shared_ptr<cairo_scaled_font_t> font, double ascent) noexcept;
 
-    // Fills the outlines of text, each byte a Latin-1 character, in color; (x, y) is
-    // the top-left corner of the first cell.
-    void drawText(cairo_t* canvas, std::int32_t x, std::int32_t y, std::string_view text,
-                  ColorRef color) const noexcept;
+    // The glyphs of text, each byte a Latin-1 character, placed with (x, y) the top-left
+    // corner of the first cell; none when the font draws nothing. May throw
+    // std::bad_alloc.
+    [[nodiscard]] TextShape shapeOf(std::int32_t x, std::int32_t y, std::string_view text, ColorRef color) const;
 
 private:
-    CairoScaledFont font_;
+    std::shared_ptr<cairo_scaled_font_t> font_;
     double ascent_;  // from the top of the cell to the baseline, pixels
 };
 

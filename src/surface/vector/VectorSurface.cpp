@@ -1,5 +1,8 @@
 #include "surface/vector/VectorSurface.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
 #include <utility>
 
 #include "surface/vector/VectorFont.h"
@@ -7,70 +10,69 @@
 namespace barcode {
 namespace {
 
-CairoSurface recordingOf(const cairo_rectangle_t& bounds) noexcept {
-    CairoSurface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &bounds));
-    if (cairo_surface_status(recording.get()) != CAIRO_STATUS_SUCCESS) {
-        return nullptr;
-    }
-    return recording;
+FillShape clipped(const FillShape& box, const FillShape& limit) noexcept {
+    return {std::max(box.left, limit.left), std::max(box.top, limit.top), std::min(box.right, limit.right),
+            std::min(box.bottom, limit.bottom), box.color};
 }
 
-// Bars meet on whole pixels; smoothing their edges would leave seams of the background
-// between neighbours when the recording is rasterised.
-CairoCanvas canvasOver(cairo_surface_t* recording) noexcept {
-    CairoCanvas canvas(cairo_create(recording));
-    if (cairo_status(canvas.get()) != CAIRO_STATUS_SUCCESS) {
-        return nullptr;
-    }
-    cairo_set_antialias(canvas.get(), CAIRO_ANTIALIAS_NONE);
-    return canvas;
+// The box the glyphs' outlines cover, rounded out to whole pixels.
+FillShape inkBox(const TextShape& text) noexcept {
+    cairo_text_extents_t extents{};
+    cairo_scaled_font_glyph_extents(text.font.get(), text.glyphs.data(), static_cast<int>(text.glyphs.size()),
+                                    &extents);
+    const double left = text.glyphs.front().x + extents.x_bearing;
+    const double top = text.glyphs.front().y + extents.y_bearing;
+    const auto whole = [](double value) {
+        constexpr double limit = 1e15;  // far beyond any record, and exact in 64 bits
+        return static_cast<std::int64_t>(std::clamp(value, -limit, limit));
+    };
+    return {whole(std::floor(left)), whole(std::floor(top)), whole(std::ceil(left + extents.width)),
+            whole(std::ceil(top + extents.height)), text.color};
 }
 
 }  // namespace
 
-VectorSurface::VectorSurface() noexcept = default;
-
 VectorSurface::VectorSurface(std::int32_t width, std::int32_t height) noexcept {
-    if (width <= 0 || height <= 0) {
-        return;
+    if (width > 0 && height > 0 && width <= maxRecordSide && height <= maxRecordSide) {
+        record([&] { record_ = std::make_shared<ShapeRecord>(width, height); });
     }
-    recording_ = recordingOf({0.0, 0.0, static_cast<double>(width), static_cast<double>(height)});
-    canvas_ = recording_ ? canvasOver(recording_.get()) : nullptr;
-    if (!canvas_) {
-        recording_.reset();
+}
+
+ShapeRecord& VectorSurface::ownRecord() {
+    if (record_.use_count() > 1) {
+        record_ = std::make_shared<ShapeRecord>(*record_);
+    }
+    return *record_;
+}
+
+// The renderer draws within calls that must not throw; a shape that cannot be kept is
+// not silently left out of a document, which is refused instead.
+template <typename Step>
+void VectorSurface::record(Step step) noexcept {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
     }
 }
 
 void VectorSurface::fillRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                              ColorRef color) {
-    if (!canvas_ || width <= 0 || height <= 0) {
+    if (!record_ || width <= 0 || height <= 0) {
         return;
     }
-    const PendingFill fill{x, y, std::int64_t{x} + width, std::int64_t{y} + height, color};
-    if (pending_ && pending_->color == fill.color && pending_->top == fill.top && pending_->bottom == fill.bottom &&
-        pending_->right == fill.left) {
-        pending_->right = fill.right;
-        return;
+    const FillShape fill = clipped(FillShape{x, y, std::int64_t{x} + width, std::int64_t{y} + height, color},
+                                   bounds());
+    if (!fill.empty()) {
+        record([&] { ownRecord().add(fill); });
     }
-    recordPendingFill();
-    pending_ = fill;
 }
 
-void VectorSurface::recordPendingFill() noexcept {
-    if (!pending_) {
-        return;
-    }
-    const PendingFill fill = *pending_;
-    pending_.reset();
-    cairo_t* canvas = canvas_.get();
-    cairo_new_path(canvas);
-    cairo_rectangle(canvas, static_cast<double>(fill.left), static_cast<double>(fill.top),
-                    static_cast<double>(fill.right - fill.left), static_cast<double>(fill.bottom - fill.top));
-    setSourceColor(canvas, fill.color);
-    cairo_fill(canvas);
+Font VectorSurface::createFont(const FontRequest& request) {
+    Font font = VectorFont::create(request);
+    failed_ = failed_ || !font.holdsObject();
+    return font;
 }
-
-Font VectorSurface::createFont(const FontRequest& request) { return VectorFont::create(request); }
 
 Font* VectorSurface::selectFont(Font* font) { return std::exchange(font_, font); }
 
@@ -79,12 +81,16 @@ void VectorSurface::setTextColor(ColorRef color) { textColor_ = color; }
 void VectorSurface::setTransparentText() {}
 
 void VectorSurface::drawText(std::int32_t x, std::int32_t y, std::string_view text) {
-    if (!canvas_ || font_ == nullptr) {
+    if (!record_ || font_ == nullptr) {
         return;
     }
     if (const auto* font = dynamic_cast<const VectorFont*>(font_->object())) {
-        recordPendingFill();
-        font->drawText(canvas_.get(), x, y, text, textColor_);
+        record([&] {
+            TextShape shape = font->shapeOf(x, y, text, textColor_);
+            if (!shape.glyphs.empty() && !clipped(inkBox(shape), bounds()).empty()) {
+                ownRecord().add(std::move(shape));
+            }
+        });
     }
 }
 
@@ -102,41 +108,37 @@ std::unique_ptr<DrawSurface> VectorSurface::createCompatibleSurface(std::int32_t
 void VectorSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, std::int32_t srcX, std::int32_t srcY) {
     auto* destination = dynamic_cast<VectorSurface*>(&target);
-    if (!recording_ || width <= 0 || height <= 0 || destination == nullptr || !destination->canvas_) {
+    if (!record_ || width <= 0 || height <= 0 || destination == nullptr || !destination->record_) {
         return;
     }
-    recordPendingFill();
-    destination->recordPendingFill();
-    // cairo paints a snapshot of the source, so a copy onto itself reads what was there.
-    cairo_t* canvas = destination->canvas_.get();
+    destination->failed_ = destination->failed_ || failed_;
+    const std::int64_t dx = std::int64_t{x} - srcX;
+    const std::int64_t dy = std::int64_t{y} - srcY;
+    const FillShape movedSource{dx, dy, dx + record_->width(), dy + record_->height(), 0};
+    const FillShape clip = clipped(clipped(FillShape{x, y, std::int64_t{x} + width, std::int64_t{y} + height, 0},
+                                           movedSource),
+                                   destination->bounds());
+    if (clip.empty()) {
+        return;
+    }
+    // Taken before the destination's record is copied for writing, so that a copy onto
+    // itself draws what the surface held before it.
+    std::shared_ptr<const ShapeRecord> source = record_;
+    destination->record([&] { destination->ownRecord().add(CopyShape{std::move(source), clip, dx, dy}); });
+}
+
+void VectorSurface::releaseImage() { record_.reset(); }
+
+void VectorSurface::paint(cairo_t* canvas) const noexcept {
+    if (!record_) {
+        return;
+    }
     cairo_save(canvas);
-    // An unsmoothed clip is rounded to the whole units of whatever device the recording
-    // is replayed on, millimetres or points included.
-    cairo_set_antialias(canvas, CAIRO_ANTIALIAS_DEFAULT);
-    cairo_new_path(canvas);
-    cairo_rectangle(canvas, x, y, width, height);
-    cairo_clip(canvas);
-    cairo_set_source_surface(canvas, recording_.get(), static_cast<double>(std::int64_t{x} - srcX),
-                             static_cast<double>(std::int64_t{y} - srcY));
-    cairo_paint(canvas);
+    clipTo(canvas, bounds());
+    record_->replay(canvas);
     cairo_restore(canvas);
 }
 
-void VectorSurface::paint(cairo_t* canvas) noexcept {
-    if (!recording_) {
-        return;
-    }
-    recordPendingFill();
-    cairo_save(canvas);
-    cairo_set_source_surface(canvas, recording_.get(), 0.0, 0.0);
-    cairo_paint(canvas);
-    cairo_restore(canvas);
-}
-
-void VectorSurface::releaseImage() {
-    pending_.reset();
-    canvas_.reset();
-    recording_.reset();
-}
+FillShape VectorSurface::bounds() const noexcept { return FillShape{0, 0, record_->width(), record_->height(), 0}; }
 
 }  // namespace barcode

@@ -15,7 +15,6 @@
 #include "SymbolLayout.h"
 #include "VectorOutput.h"
 #include "renderer/BarcodeRenderer.h"
-#include "renderer/TextConstants.h"
 #include "support/Decoders.h"
 #include "support/VectorFiles.h"
 #include "surface/raster/RasterImage.h"

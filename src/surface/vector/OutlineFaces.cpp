@@ -1,39 +1,22 @@
 #include "surface/vector/OutlineFaces.h"
 
 #include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 
 #include <compare>
-#include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
+#include "surface/raster/FontLibrary.h"
 #include "surface/vector/CairoHandles.h"
 
 namespace barcode {
 namespace {
 
-// Names are resolved once each; a caller cycling through endless names only forgets them.
-constexpr std::size_t maxCachedNames = 64;
-constexpr const char* fallbackFamily = "monospace";
-
-struct ConfigDeleter {
-    void operator()(FcConfig* config) const noexcept { FcConfigDestroy(config); }
-};
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
-};
-using PatternPointer = std::unique_ptr<FcPattern, PatternDeleter>;
-
-const FcChar8* fcText(const char* text) noexcept { return reinterpret_cast<const FcChar8*>(text); }
-
 struct FaceLocation {
     std::string path;
-    int index = 0;
+    long index = 0;
 
     friend auto operator<=>(const FaceLocation&, const FaceLocation&) = default;
 };
@@ -62,8 +45,9 @@ struct LoadedFace {
     OutlineFace outline;
 };
 
-// Process-wide faces: one FreeType library and every face loaded once. The FreeType
-// context's lock guards loading; cairo guards each face while it draws from it.
+// Every face file loaded once, on a FreeType library of its own: cairo uses a face
+// without the raster surface's lock. That library's lock guards loading; cairo guards
+// each face while it draws from it.
 class OutlineFaceLibrary {
 public:
     static OutlineFaceLibrary& instance() {
@@ -72,49 +56,16 @@ public:
     }
 
     const OutlineFace* faceNamed(std::string_view name) {
+        const FaceReport report = reportFace(name);
+        if (report.kind == FaceReport::Kind::None) {
+            return nullptr;
+        }
         const std::lock_guard lock(context_->mutex());
-        if (const auto known = facesByName_.find(name); known != facesByName_.end()) {
-            return known->second;
-        }
-        const std::optional<FaceLocation> location = match(std::string(name));
-        const OutlineFace* face = location ? faceAt(*location) : nullptr;
-        if (facesByName_.size() >= maxCachedNames) {
-            facesByName_.clear();
-        }
-        facesByName_.emplace(name, face);
-        return face;
+        return faceAt(FaceLocation{report.file, report.index});
     }
 
 private:
-    OutlineFaceLibrary()
-        : context_(std::make_shared<FreeTypeContext>()), fontconfig_(FcInitLoadConfigAndFonts()) {}
-
-    // fontconfig always answers with its best match; the requested family comes first
-    // and a monospace face is the choice when it is not installed.
-    std::optional<FaceLocation> match(const std::string& family) const {
-        const PatternPointer pattern(FcPatternCreate());
-        if (!fontconfig_ || !pattern) {
-            return std::nullopt;
-        }
-        if (!family.empty()) {
-            FcPatternAddString(pattern.get(), FC_FAMILY, fcText(family.c_str()));
-        }
-        FcPatternAddString(pattern.get(), FC_FAMILY, fcText(fallbackFamily));
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-        if (!FcConfigSubstitute(fontconfig_.get(), pattern.get(), FcMatchPattern)) {
-            return std::nullopt;
-        }
-        FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        const PatternPointer matched(FcFontMatch(fontconfig_.get(), pattern.get(), &result));
-        FcChar8* file = nullptr;
-        if (!matched || FcPatternGetString(matched.get(), FC_FILE, 0, &file) != FcResultMatch) {
-            return std::nullopt;
-        }
-        FaceLocation location{reinterpret_cast<const char*>(file), 0};
-        FcPatternGetInteger(matched.get(), FC_INDEX, 0, &location.index);
-        return location;
-    }
+    OutlineFaceLibrary() : context_(std::make_shared<FreeTypeContext>()) {}
 
     const OutlineFace* faceAt(const FaceLocation& location) {
         if (const auto loaded = facesByLocation_.find(location); loaded != facesByLocation_.end()) {
@@ -134,8 +85,6 @@ private:
     }
 
     std::shared_ptr<FreeTypeContext> context_;
-    std::unique_ptr<FcConfig, ConfigDeleter> fontconfig_;
-    std::map<std::string, const OutlineFace*, std::less<>> facesByName_;
     std::map<FaceLocation, std::unique_ptr<LoadedFace>> facesByLocation_;
 };
 

@@ -15,9 +15,9 @@ struct OutlineFace {
     FaceDesign design;
 };
 
-// The face best matching the family name `family`, or a monospace face when the family
-// is not installed: the same face the raster surface draws a request with. Null when no
-// face loads. Thread-safe; may throw std::bad_alloc.
+// The face the raster surface draws text of family `family` with (the family, or
+// fontconfig's fallback when it is not installed), loaded once from the same file. Null
+// when no face loads. Thread-safe; may throw std::bad_alloc.
 [[nodiscard]] const OutlineFace* outlineFace(std::string_view family);
 
 }  // namespace barcode

@@ -134,13 +134,110 @@ bool sharePixels(const PixelView& a, const PixelView& b) noexcept {
     return before(a.pixels, end(b)) && before(b.pixels, end(a));
 }
 
+// Rows of this many bytes at most are filled together, so that they stay in the
+// first-level cache while every waiting fill crosses them.
+constexpr std::int64_t fillBandBytes = 16 * 1024;
+
+std::int64_t rowsPerBand(const PixelView& image) noexcept {
+    const auto rowBytes = static_cast<std::int64_t>(image.stride * sizeof(std::uint32_t));
+    return rowBytes <= 0 ? 1 : std::max<std::int64_t>(1, fillBandBytes / rowBytes);
+}
+
+void fillBand(const PixelView& image, const PendingFill& fill, std::int64_t top, std::int64_t bottom) noexcept {
+    fillSpans(image.row(static_cast<std::int32_t>(top)) + fill.left, image.stride, bottom - top, fill.width,
+              fill.pixel);
+}
+
+// The first row of run, with its fills.
+void composeFirstRow(const PixelView& image, const RowRun& run, std::span<const PendingFill> fills) noexcept {
+    for (const PendingFill& fill : fills) {
+        if (run.reaches(fill)) {
+            fillBand(image, fill, run.top, run.top + 1);
+        }
+    }
+}
+
+// The fills of run on rows [top, bottom) of it. Rows that end alike are copied from the
+// run's first row, which is composed when the run's first band comes.
+void applyRun(const PixelView& image, const RowRun& run, std::span<const PendingFill> fills, std::int64_t top,
+              std::int64_t bottom) noexcept {
+    if (!run.alike()) {
+        for (const PendingFill& fill : fills) {
+            if (run.reaches(fill)) {
+                fillBand(image, fill, top, bottom);
+            }
+        }
+        return;
+    }
+    if (top == run.top) {
+        composeFirstRow(image, run, fills);
+        ++top;
+    }
+    const std::uint32_t* const first = image.row(static_cast<std::int32_t>(run.top));
+    const auto bytes = static_cast<std::size_t>(image.width) * sizeof(std::uint32_t);
+    for (std::int64_t row = top; row < bottom; ++row) {
+        std::memcpy(image.row(static_cast<std::int32_t>(row)), first, bytes);
+    }
+}
+
+// Applies runs band by band, so that a band's rows stay in the cache while every fill
+// over them is applied; rows that end alike go row by row rather than bar by bar.
+class BandPainter final : public RunPainter {
+public:
+    explicit BandPainter(const PixelView& image) noexcept : image_(image) {}
+
+    void paint(const RowRun& run, std::span<const PendingFill> fills) noexcept override {
+        const std::int64_t bandRows = rowsPerBand(image_);
+        for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows) {
+            applyRun(image_, run, fills, bandTop, std::min(run.bottom, bandTop + bandRows));
+        }
+    }
+
+private:
+    PixelView image_;
+};
+
+// Copies runs of source rows to destination, an image that shares no pixel with source.
+// Rows that end alike go to destination straight from the run's composed first row; the
+// other rows are filled and copied band by band, so that the copy reads what the fills
+// left in the cache.
+class CopyPainter final : public RunPainter {
+public:
+    CopyPainter(const PixelView& source, const PixelView& destination, const CopySpan& columns,
+                std::int64_t shift) noexcept
+        : source_(source), destination_(destination), columns_(columns), shift_(shift),
+          bandRows_(rowsPerBand(source)) {}
+
+    void paint(const RowRun& run, std::span<const PendingFill> fills) noexcept override {
+        if (run.alike()) {
+            composeFirstRow(source_, run, fills);
+            copyRepeated(source_, destination_, columns_, CopySpan{run.top, run.top + shift_, run.bottom - run.top});
+            return;
+        }
+        for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows_) {
+            const CopySpan band{bandTop, bandTop + shift_, std::min(bandRows_, run.bottom - bandTop)};
+            applyRun(source_, run, fills, band.source, band.source + band.length);
+            copyRows(source_, destination_, columns_, band);
+        }
+    }
+
+private:
+    PixelView source_;
+    PixelView destination_;
+    CopySpan columns_;
+    std::int64_t shift_;
+    std::int64_t bandRows_;
+};
+
 }  // namespace
 
 // Defined here, not defaulted in the class, so that making a surface does not clear the
 // waiting fills' storage.
 RasterSurface::RasterSurface() noexcept {}
 
-RasterSurface::RasterSurface(const PixelView& target) noexcept : selected_(target), kept_(target) {}
+RasterSurface::RasterSurface(const PixelView& target) noexcept : selected_(target), kept_(target) {
+    scheduler_.reset(target.width, target.height);
+}
 
 RasterSurface::RasterSurface(RasterImage& image) noexcept : RasterSurface(image.view()) {}
 
@@ -159,225 +256,14 @@ void RasterSurface::fillRect(std::int32_t x, std::int32_t y, std::int32_t width,
                   rows.length(), columns.length(), opaque(color));
         return;
     }
-    if (columns.length() == selected_.width && rows.length() == selected_.height) {
-        pendingCount_ = 0;  // everything waiting is painted over
-    } else if (pendingCount_ == pending_.size()) {
-        flushFills();
-    }
-    // Member by member: a whole record built aside and copied in would be read back
-    // wider than it was written, which stalls the store.
-    PendingFill& fill = pending_[pendingCount_++];
-    fill.left = static_cast<std::int32_t>(columns.first);
-    fill.width = static_cast<std::int32_t>(columns.length());
-    fill.top = static_cast<std::int32_t>(rows.first);
-    fill.bottom = static_cast<std::int32_t>(rows.end);
-    fill.pixel = opaque(color);
-    if (fill.top < settledRows_.bottom && fill.bottom > settledRows_.top) {
-        settledRows_ = RowSpan{};
-    }
-    if (fill.top < plain_.bottom && fill.bottom > plain_.top) {
-        plain_ = PlainBackground{};
-    }
-}
-
-void RasterSurface::fillBand(const PendingFill& fill, std::int64_t top, std::int64_t bottom) noexcept {
-    fillSpans(selected_.row(static_cast<std::int32_t>(top)) + fill.left, selected_.stride, bottom - top, fill.width,
-              fill.pixel);
-}
-
-std::int64_t RasterSurface::rowsPerBand() const noexcept {
-    const auto rowBytes = static_cast<std::int64_t>(selected_.stride * sizeof(std::uint32_t));
-    return rowBytes <= 0 ? 1 : std::max<std::int64_t>(1, fillBandBytes / rowBytes);
+    BandPainter painter(selected_);
+    scheduler_.add(static_cast<std::int32_t>(columns.first), static_cast<std::int32_t>(columns.length()),
+                   static_cast<std::int32_t>(rows.first), static_cast<std::int32_t>(rows.end), opaque(color), painter);
 }
 
 void RasterSurface::flushFills() noexcept {
-    applyRows(0, selected_.height);
-    pendingCount_ = 0;
-    plain_ = PlainBackground{};
-    settledRows_ = RowSpan{0, selected_.height};
-}
-
-// Brings rows [top, bottom) up to date before text is blended into them; the fills keep
-// waiting elsewhere. Rows next to or over the settled ones join them, and a plain
-// background grows with them while the new rows take the same colour.
-void RasterSurface::flushRows(std::int64_t top, std::int64_t bottom) noexcept {
-    top = std::max<std::int64_t>(top, 0);
-    bottom = std::min<std::int64_t>(bottom, selected_.height);
-    if (top >= bottom || (top >= settledRows_.top && bottom <= settledRows_.bottom)) {
-        return;
-    }
-    const bool joins = settledRows_.top < settledRows_.bottom && top <= settledRows_.bottom && bottom >= settledRows_.top;
-    if (!joins) {
-        settledRows_ = RowSpan{top, top};
-        plain_ = PlainBackground{top, top, 0, 0};
-    }
-    bool plain = !plain_.empty() || !joins;
-    const auto settle = [&](std::int64_t first, std::int64_t end) {
-        const std::optional<std::uint32_t> pixel = settleRows(first, end);
-        plain = plain && pixel && (plain_.empty() || *pixel == plain_.pixel);
-        if (plain) {
-            plain_.pixel = *pixel;
-        }
-    };
-    if (top < settledRows_.top) {
-        settle(top, settledRows_.top);
-    }
-    if (bottom > settledRows_.bottom) {
-        settle(std::max(top, settledRows_.bottom), bottom);
-    }
-    settledRows_ = RowSpan{std::min(top, settledRows_.top), std::max(bottom, settledRows_.bottom)};
-    plain_ = plain ? PlainBackground{settledRows_.top, settledRows_.bottom, plain_.inkedRight, plain_.pixel}
-                   : PlainBackground{};
-}
-
-// Applies the waiting fills to rows [top, bottom) and takes those rows out of them. The
-// pixel every row ends as, if they all end as one.
-std::optional<std::uint32_t> RasterSurface::settleRows(std::int64_t top, std::int64_t bottom) noexcept {
-    const std::span<const PendingFill> fills(pending_.data(), pendingCount_);
-    const bool reached = std::any_of(fills.begin(), fills.end(), [&](const PendingFill& fill) {
-        return fill.top < bottom && fill.bottom > top;
-    });
-    if (!reached) {
-        return std::nullopt;  // settled before, perhaps with text
-    }
-    const RowSpan rows = roomToKeepRowsOutside(top, bottom);
-    const std::optional<std::uint32_t> pixel = applyRows(rows.top, rows.bottom);
-    keepRowsOutside(rows.top, rows.bottom);
-    return rows.top == top && rows.bottom == bottom ? pixel : std::nullopt;
-}
-
-// The rows given, clipped to the image, or the whole image when there is no room to cut
-// in two every fill that reaches past both ends of them.
-RowSpan RasterSurface::roomToKeepRowsOutside(std::int64_t top, std::int64_t bottom) const noexcept {
-    const std::span<const PendingFill> fills(pending_.data(), pendingCount_);
-    const auto cuts = static_cast<std::size_t>(std::count_if(fills.begin(), fills.end(), [&](const PendingFill& fill) {
-        return fill.top < top && fill.bottom > bottom;
-    }));
-    if (pendingCount_ + cuts > pending_.size()) {
-        return {0, selected_.height};
-    }
-    return {std::max<std::int64_t>(top, 0), std::min<std::int64_t>(bottom, selected_.height)};
-}
-
-// Rows from top up to the next fill edge (at most limit) all take the same fills.
-RasterSurface::RowRun RasterSurface::runAt(std::int64_t top, std::int64_t limit) const noexcept {
-    RowRun run{top, limit, 0, 0, false, false};
-    std::size_t laterFills = 0;
-    for (std::size_t i = 0; i < pendingCount_; ++i) {
-        const PendingFill& fill = pending_[i];
-        if (fill.top > top) {
-            run.bottom = std::min<std::int64_t>(run.bottom, fill.top);
-        } else if (fill.bottom > top) {
-            run.bottom = std::min<std::int64_t>(run.bottom, fill.bottom);
-            run.end = i + 1;
-            if (fill.width == selected_.width) {
-                run.base = i;
-                run.based = true;
-                laterFills = 0;
-            } else {
-                ++laterFills;
-            }
-        }
-    }
-    run.plain = run.based && laterFills == 0;
-    return run;
-}
-
-// The first row of run, with the fills from its base on.
-void RasterSurface::composeFirstRow(const RowRun& run) noexcept {
-    const std::span<const PendingFill> painted(pending_.data() + run.base, run.end - run.base);
-    for (const PendingFill& fill : painted) {
-        if (fill.top <= run.top && fill.bottom > run.top) {
-            fillBand(fill, run.top, run.top + 1);
-        }
-    }
-}
-
-// The fills of run on rows [top, bottom) of it. Rows that end alike are copied from the
-// run's first row, which is composed when the run's first band comes.
-void RasterSurface::applyRun(const RowRun& run, std::int64_t top, std::int64_t bottom) noexcept {
-    if (!run.alike()) {
-        const std::span<const PendingFill> painted(pending_.data() + run.base, run.end - run.base);
-        for (const PendingFill& fill : painted) {
-            if (fill.top <= run.top && fill.bottom > run.top) {
-                fillBand(fill, top, bottom);
-            }
-        }
-        return;
-    }
-    if (top == run.top) {
-        composeFirstRow(run);
-        ++top;
-    }
-    const std::uint32_t* const first = selected_.row(static_cast<std::int32_t>(run.top));
-    const auto bytes = static_cast<std::size_t>(selected_.width) * sizeof(std::uint32_t);
-    for (std::int64_t row = top; row < bottom; ++row) {
-        std::memcpy(selected_.row(static_cast<std::int32_t>(row)), first, bytes);
-    }
-}
-
-// Run by run, and within a run band by band so that a band's rows stay in the cache
-// while every fill over them is applied. Between two fill edges every row takes the
-// same fills, in the order they were asked for, so each pixel ends as the last fill over
-// it left it; and from the last fill over whole rows onward such rows even end alike,
-// so the first of them is composed and copied to the rest, row by row rather than bar
-// by bar. The fills keep waiting.
-std::optional<std::uint32_t> RasterSurface::applyRows(std::int64_t top, std::int64_t bottom) noexcept {
-    const std::int64_t bandRows = rowsPerBand();
-    std::optional<std::uint32_t> plainPixel;
-    bool plain = true;
-    for (std::int64_t row = top; row < bottom;) {
-        const RowRun run = runAt(row, bottom);
-        for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows) {
-            applyRun(run, bandTop, std::min(run.bottom, bandTop + bandRows));
-        }
-        if (run.plain && (!plainPixel || *plainPixel == pending_[run.base].pixel)) {
-            plainPixel = pending_[run.base].pixel;
-        } else {
-            plain = false;
-        }
-        row = run.bottom;
-    }
-    return plain ? plainPixel : std::nullopt;
-}
-
-// Takes rows [top, bottom) out of the waiting fills. A fill reaching past both ends is
-// cut in two, both parts in its place, so that the order of the fills holds; the caller
-// has made room for the parts.
-void RasterSurface::keepRowsOutside(std::int64_t top, std::int64_t bottom) noexcept {
-    std::size_t kept = 0;
-    std::size_t cuts = 0;
-    for (std::size_t i = 0; i < pendingCount_; ++i) {
-        PendingFill fill = pending_[i];
-        if (fill.top >= top && fill.bottom <= bottom) {
-            continue;  // wholly applied
-        }
-        if (fill.top < top && fill.bottom > bottom) {
-            ++cuts;
-        } else {
-            if (fill.top < top) {
-                fill.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(fill.bottom, top));
-            }
-            if (fill.bottom > bottom) {
-                fill.top = static_cast<std::int32_t>(std::max<std::int64_t>(fill.top, bottom));
-            }
-        }
-        pending_[kept++] = fill;
-    }
-    // From the back, so that the parts never overwrite a fill not yet moved.
-    std::size_t write = kept + cuts;
-    for (std::size_t read = kept; read-- > 0;) {
-        const PendingFill fill = pending_[read];
-        if (fill.top < top && fill.bottom > bottom) {
-            pending_[--write] = PendingFill{fill.left, fill.width, static_cast<std::int32_t>(bottom), fill.bottom,
-                                            fill.pixel};
-            pending_[--write] = PendingFill{fill.left, fill.width, fill.top, static_cast<std::int32_t>(top),
-                                            fill.pixel};
-        } else {
-            pending_[--write] = fill;
-        }
-    }
-    pendingCount_ = kept + cuts;
+    BandPainter painter(selected_);
+    scheduler_.flush(painter);
 }
 
 Font RasterSurface::createFont(const FontRequest& request) { return RasterFont::create(request); }
@@ -393,8 +279,9 @@ void RasterSurface::drawText(std::int32_t x, std::int32_t y, std::string_view te
     const auto* font = font_ != nullptr ? dynamic_cast<const RasterFont*>(font_->object()) : nullptr;
     if (font != nullptr) {
         const RowSpan rows = font->inkRows(y, text);
-        flushRows(rows.top, rows.bottom);
-        font->drawText(selected_, x, y, text, textColor_, &plain_);
+        BandPainter painter(selected_);
+        scheduler_.settle(rows.top, rows.bottom, painter);
+        font->drawText(selected_, x, y, text, textColor_, &scheduler_.plainBackground());
     }
 }
 
@@ -406,11 +293,8 @@ std::unique_ptr<DrawSurface> RasterSurface::createCompatibleSurface(std::int32_t
     return surface;
 }
 
-// Images that share no pixel are copied run by run. Rows that end alike go to target
-// straight from the run's composed first row; the other rows are filled and copied band
-// by band, so that the copy reads what the fills left in the cache. The fills keep
-// waiting, as applying them again gives the same pixels, and only rows that are read
-// again ever need them.
+// Images that share no pixel are copied run by run. The fills keep waiting, as applying
+// them again gives the same pixels, and only rows that are read again ever need them.
 void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, std::int32_t srcX, std::int32_t srcY) {
     const PixelView destination = target.pixels();
@@ -427,30 +311,14 @@ void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, 
         copyRows(selected_, destination, columns, rows);
         return;
     }
-    const std::int64_t bandRows = rowsPerBand();
-    const std::int64_t shift = rows.destination - rows.source;
-    for (std::int64_t row = rows.source; row < rows.source + rows.length;) {
-        const RowRun run = runAt(row, rows.source + rows.length);
-        if (run.alike()) {
-            composeFirstRow(run);
-            copyRepeated(selected_, destination, columns, CopySpan{run.top, run.top + shift, run.bottom - run.top});
-        } else {
-            for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows) {
-                const CopySpan band{bandTop, bandTop + shift, std::min(bandRows, run.bottom - bandTop)};
-                applyRun(run, band.source, band.source + band.length);
-                copyRows(selected_, destination, columns, band);
-            }
-        }
-        row = run.bottom;
-    }
+    CopyPainter painter(selected_, destination, columns, rows.destination - rows.source);
+    scheduler_.paintRows(rows.source, rows.source + rows.length, painter);
 }
 
 void RasterSurface::releaseImage() {
     selected_ = kept_;
     image_ = RasterImage{};
-    pendingCount_ = 0;
-    settledRows_ = RowSpan{};
-    plain_ = PlainBackground{};
+    scheduler_.reset(selected_.width, selected_.height);
 }
 
 PixelView RasterSurface::pixels() noexcept {
@@ -464,11 +332,10 @@ void RasterSurface::selectNewImage(RasterImage image) noexcept {
     kept_ = selected_;
     image_ = std::move(image);
     selected_ = image_.view();
-    pendingCount_ = 0;
-    settledRows_ = RowSpan{};
-    plain_ = PlainBackground{};
+    scheduler_.reset(selected_.width, selected_.height);
     if (ownsImage()) {
-        pending_[pendingCount_++] = PendingFill{0, selected_.width, 0, selected_.height, 0};
+        BandPainter painter(selected_);
+        scheduler_.add(0, selected_.width, 0, selected_.height, 0, painter);
     }
 }
 

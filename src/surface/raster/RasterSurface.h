@@ -1,15 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
-#include "surface/raster/CoverageBlend.h"
+#include "surface/raster/FillScheduler.h"
 #include "surface/raster/RasterFont.h"
 #include "surface/raster/RasterImage.h"
 
@@ -46,60 +44,16 @@ public:
     [[nodiscard]] PixelView pixels() noexcept override;
 
 private:
-    // A fill clipped to the image: columns [left, left + width), rows [top, bottom).
-    struct PendingFill {
-        std::int32_t left;
-        std::int32_t width;
-        std::int32_t top;
-        std::int32_t bottom;
-        std::uint32_t pixel;
-    };
-    // Rows of this many bytes at most are filled together, so that they stay in the
-    // first-level cache while every waiting fill crosses them.
-    static constexpr std::int64_t fillBandBytes = 16 * 1024;
-    static constexpr std::size_t maxPendingFills = 512;
-
     void selectNewImage(RasterImage image) noexcept;
     [[nodiscard]] bool ownsImage() const noexcept { return !image_.empty(); }
-    [[nodiscard]] std::int64_t rowsPerBand() const noexcept;
-    void fillBand(const PendingFill& fill, std::int64_t top, std::int64_t bottom) noexcept;
     void flushFills() noexcept;
-    void flushRows(std::int64_t top, std::int64_t bottom) noexcept;
-    std::optional<std::uint32_t> settleRows(std::int64_t top, std::int64_t bottom) noexcept;
-    [[nodiscard]] RowSpan roomToKeepRowsOutside(std::int64_t top, std::int64_t bottom) const noexcept;
-    // Rows [top, bottom) that take the same waiting fills: those of [base, end) that
-    // reach them. When based, base covers whole rows, so the rows end alike; when plain
-    // as well, base is the only fill over them.
-    struct RowRun {
-        std::int64_t top = 0;
-        std::int64_t bottom = 0;
-        std::size_t base = 0;
-        std::size_t end = 0;
-        bool based = false;
-        bool plain = false;
-
-        [[nodiscard]] bool alike() const noexcept { return based && !plain && bottom - top > 1; }
-    };
-    [[nodiscard]] RowRun runAt(std::int64_t top, std::int64_t limit) const noexcept;
-    void composeFirstRow(const RowRun& run) noexcept;
-    void applyRun(const RowRun& run, std::int64_t top, std::int64_t bottom) noexcept;
-    // The pixel every applied row ends as, if they all end as one.
-    std::optional<std::uint32_t> applyRows(std::int64_t top, std::int64_t bottom) noexcept;
-    void keepRowsOutside(std::int64_t top, std::int64_t bottom) noexcept;
 
     PixelView selected_;
     PixelView kept_;
     RasterImage image_;
     // Fills on an image of our own wait until its pixels are next read or drawn over
-    // with text, then go out row band by row band: a symbol's bars are many narrow,
-    // tall fills, which filled one by one would each walk the whole height of the image
-    // through the cache.
-    // Left uninitialised: a surface is made for every draw, and only the first
-    // pendingCount_ entries are ever read.
-    std::array<PendingFill, maxPendingFills> pending_;
-    std::size_t pendingCount_ = 0;
-    RowSpan settledRows_;  // rows that no fill waits for
-    PlainBackground plain_;  // settled rows of one colour, for the text drawn over them
+    // with text.
+    FillScheduler scheduler_;
     Font* font_ = nullptr;
     ColorRef textColor_ = 0;
 };

@@ -26,6 +26,23 @@ Offsets offsetsInsideBoth(std::int64_t from, std::int64_t to, std::int64_t lengt
     return {std::max(source.first, destination.first), std::min(source.end, destination.end)};
 }
 
+// Source over target with straight alpha, channel by channel: each colour weighted by
+// its share of the resulting alpha, every division rounded to nearest.
+std::uint32_t sourceOver(std::uint32_t source, std::uint32_t target) {
+    const auto channel = [](std::uint32_t pixel, int index) { return pixel >> (8 * index) & 0xFFu; };
+    const std::uint32_t sourceWeight = channel(source, 3) * 255u;
+    const std::uint32_t targetWeight = channel(target, 3) * (255u - channel(source, 3));
+    const std::uint32_t total = sourceWeight + targetWeight;
+    if (total == 0) {
+        return target;  // nothing over nothing
+    }
+    std::uint32_t result = (total + 127u) / 255u << 24;
+    for (int c = 0; c < 3; ++c) {
+        result |= (channel(source, c) * sourceWeight + channel(target, c) * targetWeight + total / 2u) / total << (8 * c);
+    }
+    return result;
+}
+
 }  // namespace
 
 void ReferenceSurface::fillRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
@@ -59,7 +76,7 @@ std::unique_ptr<DrawSurface> ReferenceSurface::createCompatibleSurface(std::int3
 }
 
 // The source pixels are read whole before any is written, so that a copy within one
-// image reads the pixels as they were.
+// image reads the pixels as they were; each is then laid over its target pixel.
 void ReferenceSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                               std::int32_t height, std::int32_t srcX, std::int32_t srcY) {
     const PixelView destination = target.pixels();
@@ -77,7 +94,8 @@ void ReferenceSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t 
     auto next = copied.begin();
     for (std::int64_t row = rows.first; row < rows.end; ++row) {
         for (std::int64_t column = columns.first; column < columns.end; ++column) {
-            destination.row(static_cast<std::int32_t>(y + row))[x + column] = *next++;
+            std::uint32_t& pixel = destination.row(static_cast<std::int32_t>(y + row))[x + column];
+            pixel = sourceOver(*next++, pixel);
         }
     }
 }

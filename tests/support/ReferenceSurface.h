@@ -12,7 +12,7 @@ namespace barcode::testing {
 // The raster surface's rules with nothing deferred and nothing clever: every call
 // reaches every pixel it touches before it returns, one pixel at a time, with clipping
 // done in 64 bits. Text is blended by the raster fonts themselves, told nothing about
-// the background. What the raster surface draws must equal what this draws.
+// the background; copies lay the source over the target. What the raster surface draws must equal what this draws.
 class ReferenceSurface final : public DrawSurface {
 public:
     ReferenceSurface() noexcept = default;

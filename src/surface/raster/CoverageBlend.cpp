@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace barcode {
 
@@ -36,24 +37,30 @@ void blendOverOpaque(std::uint32_t* pixels, const std::uint8_t* coverage, std::i
 }
 
 // Pixels are stored with straight (not premultiplied) alpha, so over a translucent pixel
-// each channel is the average of text and pixel colour weighted by their contributions
-// to the resulting alpha: covered pixels of a transparent image take the exact text
-// colour with the coverage as alpha, rather than a darkened colour.
+// each channel is the average of the two colours weighted by their contributions to the
+// resulting alpha: a colour laid with alpha a over a transparent pixel keeps its exact
+// value with a as its alpha, rather than being darkened towards the transparent pixel's.
+// Alpha 0 over any pixel leaves it exactly as it was.
+constexpr std::uint32_t layOver(std::uint32_t pixel, std::uint32_t color, std::uint32_t alpha) noexcept {
+    const std::uint32_t colorWeight = alpha * 255u;
+    const std::uint32_t pixelWeight = channel(pixel, 3) * (255u - alpha);
+    const std::uint32_t total = colorWeight + pixelWeight;
+    if (total == 0u) {
+        return pixel;
+    }
+    std::uint32_t out = ((total + 127u) / 255u) << 24;
+    for (int c = 0; c < 3; ++c) {
+        out |= ((channel(color, c) * colorWeight + channel(pixel, c) * pixelWeight + total / 2u) / total) << (8 * c);
+    }
+    return out;
+}
+
+// Covered pixels of a transparent image take the exact text colour with the coverage
+// as alpha.
 void blendOverTranslucent(std::uint32_t* pixels, const std::uint8_t* coverage, std::int64_t count,
                           std::uint32_t color) noexcept {
     for (std::int64_t i = 0; i < count; ++i) {
-        const std::uint32_t a = coverage[i];
-        const std::uint32_t d = pixels[i];
-        const std::uint32_t textWeight = a * 255u;
-        const std::uint32_t pixelWeight = channel(d, 3) * (255u - a);
-        const std::uint32_t total = textWeight + pixelWeight;
-        const std::uint32_t divisor = total + (total == 0u ? 1u : 0u);
-        std::uint32_t out = ((total + 127u) / 255u) << 24;
-        for (int c = 0; c < 3; ++c) {
-            out |= ((channel(color, c) * textWeight + channel(d, c) * pixelWeight + total / 2u) / divisor)
-                   << (8 * c);
-        }
-        pixels[i] = total == 0u ? d : out;
+        pixels[i] = layOver(pixels[i], color, coverage[i]);
     }
 }
 
@@ -160,6 +167,28 @@ void blendByRows(const PixelView& target, std::int64_t left, std::int64_t top, c
 }
 
 }  // namespace
+
+void compositeOver(std::uint32_t* target, const std::uint32_t* source, std::int64_t count) noexcept {
+    const auto compositeAt = [&](std::int64_t i) {
+        const std::uint32_t alpha = channel(source[i], 3);
+        if (alpha == 255u) {
+            target[i] = source[i];
+        } else if (alpha != 0u) {
+            target[i] = layOver(target[i], source[i], alpha);
+        }
+    };
+    // Backwards when target lies after source, so that a composite within one row never
+    // reads a pixel it has already written.
+    if (std::less<const std::uint32_t*>{}(source, target)) {
+        for (std::int64_t i = count; i-- > 0;) {
+            compositeAt(i);
+        }
+    } else {
+        for (std::int64_t i = 0; i < count; ++i) {
+            compositeAt(i);
+        }
+    }
+}
 
 void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top, const CoverageMap& coverage,
                    ColorRef color, PlainBackground* plain) noexcept {

@@ -34,4 +34,9 @@ struct PlainBackground {
 void blendCoverage(const PixelView& target, std::int64_t left, std::int64_t top, const CoverageMap& coverage,
                    ColorRef color, PlainBackground* plain = nullptr) noexcept;
 
+// Composites count source pixels over as many target pixels, source over target with
+// straight alpha: an opaque source pixel replaces its target pixel exactly, one of alpha 0
+// leaves it exactly as it was. The two runs may overlap.
+void compositeOver(std::uint32_t* target, const std::uint32_t* source, std::int64_t count) noexcept;
+
 }  // namespace barcode

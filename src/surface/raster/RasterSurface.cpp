@@ -94,17 +94,29 @@ void fillSpans(std::uint32_t* first, std::ptrdiff_t stride, std::int64_t rows, s
     }
 }
 
-void copyRows(const PixelView& source, const PixelView& destination, const CopySpan& columns,
-              const CopySpan& rows) noexcept {
+// Rows of an image whose every pixel is opaque are copied as they are; others are
+// composited over the destination.
+enum class Transfer { Copy, Composite };
+
+void transferRow(std::uint32_t* destination, const std::uint32_t* source, std::int64_t count,
+                 Transfer transfer) noexcept {
+    if (transfer == Transfer::Copy) {
+        std::memmove(destination, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+    } else {
+        compositeOver(destination, source, count);
+    }
+}
+
+void copyRows(const PixelView& source, const PixelView& destination, const CopySpan& columns, const CopySpan& rows,
+              Transfer transfer) noexcept {
     const auto sourceRow = [&](std::int64_t row) {
         return source.row(static_cast<std::int32_t>(rows.source + row)) + columns.source;
     };
     const auto destinationRow = [&](std::int64_t row) {
         return destination.row(static_cast<std::int32_t>(rows.destination + row)) + columns.destination;
     };
-    const auto bytes = static_cast<std::size_t>(columns.length) * sizeof(std::uint32_t);
-    if (columns.length == source.stride && columns.length == destination.stride) {
-        std::memmove(destinationRow(0), sourceRow(0), bytes * static_cast<std::size_t>(rows.length));
+    if (transfer == Transfer::Copy && columns.length == source.stride && columns.length == destination.stride) {
+        transferRow(destinationRow(0), sourceRow(0), columns.length * rows.length, transfer);
         return;  // whole rows of both images: one block
     }
     // Rows go bottom-up when the destination lies after the source, so that a copy within
@@ -112,18 +124,23 @@ void copyRows(const PixelView& source, const PixelView& destination, const CopyS
     const bool bottomUp = std::less<>{}(sourceRow(0), destinationRow(0));
     for (std::int64_t i = 0; i < rows.length; ++i) {
         const std::int64_t row = bottomUp ? rows.length - 1 - i : i;
-        std::memmove(destinationRow(row), sourceRow(row), bytes);
+        transferRow(destinationRow(row), sourceRow(row), columns.length, transfer);
     }
 }
 
-// Copies source row rows.source to every destination row of rows.
+// Copies source row rows.source to every destination row of rows, in another image.
 void copyRepeated(const PixelView& source, const PixelView& destination, const CopySpan& columns,
-                  const CopySpan& rows) noexcept {
+                  const CopySpan& rows, Transfer transfer) noexcept {
     const std::uint32_t* const from = source.row(static_cast<std::int32_t>(rows.source)) + columns.source;
     const auto bytes = static_cast<std::size_t>(columns.length) * sizeof(std::uint32_t);
     for (std::int64_t row = 0; row < rows.length; ++row) {
-        std::memcpy(destination.row(static_cast<std::int32_t>(rows.destination + row)) + columns.destination, from,
-                    bytes);
+        std::uint32_t* const to =
+            destination.row(static_cast<std::int32_t>(rows.destination + row)) + columns.destination;
+        if (transfer == Transfer::Copy) {
+            std::memcpy(to, from, bytes);
+        } else {
+            compositeOver(to, from, columns.length);
+        }
     }
 }
 
@@ -203,21 +220,22 @@ private:
 // left in the cache.
 class CopyPainter final : public RunPainter {
 public:
-    CopyPainter(const PixelView& source, const PixelView& destination, const CopySpan& columns,
-                std::int64_t shift) noexcept
+    CopyPainter(const PixelView& source, const PixelView& destination, const CopySpan& columns, std::int64_t shift,
+                Transfer transfer) noexcept
         : source_(source), destination_(destination), columns_(columns), shift_(shift),
-          bandRows_(rowsPerBand(source)) {}
+          bandRows_(rowsPerBand(source)), transfer_(transfer) {}
 
     void paint(const RowRun& run, std::span<const PendingFill> fills) noexcept override {
         if (run.alike()) {
             composeFirstRow(source_, run, fills);
-            copyRepeated(source_, destination_, columns_, CopySpan{run.top, run.top + shift_, run.bottom - run.top});
+            copyRepeated(source_, destination_, columns_, CopySpan{run.top, run.top + shift_, run.bottom - run.top},
+                         transfer_);
             return;
         }
         for (std::int64_t bandTop = run.top; bandTop < run.bottom; bandTop += bandRows_) {
             const CopySpan band{bandTop, bandTop + shift_, std::min(bandRows_, run.bottom - bandTop)};
             applyRun(source_, run, fills, band.source, band.source + band.length);
-            copyRows(source_, destination_, columns_, band);
+            copyRows(source_, destination_, columns_, band, transfer_);
         }
     }
 
@@ -227,6 +245,7 @@ private:
     CopySpan columns_;
     std::int64_t shift_;
     std::int64_t bandRows_;
+    Transfer transfer_;
 };
 
 }  // namespace
@@ -255,6 +274,9 @@ void RasterSurface::fillRect(std::int32_t x, std::int32_t y, std::int32_t width,
         fillSpans(selected_.row(static_cast<std::int32_t>(rows.first)) + columns.first, selected_.stride,
                   rows.length(), columns.length(), opaque(color));
         return;
+    }
+    if (columns.length() == selected_.width && rows.length() == selected_.height) {
+        opaque_ = true;  // fills are opaque, and so is text blended over them
     }
     BandPainter painter(selected_);
     scheduler_.add(static_cast<std::int32_t>(columns.first), static_cast<std::int32_t>(columns.length()),
@@ -293,7 +315,9 @@ std::unique_ptr<DrawSurface> RasterSurface::createCompatibleSurface(std::int32_t
     return surface;
 }
 
-// Images that share no pixel are copied run by run. The fills keep waiting, as applying
+// Pixels are composited over the target, which is a copy for every opaque pixel; while
+// the whole image is known to be opaque, rows are copied as they are. Images that share
+// no pixel are copied run by run. The fills keep waiting, as applying
 // them again gives the same pixels, and only rows that are read again ever need them.
 void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, std::int32_t srcX, std::int32_t srcY) {
@@ -306,18 +330,20 @@ void RasterSurface::copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, 
     if (columns.length <= 0 || rows.length <= 0) {
         return;
     }
+    const Transfer transfer = opaque_ ? Transfer::Copy : Transfer::Composite;
     if (sharePixels(selected_, destination)) {
         flushFills();
-        copyRows(selected_, destination, columns, rows);
+        copyRows(selected_, destination, columns, rows, transfer);
         return;
     }
-    CopyPainter painter(selected_, destination, columns, rows.destination - rows.source);
+    CopyPainter painter(selected_, destination, columns, rows.destination - rows.source, transfer);
     scheduler_.paintRows(rows.source, rows.source + rows.length, painter);
 }
 
 void RasterSurface::releaseImage() {
     selected_ = kept_;
     image_ = RasterImage{};
+    opaque_ = false;
     scheduler_.reset(selected_.width, selected_.height);
 }
 
@@ -326,12 +352,13 @@ PixelView RasterSurface::pixels() noexcept {
     return selected_;
 }
 
-// The image is made uncleared: its clear waits with the fills, and the background that
-// nearly every draw fills first replaces it unseen.
+// The image is made uncleared: its clear to transparent waits with the fills, and the
+// background that nearly every draw fills first replaces it unseen.
 void RasterSurface::selectNewImage(RasterImage image) noexcept {
     kept_ = selected_;
     image_ = std::move(image);
     selected_ = image_.view();
+    opaque_ = false;
     scheduler_.reset(selected_.width, selected_.height);
     if (ownsImage()) {
         BandPainter painter(selected_);

@@ -16,8 +16,10 @@ namespace barcode {
 // Draws into 32-bit pixels stored as ColorRef | 0xFF000000. A surface either wraps
 // pixels that someone else owns (a host's buffer, or an image kept elsewhere), or is an
 // off-screen surface made by createCompatibleSurface, which owns its image until
-// releaseImage. Text is always drawn transparently, blended by glyph coverage. The
-// fills on an off-screen image reach its pixels when they are next used: by drawText,
+// releaseImage. Text is always drawn transparently, blended by glyph coverage. An
+// off-screen image starts fully transparent: text over its transparent pixels keeps the
+// glyph coverage as alpha, and copyTo lays its pixels over the target's, so that what
+// nothing was drawn on leaves the target as it was. The fills on an off-screen image reach its pixels when they are next used: by drawText,
 // copyTo or pixels(), which is what a view taken earlier shows only after that.
 class RasterSurface final : public DrawSurface {
 public:
@@ -37,7 +39,9 @@ public:
     void drawText(std::int32_t x, std::int32_t y, std::string_view text) override;
     void releaseFont(Font& font) override;
     std::unique_ptr<DrawSurface> createCompatibleSurface(std::int32_t width, std::int32_t height) override;
-    // Clipped to the bounds of both images; a negative or zero size copies nothing.
+    // Composites the pixels over target's, source over target with straight alpha: an
+    // opaque pixel is copied exactly, one of alpha 0 leaves target's as it was. Clipped to
+    // the bounds of both images; a negative or zero size copies nothing.
     void copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                 std::int32_t height, std::int32_t srcX, std::int32_t srcY) override;
     void releaseImage() override;
@@ -56,6 +60,9 @@ private:
     FillScheduler scheduler_;
     Font* font_ = nullptr;
     ColorRef textColor_ = 0;
+    // Every pixel of our own image is opaque: a fill has covered all of it since it was
+    // made. A host's pixels are never taken to be.
+    bool opaque_ = false;
 };
 
 }  // namespace barcode

@@ -5,13 +5,19 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "catalogue/SymbologyRecord.h"
+#include "catalogue/TextConstants.h"
 #include "renderer/BarcodeRenderer.h"
 #include "renderer/BarcodeSettings.h"
+#include "renderer/MinimumSize.h"
 #include "platform/MessageBox.h"
+#include "surface/raster/FontLibrary.h"
 #include "surface/raster/RasterSurface.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
@@ -30,6 +36,10 @@ using barcode::BarcodeRenderer;
 using barcode::BarcodeSettings;
 
 constexpr std::int32_t bytesPerPixel = sizeof(std::uint32_t);
+
+// The header's version travels with the project's, which CMake passes in.
+static_assert(std::string_view(BARCODERENDER_VERSION_STRING) == BARCODERENDER_PROJECT_VERSION,
+              "barcoderender.h and the project's VERSION disagree");
 
 // Runs one entry point's body so that no exception crosses into the host.
 template <typename Body>
@@ -167,6 +177,56 @@ std::int32_t catalogueEntry(const br_renderer* renderer, CatalogueLookup lookup,
     });
 }
 
+// An output the caller may leave out by passing NULL with size 0.
+bool wanted(const char* out, std::int32_t outSize) noexcept { return out != nullptr || outSize != 0; }
+
+bool fitsOutput(std::string_view text, std::int32_t outSize) noexcept {
+    return text.size() < static_cast<std::size_t>(outSize);
+}
+
+// A renderer for one call: the host's, held against other calls, or one of its own.
+template <typename Body>
+std::int32_t withEncoder(const br_renderer* renderer, Body&& body) {
+    if (renderer != nullptr) {
+        return exclusively(*renderer, body);
+    }
+    const auto own = std::make_unique<const BarcodeRenderer>();
+    return body(*own);
+}
+
+// What br_symbol_size can tell from the rule alone: a text whose minimum width at this
+// module width already lies beyond the bound is refused before it is encoded.
+bool minimumFitsBound(std::int32_t symbology, std::size_t textLength, std::int32_t moduleWidth) noexcept {
+    const std::optional<barcode::MinimumSize> rule = barcode::minimumSize(symbology, textLength);
+    if (!rule || rule->width < 1) {
+        return true;
+    }
+    constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
+    if (rule->width > int32Max / moduleWidth) {
+        return false;
+    }
+    const auto width = static_cast<std::int32_t>(rule->width * moduleWidth);
+    return barcode::drawFitsBound(barcode::Rect{0, 0, width, 0}, symbology, textLength);
+}
+
+constexpr std::int32_t faceKind(barcode::FaceReport::Kind kind) noexcept {
+    switch (kind) {
+        case barcode::FaceReport::Kind::Requested: return BR_FACE_REQUESTED;
+        case barcode::FaceReport::Kind::Fallback: return BR_FACE_FALLBACK;
+        case barcode::FaceReport::Kind::None: break;
+    }
+    return BR_FACE_NONE;
+}
+
+constexpr std::int32_t problemKind(barcode::TextProblemKind kind) noexcept {
+    switch (kind) {
+        case barcode::TextProblemKind::WrongLength: return BR_TEXT_WRONG_LENGTH;
+        case barcode::TextProblemKind::BadCharacter: return BR_TEXT_BAD_CHARACTER;
+        case barcode::TextProblemKind::MissingPrefix: return BR_TEXT_MISSING_PREFIX;
+    }
+    return BR_TEXT_WRONG_LENGTH;
+}
+
 // The host's handler and its context, read and replaced together.
 struct HostHandler {
     br_message_handler handler = nullptr;
@@ -295,6 +355,140 @@ int32_t br_set_message_handler(br_message_handler handler, void* context) {
         hostHandler = HostHandler{handler, context};
         barcode::setMessageBoxHandler(handler != nullptr ? forwardToHost : nullptr, nullptr);
         return std::int32_t{BR_OK};
+    });
+}
+
+const char* br_version(void) { return BARCODERENDER_VERSION_STRING; }
+
+int32_t br_symbol_size(int32_t symbology, const char* text, int32_t length, int32_t module_width, int32_t* width,
+                       int32_t* height) {
+    return guarded([&] {
+        if (width == nullptr || height == nullptr) {
+            return std::int32_t{BR_ERROR_NULL_POINTER};
+        }
+        if (const std::int32_t status = checkInputText(text, length); status != BR_OK) {
+            return status;
+        }
+        if (module_width < 1) {
+            return std::int32_t{BR_ERROR_OUT_OF_RANGE};
+        }
+        if (!barcode::isCatalogued(symbology)) {
+            return std::int32_t{BR_ERROR_BAD_INDEX};
+        }
+        const auto textLength = static_cast<std::size_t>(length);
+        if (!minimumFitsBound(symbology, textLength, module_width)) {
+            return std::int32_t{BR_ERROR_TOO_LARGE};
+        }
+        const std::optional<barcode::SymbolSize> size =
+            barcode::symbolDrawingSize(symbology, inputText(text, length), module_width);
+        if (!size) {
+            return std::int32_t{BR_ERROR_NO_SYMBOL};
+        }
+        constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
+        if (size->width > int32Max || size->height > int32Max) {
+            return std::int32_t{BR_ERROR_TOO_LARGE};
+        }
+        const auto w = static_cast<std::int32_t>(size->width);
+        const auto h = static_cast<std::int32_t>(size->height);
+        if (!barcode::drawFitsBound(barcode::Rect{0, 0, w, h}, symbology, textLength)) {
+            return std::int32_t{BR_ERROR_TOO_LARGE};
+        }
+        *width = w;
+        *height = h;
+        return std::int32_t{BR_OK};
+    });
+}
+
+int32_t br_symbology_short_name(int32_t index, char* out, int32_t out_size) {
+    return guarded([&] {
+        if (const std::int32_t status = checkOutputBuffer(out, out_size); status != BR_OK) {
+            return status;
+        }
+        const barcode::SymbologyRecord* record = barcode::findSymbologyRecord(index);
+        return record == nullptr ? std::int32_t{BR_ERROR_BAD_INDEX} : writeOutput(record->shortName, out, out_size);
+    });
+}
+
+int32_t br_text_problem(const char* text, int32_t length, int32_t symbology, int32_t* position, char* out,
+                        int32_t out_size) {
+    return guarded([&] {
+        if (position == nullptr) {
+            return std::int32_t{BR_ERROR_NULL_POINTER};
+        }
+        if (const std::int32_t status = checkInputText(text, length); status != BR_OK) {
+            return status;
+        }
+        if (const std::int32_t status = checkOutputBuffer(out, out_size); status != BR_OK) {
+            return status;
+        }
+        const std::optional<barcode::TextProblem> problem = barcode::findTextProblem(inputText(text, length), symbology);
+        const std::string reason = problem ? barcode::describeTextProblem(*problem) : std::string();
+        if (out != nullptr && !fitsOutput(reason, out_size)) {
+            return std::int32_t{BR_ERROR_BUFFER_TOO_SMALL};
+        }
+        if (out != nullptr) {
+            writeOutput(reason, out, out_size);
+        }
+        // Only a bad byte has a position; the others leave it at 0. A position counts
+        // bytes of a text no longer than BR_MAX_TEXT_LENGTH, so it fits.
+        const bool aboutOneByte = problem && problem->kind == barcode::TextProblemKind::BadCharacter;
+        *position = aboutOneByte ? static_cast<std::int32_t>(problem->position) : 0;
+        return problem ? problemKind(problem->kind) : std::int32_t{BR_TEXT_VALID};
+    });
+}
+
+int32_t br_encoded_data(const br_renderer* renderer, int32_t symbology, const char* text, int32_t length,
+                        char* data_out, int32_t data_size, char* printed_out, int32_t printed_size) {
+    return guarded([&] {
+        if (const std::int32_t status = checkInputText(text, length); status != BR_OK) {
+            return status;
+        }
+        if (const std::int32_t status = checkOutputBuffer(data_out, data_size); status != BR_OK) {
+            return status;
+        }
+        if (const std::int32_t status = checkOutputBuffer(printed_out, printed_size); status != BR_OK) {
+            return status;
+        }
+        if (!barcode::isCatalogued(symbology)) {
+            return std::int32_t{BR_ERROR_BAD_INDEX};
+        }
+        return withEncoder(renderer, [&](const BarcodeRenderer& held) {
+            const std::optional<barcode::EncodedSymbol> encoded = held.encodedSymbol(symbology, inputText(text, length));
+            if (!encoded) {
+                return std::int32_t{BR_ERROR_NO_SYMBOL};
+            }
+            const bool wantData = wanted(data_out, data_size);
+            const bool wantPrinted = wanted(printed_out, printed_size);
+            if (!wantData && !wantPrinted) {
+                return writeOutput(encoded->data.size() >= encoded->printed.size() ? encoded->data : encoded->printed,
+                                   nullptr, 0);
+            }
+            if ((wantData && !fitsOutput(encoded->data, data_size)) ||
+                (wantPrinted && !fitsOutput(encoded->printed, printed_size))) {
+                return std::int32_t{BR_ERROR_BUFFER_TOO_SMALL};
+            }
+            if (wantPrinted) {
+                writeOutput(encoded->printed, printed_out, printed_size);
+            }
+            return wantData ? writeOutput(encoded->data, data_out, data_size) : writeOutput(encoded->data, nullptr, 0);
+        });
+    });
+}
+
+int32_t br_text_face(char* out, int32_t out_size, int32_t* kind) {
+    return guarded([&] {
+        if (kind == nullptr) {
+            return std::int32_t{BR_ERROR_NULL_POINTER};
+        }
+        if (const std::int32_t status = checkOutputBuffer(out, out_size); status != BR_OK) {
+            return status;
+        }
+        const barcode::FaceReport face = barcode::reportFace(barcode::fontFace);
+        const std::int32_t length = writeOutput(face.family, out, out_size);
+        if (length >= 0) {
+            *kind = faceKind(face.kind);
+        }
+        return length;
     });
 }
 

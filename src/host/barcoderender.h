@@ -40,6 +40,14 @@
 
 #include <stdint.h>
 
+/* The version of this header; br_version gives the library's. Entry points are only
+ * ever added within one major version, so a host built against 1.x runs with any later
+ * 1.y library. */
+#define BARCODERENDER_VERSION_MAJOR 1
+#define BARCODERENDER_VERSION_MINOR 1
+#define BARCODERENDER_VERSION_PATCH 0
+#define BARCODERENDER_VERSION_STRING "1.1.0"
+
 #if defined(__GNUC__)
 #define BARCODERENDER_API __attribute__((visibility("default")))
 #else
@@ -60,7 +68,9 @@ enum br_error {
     BR_ERROR_BAD_INDEX = -6,        /* a symbology index outside 0 .. count - 1 */
     BR_ERROR_INTERNAL = -7,         /* an unexpected failure inside, e.g. out of memory */
     BR_ERROR_TOO_LARGE = -8,        /* a text beyond BR_MAX_TEXT_LENGTH, or a draw beyond the image bound */
-    BR_ERROR_BUSY = -9              /* another call on the same renderer is still running */
+    BR_ERROR_BUSY = -9,             /* another call on the same renderer is still running */
+    BR_ERROR_OUT_OF_RANGE = -10,    /* a value outside what the call takes, e.g. a module width of 0 */
+    BR_ERROR_NO_SYMBOL = -11        /* the symbology draws no symbol of this text */
 };
 
 /* The longest text, in bytes, any entry point accepts. The longest text a symbology can
@@ -193,6 +203,106 @@ BARCODERENDER_API int32_t br_increment_text(const char* text, int32_t length, ui
  * handler as given. Result: BR_OK.
  * Errors: INTERNAL, with which the handler is unchanged. */
 BARCODERENDER_API int32_t br_set_message_handler(br_message_handler handler, void* context);
+
+/* --- Since 1.1 --------------------------------------------------------------------- */
+
+/* The library's version, e.g. "1.1.0": a static terminated string. There is no error. */
+BARCODERENDER_API const char* br_version(void);
+
+/*
+ * The smallest rectangle that draws the symbology's symbol of text at module_width
+ * pixels per module: module_width times the larger of the symbology's minimum width in
+ * modules for a text of this length and the modules its drawing actually spans (a
+ * Codabar text the encoder adds start and stop characters to may span more), and as
+ * high as br_draw enlarges a rectangle of that width to; for QR Code the square of its
+ * modules and quiet zone. br_draw draws a rectangle of *width x *height at exactly
+ * module_width without enlarging it; one pixel narrower draws at module_width - 1 (or,
+ * at module width 1, is enlarged or draws nothing), one pixel lower is enlarged (QR Code:
+ * drawn at a smaller module width). Result: BR_OK, with *width and *height set.
+ * Errors, with which *width and *height are left as they were:
+ * - NULL_POINTER: width or height is NULL, or text is NULL with a positive length.
+ * - NEGATIVE_SIZE: length is below 0.
+ * - OUT_OF_RANGE: module_width is below 1.
+ * - BAD_INDEX: symbology outside 0 .. count - 1.
+ * - NO_SYMBOL: the symbology has no symbol, or makes none of this text (e.g. a text
+ *   longer than any QR Code holds).
+ * - TOO_LARGE: length is above BR_MAX_TEXT_LENGTH, or the rectangle does not fit 32-bit
+ *   coordinates or needs an image beyond the bound br_draw keeps (256 MiB).
+ * - INTERNAL: memory ran out while the text was encoded.
+ */
+BARCODERENDER_API int32_t br_symbol_size(int32_t symbology, const char* text, int32_t length, int32_t module_width,
+                                         int32_t* width, int32_t* height);
+
+/* The short name the command-line tool knows the symbology by, e.g. "ean13"; empty
+ * (length 0) for a symbology without a symbol. Result: the length. Needs no renderer.
+ * Errors, with which out is left as it was: NULL_POINTER (out with a positive
+ * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BAD_INDEX (index outside
+ * 0 .. count - 1; no message is shown), INTERNAL. */
+BARCODERENDER_API int32_t br_symbology_short_name(int32_t index, char* out, int32_t out_size);
+
+/* What br_text_problem finds wrong with a text. */
+enum br_text_problem_kind {
+    BR_TEXT_VALID = 0,          /* br_is_valid_text accepts it */
+    BR_TEXT_WRONG_LENGTH = 1,   /* not the symbology's number of characters */
+    BR_TEXT_BAD_CHARACTER = 2,  /* a byte the symbology does not encode, at *position */
+    BR_TEXT_MISSING_PREFIX = 3  /* does not begin with the symbology's fixed prefix */
+};
+
+/* A buffer of this many bytes holds every reason br_text_problem writes. */
+enum { BR_TEXT_PROBLEM_SIZE = 128 };
+
+/*
+ * Why br_is_valid_text refuses a text: the first problem found, as a br_text_problem_kind
+ * (BR_TEXT_VALID, 0, when it accepts the text). *position is set to the 1-based position
+ * of the byte concerned, or 0 when the problem is not about one byte (always 0 for a
+ * valid text). The reason goes into out in the words the command-line tool's --check
+ * uses, e.g. "expected 12 digits, got 3" (empty for a valid text); out = NULL with
+ * out_size = 0 asks for the kind and position alone. Symbologies without a text rule
+ * accept any text, as br_is_valid_text does.
+ * Errors, with which *position and out are left as they were: NULL_POINTER (position;
+ * text with a positive length; out with a positive out_size), NEGATIVE_SIZE (length or
+ * out_size), TOO_LARGE (length above BR_MAX_TEXT_LENGTH), BUFFER_TOO_SMALL (the reason
+ * and its terminator do not fit; BR_TEXT_PROBLEM_SIZE bytes always do), INTERNAL.
+ */
+BARCODERENDER_API int32_t br_text_problem(const char* text, int32_t length, int32_t symbology, int32_t* position,
+                                          char* out, int32_t out_size);
+
+/*
+ * What br_draw encodes for the text, without drawing it: the data a reader reports,
+ * check digit or character included, into data_out, and the human-readable characters
+ * printed with the symbol into printed_out (empty for a symbol that prints none). Each
+ * buffer follows the rules for texts coming out, except that NULL with size 0 leaves
+ * that text out; the printed characters never hold a 0x00 byte, so their terminator
+ * ends them. Result: the data's length; with both buffers NULL and both sizes 0, the
+ * length of the longer of the two texts, so that two buffers of (result + 1) bytes hold
+ * them. renderer may be NULL; a renderer given is used as br_draw uses it.
+ * Errors, with which both buffers are left as they were: NULL_POINTER (text with a
+ * positive length; a buffer NULL with a positive size), NEGATIVE_SIZE (length, data_size
+ * or printed_size), TOO_LARGE (length above BR_MAX_TEXT_LENGTH), BAD_INDEX (symbology
+ * outside 0 .. count - 1), NO_SYMBOL (the symbology makes no symbol of this text),
+ * BUFFER_TOO_SMALL (either text does not fit its buffer), BUSY (renderer given and in
+ * use), INTERNAL.
+ */
+BARCODERENDER_API int32_t br_encoded_data(const br_renderer* renderer, int32_t symbology, const char* text,
+                                          int32_t length, char* data_out, int32_t data_size, char* printed_out,
+                                          int32_t printed_size);
+
+/* Which face the human-readable characters are drawn with. */
+enum br_face_kind {
+    BR_FACE_NONE = 0,       /* no face loads: symbols are drawn without their characters */
+    BR_FACE_REQUESTED = 1,  /* the OCR-B face the symbols ask for */
+    BR_FACE_FALLBACK = 2    /* OCR-B is not installed; the closest face fontconfig finds */
+};
+
+/*
+ * The family name of the face the human-readable characters are drawn with (empty for
+ * BR_FACE_NONE), and in *kind a br_face_kind. The face is looked for once per process.
+ * br_draw never reports this itself: a host that wants to tell its user asks here.
+ * Result: the length of the name.
+ * Errors, with which *kind and out are left as they were: NULL_POINTER (kind; out with
+ * a positive out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, INTERNAL.
+ */
+BARCODERENDER_API int32_t br_text_face(char* out, int32_t out_size, int32_t* kind);
 
 #ifdef __cplusplus
 }

@@ -2,10 +2,30 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "catalogue/SymbologyRecord.h"
+#include "renderer/BarcodeRenderer.h"
 
 namespace barcode {
+namespace {
+
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+
+// For factors of at least 0: a product beyond 64 bits becomes the largest value, which
+// no area can hold either.
+constexpr std::int64_t saturatingProduct(std::int64_t a, std::int64_t b) noexcept {
+    return b != 0 && a > kInt64Max / b ? kInt64Max : a * b;
+}
+
+// Modules across one row of the drawing: the encoded row and the margins the drawing
+// leaves on both sides of it.
+std::int64_t drawnRowModules(const SymbologyRecord& record, const EncodedSymbol& encoded) noexcept {
+    const auto rowModules = static_cast<std::int64_t>(encoded.modules.size() / static_cast<std::size_t>(encoded.rows));
+    return rowModules + 2 * std::int64_t{record.drawnMarginModules};
+}
+
+}  // namespace
 
 std::optional<MinimumSize> minimumSize(std::int32_t symbology, std::size_t textLength) noexcept {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
@@ -35,6 +55,27 @@ EnlargedSize enlargeToMinimum(std::int32_t symbology, std::size_t textLength, st
         size.enlarged = true;
     }
     return size;
+}
+
+std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_view text, std::int32_t moduleWidth) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    const std::optional<MinimumSize> rule = minimumSize(symbology, text.size());
+    if (record == nullptr || !rule || moduleWidth < 1) {
+        return std::nullopt;
+    }
+    // On the heap: a renderer carries its host's string table.
+    const auto renderer = std::make_unique<const BarcodeRenderer>();
+    const std::optional<EncodedSymbol> encoded = renderer->encodedSymbol(symbology, text);
+    if (!encoded || encoded->rows < 1 || encoded->modules.empty()) {
+        return std::nullopt;
+    }
+    const std::int64_t modules = std::max(rule->width, drawnRowModules(*record, *encoded));
+    const std::int64_t width = saturatingProduct(moduleWidth, modules);
+    // The renderer enlarges the height to heightFactor pixels per pixel of the module
+    // width the rule finds in the width; a rule whose minimum is not positive finds none,
+    // and the encoder asks the same of the module width it draws at.
+    const std::int64_t ruleModule = rule->width >= 1 ? width / rule->width : moduleWidth;
+    return SymbolSize{width, saturatingProduct(rule->heightFactor, ruleModule)};
 }
 
 }  // namespace barcode

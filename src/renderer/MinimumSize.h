@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace barcode {
 
@@ -27,5 +28,19 @@ struct EnlargedSize {
 // height for the module width that results.
 [[nodiscard]] EnlargedSize enlargeToMinimum(std::int32_t symbology, std::size_t textLength, std::int64_t width,
                                             std::int64_t height) noexcept;
+
+struct SymbolSize {
+    std::int64_t width;
+    std::int64_t height;
+};
+
+// The smallest drawing that shows symbology's symbol of text at moduleWidth pixels per
+// module without being enlarged: moduleWidth times the larger of the rule's minimum for
+// the text's length and the modules the drawing actually spans (the encoded symbol's
+// row and its drawn margins), and the height the rule asks of that width. Sizes beyond
+// 64 bits saturate. Nothing when the symbology draws no symbol of text or moduleWidth
+// is below 1. Encodes text, so it may throw std::bad_alloc.
+[[nodiscard]] std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_view text,
+                                                          std::int32_t moduleWidth);
 
 }  // namespace barcode

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and loads the library from real hosts: the
 # Python ctypes host, a C program built with pkg-config, and a CMake project that finds
-# the package. Everything is made under one scratch folder, removed at exit.
-# Usage: run-host-tests.sh BUILD_DIR SOURCE_DIR LIBDIR C_COMPILER PYTHON CMAKE
+# the package; and the Python module from the prefix's site directory. Everything is
+# made under one scratch folder, removed at exit.
+# Usage: run-host-tests.sh BUILD_DIR SOURCE_DIR LIBDIR C_COMPILER PYTHON CMAKE PYTHON_DIR
 set -euo pipefail
-build=$1 source=$2 libdir=$3 cc=$4 python=$5 cmake=$6
+build=$1 source=$2 libdir=$3 cc=$4 python=$5 cmake=$6 python_dir=$7
 hosts=$source/tests/host
 
 if ! command -v zbarimg >/dev/null || ! command -v pkg-config >/dev/null; then
@@ -27,6 +28,12 @@ decodes_to() {
 
 echo "== install into a scratch prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+echo "== the licence is installed with the library"
+if ! cmp -s "$source/LICENSE" "$prefix/share/doc/barcoderender/LICENSE"; then
+    echo "FAIL $prefix/share/doc/barcoderender/LICENSE is missing or differs from LICENSE"
+    exit 1
+fi
 
 echo "== exported symbols"
 export PKG_CONFIG_PATH=$lib/pkgconfig
@@ -54,7 +61,8 @@ echo "== the example of examples/ builds and runs"
 # shellcheck disable=SC2086
 "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/example" "$source/examples/draw-upca.c" $flags \
     "-Wl,-rpath,$lib"
-"$scratch/example"
+(cd "$scratch" && "$scratch/example")
+decodes_to "$scratch/upca.ppm" "UPC-A:123456789012"
 
 echo "== CMake project with find_package"
 "$cmake" -S "$hosts/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -63,5 +71,10 @@ echo "== CMake project with find_package"
 "$scratch/consumer/c_host" "$scratch/cmake-c-host.ppm"
 decodes_to "$scratch/cmake-c-host.ppm" "UPC-A:036000291452"
 "$scratch/consumer/cxx_host"
+
+echo "== Python module from the scratch prefix, found without BARCODERENDER_LIBRARY"
+(cd "$scratch" && env -u BARCODERENDER_LIBRARY PYTHONPATH="$prefix/$python_dir" PYTHONDONTWRITEBYTECODE=1 \
+    BARCODERENDER_EXPECTED_LIBRARY="$lib/libbarcoderender.so.1" \
+    "$python" -m pytest -q -p no:cacheprovider "$source/python/tests/installed")
 
 echo "host integration: ok"

@@ -1,0 +1,298 @@
+"""The Python module against the library of the build it belongs to (ctest runs it with
+PYTHONPATH at the build's copy of the module)."""
+
+import io
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import threading
+
+import pytest
+from PIL import Image
+
+import barcoderender
+
+# What zbarimg reports for the symbologies it reads, by short name: its name for the
+# format and the options that enable it.
+ZBAR = {
+    "upca": ("UPC-A", ["-Supca.enable"]),
+    "upce": ("UPC-E", ["-Supce.enable"]),
+    "ean13": ("EAN-13", []),
+    "ean8": ("EAN-8", []),
+    "itf": ("I2/5", ["-Si25.enable"]),
+    "code39": ("CODE-39", ["-Scode39.enable"]),
+    "ean13-prefixed": ("EAN-13", []),
+    "codabar": ("CODABAR", ["-Scodabar.enable"]),
+    "qr": ("QR-Code", []),
+}
+
+ZBAR_OPTIONS = sorted({option for _, options in ZBAR.values() for option in options})
+
+
+def zbar(path):
+    result = subprocess.run(["zbarimg", "--nodbus", "-q", *ZBAR_OPTIONS, str(path)], capture_output=True, text=True,
+                            check=False)
+    return result.stdout.strip()
+
+
+def narrowest_dark_run(image, y):
+    """The narrowest run of dark pixels across row y: a module's width in pixels."""
+    grey = image.convert("L")
+    row = [grey.getpixel((x, y)) < 128 for x in range(grey.width)]
+    runs, length = [], 0
+    for dark in row + [False]:
+        if dark:
+            length += 1
+        elif length:
+            runs.append(length)
+            length = 0
+    return min(runs)
+
+
+def test_symbologies_come_from_the_library():
+    listed = barcoderender.symbologies()
+    assert [s.number for s in listed] == list(range(len(listed)))
+    named = {s.short_name: s for s in listed if s.short_name}
+    assert {"upca", "upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed"} <= named.keys()
+    assert named["ean13"].display_name == "EAN-13"
+    assert named["ean13"].sample == "400638133393"
+    # Names and numbers lead to the same symbology; names are matched case-insensitively.
+    assert barcoderender.symbol_size("EAN13", "400638133393") == barcoderender.symbol_size(2, "400638133393")
+
+
+@pytest.mark.parametrize("symbology", [s for s in barcoderender.symbologies() if s.short_name],
+                         ids=lambda s: s.short_name)
+def test_every_sample_draws_at_module_width_3_and_reads_back(symbology, tmp_path):
+    image = barcoderender.render(symbology.short_name, symbology.sample)
+    assert image.size == barcoderender.symbol_size(symbology.number, symbology.sample, 3)
+    assert image.mode == "RGB"
+    if symbology.short_name not in ZBAR:
+        return  # zbar reads no Code 11 or MSI
+    png = tmp_path / "sample.png"
+    # A quiet zone, which the smallest drawing of a symbology without drawn margins lacks.
+    barcoderender.render(symbology.short_name, symbology.sample, margin=40).save(png)
+    data, _ = barcoderender.encoded_data(symbology.number, symbology.sample)
+    assert zbar(png) == f"{ZBAR[symbology.short_name][0]}:{data.decode()}"
+
+
+@pytest.mark.parametrize("xdim, dpi, module", [
+    ("0.33mm", 300, 4),   # 3.90 pixels
+    ("13mil", 300, 4),
+    ("0.013in", 300, 4),
+    ("0.25mm", 300, 3),   # 2.95
+    ("0.5mm", 600, 12),   # 11.81
+    (".1mm", 100, 1),     # 0.39, and never below one pixel
+    ("1IN", 10, 10),
+    (" 0.33 mm ", 300, 4),
+])
+def test_xdim_gives_the_module_width(xdim, dpi, module):
+    assert barcoderender.module_width_for(xdim, dpi) == module
+    image = barcoderender.render("ean13", "400638133393", xdim=xdim, dpi=dpi)
+    assert image.size == barcoderender.symbol_size("ean13", "400638133393", module)
+    assert image.info["dpi"] == (dpi, dpi)
+    assert narrowest_dark_run(image, image.height // 3) == module
+
+
+@pytest.mark.parametrize("xdim", ["3", "0.33cm", "", "-1mm", "mm", "1.2.3mm", 0.33])
+def test_malformed_xdim_is_refused(xdim):
+    with pytest.raises(ValueError):
+        barcoderender.render("ean13", "400638133393", xdim=xdim)
+
+
+def test_ean13_at_a_third_of_a_millimetre_reads_back(tmp_path):
+    image = barcoderender.render("ean13", "400638133393", xdim="0.33mm")
+    png = tmp_path / "ean13.png"
+    image.save(png)
+    assert zbar(png) == "EAN-13:4006381333931"
+
+
+def test_colours_are_rrggbb():
+    image = barcoderender.render("code39", "RGB", bar="0000FF", back="FFFF00", margin=5)
+    colours = {colour for _, colour in image.getcolors(maxcolors=1 << 16)}
+    assert image.getpixel((0, 0)) == (255, 255, 0)
+    assert image.getpixel((image.width // 2, image.height // 3)) in {(0, 0, 255), (255, 255, 0)}
+    assert (0, 0, 255) in colours
+    assert (255, 0, 0) not in colours and (0, 255, 255) not in colours
+
+
+@pytest.mark.parametrize("colour", ["00000", "GG0000", "#12345", "0x000000", 0])
+def test_malformed_colours_are_refused(colour):
+    with pytest.raises(ValueError):
+        barcoderender.render("code39", "A", bar=colour)
+
+
+def test_transparent_leaves_the_background_clear():
+    image = barcoderender.render("code39", "A", transparent=True, margin=3)
+    assert image.mode == "RGBA"
+    assert image.getpixel((0, 0))[3] == 0
+    alphas = {pixel[3] for pixel in image.getdata()}
+    assert alphas >= {0, 255}
+    opaque = barcoderender.render("code39", "A", margin=3)
+    assert opaque.getpixel((0, 0)) == (255, 255, 255)
+
+
+@pytest.mark.parametrize("size, module", [
+    ((500, 100), 4),   # 436 x 72 at 4 pixels; 545 at 5 is too wide
+    ((1000, 40), 2),   # 218 x 36 at 2 pixels; 54 at 3 is too high for the width's 9
+    ((109, 18), 1),
+])
+def test_a_size_draws_the_widest_module_that_fits(size, module, tmp_path):
+    image = barcoderender.render("ean13", "400638133393", size=size)
+    assert image.size == size
+    assert narrowest_dark_run(image, size[1] // 3) == module
+    if module > 1:
+        png = tmp_path / "sized.png"
+        image.save(png)
+        assert zbar(png) == "EAN-13:4006381333931"
+
+
+def test_a_size_below_the_smallest_symbol_is_refused():
+    with pytest.raises(ValueError, match="109x18"):
+        barcoderender.render("ean13", "400638133393", size=(108, 100))
+    with pytest.raises(ValueError, match="109x18"):
+        barcoderender.render("ean13", "400638133393", size=(300, 17))
+    with pytest.raises(ValueError):
+        barcoderender.render("ean13", "400638133393", size=(300, 100), xdim="0.33mm")
+    with pytest.raises(ValueError):
+        barcoderender.render("ean13", "400638133393", size=(0, 100))
+
+
+def test_strict_refuses_a_bad_text_naming_its_position():
+    with pytest.raises(barcoderender.InvalidTextError, match="at position 5 is not a digit") as raised:
+        barcoderender.render("upca", "1234x678901")
+    assert raised.value.position == 5
+    assert raised.value.status == 2
+    assert isinstance(raised.value, ValueError)
+    with pytest.raises(barcoderender.InvalidTextError, match="expected 12 digits, got 3") as raised:
+        barcoderender.to_png("ean13", "123")
+    assert raised.value.position == 0
+
+
+def test_not_strict_draws_what_the_library_makes_of_it():
+    with pytest.warns(UserWarning, match="drawn as b'123456789012'"):
+        image = barcoderender.render("upca", "12345678901999", strict=False)
+    assert image.size == barcoderender.symbol_size("upca", "12345678901", 3)
+
+
+@pytest.mark.parametrize("text, symbology, expected", [
+    ("400638133393", "ean13", (True, None)),
+    (b"400638133393", 2, (True, None)),
+    ("12a", "ean13", (False, (1, 0, "expected 12 digits, got 3"))),
+    ("AB,C", "code39", (False, (2, 3, "character ',' (0x2C) at position 3 is not a Code 39 character"))),
+    (b"12\xe9", "itf", (False, (2, 3, "byte 0xE9 at position 3 is not a digit"))),
+    ("301234567890", "ean13-prefixed", (False, (3, 0, "must begin with 20"))),
+])
+def test_is_valid_gives_the_problem_and_its_position(text, symbology, expected):
+    assert barcoderender.is_valid(text, symbology) == expected
+
+
+def test_problems_are_the_tools_words():
+    tool = os.environ.get("BARCODE_RENDER_TOOL")
+    if tool is None:
+        pytest.skip("BARCODE_RENDER_TOOL names the build's barcode-render when ctest runs this")
+    ok, problem = barcoderender.is_valid("1234x678901", "upca")
+    check = subprocess.run([tool, "--check", "-s", "upca", "-t", "1234x678901"], capture_output=True, text=True,
+                           check=False)
+    assert not ok and check.returncode == 1
+    assert check.stderr.rstrip("\n").endswith(": " + problem.reason)
+
+
+@pytest.mark.parametrize("text, step, symbology, expected", [
+    ("00000000099", 1, "upca", "00000000100"),
+    (b"00000000099", 1, "upca", b"00000000100"),
+    ("LABEL-009", 2, "code39", "LABEL-011"),
+    ("LABEL", 0, "code39", "LABEL"),
+])
+def test_next_text(text, step, symbology, expected):
+    assert barcoderender.next_text(text, step, symbology) == expected
+
+
+def test_next_text_refuses_a_step_beyond_32_bits():
+    with pytest.raises(ValueError):
+        barcoderender.next_text("1", -1, "code39")
+    with pytest.raises(ValueError):
+        barcoderender.next_text("1", 1 << 32, "code39")
+
+
+def test_encoded_data():
+    assert barcoderender.encoded_data("ean13", "400638133393") == (b"4006381333931", "4006381333931")
+    assert barcoderender.encoded_data("code39", "code 39") == (b"CODE 39", "*CODE 39*")
+
+
+def test_library_errors_carry_the_status():
+    with pytest.raises(barcoderender.BarcodeError) as raised:
+        barcoderender.render(11, "1")
+    assert raised.value.status == -6 and raised.value.status_name == "BR_ERROR_BAD_INDEX"
+    # 100,000 digits at 3 pixels per module: 2.1 million pixels wide, beyond the image bound.
+    with pytest.raises(barcoderender.BarcodeError) as raised:
+        barcoderender.render("itf", "1" * 100000)
+    assert raised.value.status_name == "BR_ERROR_TOO_LARGE"
+    with pytest.raises(ValueError, match="unknown symbology 'upc-z'.*ean13"):
+        barcoderender.render("upc-z", "1")
+    with pytest.raises(TypeError):
+        barcoderender.render(True, "1")
+    with pytest.raises(TypeError):
+        barcoderender.render("ean13", 400638133393)
+
+
+def test_to_png_carries_the_dpi():
+    png = barcoderender.to_png("ean13", "400638133393", xdim="13mil", dpi=600)
+    assert png.startswith(b"\x89PNG\r\n\x1a\n")
+    image = Image.open(io.BytesIO(png))
+    assert image.size == barcoderender.symbol_size("ean13", "400638133393", 8)
+    assert image.info["dpi"] == pytest.approx((600, 600), abs=0.01)
+
+
+def test_text_face_and_version():
+    assert barcoderender.text_face() == ("requested", "OCR B")
+    assert barcoderender.version() == "1.1.0"
+
+
+def test_threads_render_at_once():
+    results = [None] * 8
+
+    def draw(index):
+        results[index] = barcoderender.render("code39", f"THREAD {index}").tobytes()
+
+    threads = [threading.Thread(target=draw, args=(i,)) for i in range(len(results))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for index, drawn in enumerate(results):
+        assert drawn == barcoderender.render("code39", f"THREAD {index}").tobytes()
+
+
+def run_module(code, cwd, **environment):
+    """Runs code in an interpreter of its own, in a folder where no copy of the module is."""
+    env = {key: value for key, value in os.environ.items() if key != "BARCODERENDER_LIBRARY"}
+    env.update(environment)
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env, cwd=cwd, check=False)
+
+
+def test_the_environment_names_the_library_first(tmp_path):
+    code = "import barcoderender; print(barcoderender.library_path()); barcoderender.version()"
+    run = run_module(code, tmp_path, BARCODERENDER_LIBRARY="/nonexistent/libbarcoderender.so.1")
+    assert run.stdout.splitlines()[0] == "/nonexistent/libbarcoderender.so.1"
+    assert "OSError" in run.stderr
+
+
+def test_the_build_copy_loads_the_builds_library(tmp_path):
+    # BUILD/python/barcoderender/__init__.py, beside BUILD/src/host/libbarcoderender.so.1
+    build = pathlib.Path(barcoderender.__file__).resolve().parents[2]
+    run = run_module("import barcoderender, os; print(os.path.realpath(barcoderender.library_path()))", tmp_path)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == os.path.realpath(build / "src" / "host" / "libbarcoderender.so.1")
+
+
+def test_without_a_recorded_path_the_loader_finds_the_library(tmp_path):
+    package = tmp_path / "barcoderender"
+    package.mkdir()
+    shutil.copy(barcoderender.__file__, package / "__init__.py")
+    library = pathlib.Path(barcoderender.library_path()).resolve()
+    run = run_module("import barcoderender; print(barcoderender.library_path()); print(barcoderender.version())",
+                     tmp_path, PYTHONPATH=str(tmp_path), LD_LIBRARY_PATH=str(library.parent))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.split() == ["libbarcoderender.so.1", "1.1.0"]

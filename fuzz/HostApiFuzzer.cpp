@@ -13,11 +13,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "catalogue/SymbologyRecord.h"
+#include "catalogue/TextConstants.h"
 #include "host/barcoderender.h"
 #include "renderer/BarcodeRenderer.h"
+#include "renderer/MinimumSize.h"
+#include "surface/raster/FontLibrary.h"
 #include "support/WrittenBackText.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
@@ -218,6 +225,8 @@ extern "C" void countMessage(void* context, const char*) {
     br_settings settings{};
     require(br_draw(renderer, pixels, 2, 2, 8, &rect, &settings) == BR_ERROR_BUSY);
     require(pixels[0] == 0 && pixels[1] == 1 && pixels[2] == 2 && pixels[3] == 3);
+    require(br_encoded_data(renderer, 0, "1", 1, out, sizeof out, nullptr, 0) == BR_ERROR_BUSY);
+    require(std::strcmp(out, "unchanged") == 0);
 }
 
 void fuzzCatalogue(FuzzedDataProvider& input, const br_renderer* renderer) {
@@ -261,6 +270,211 @@ void fuzzTextRules(FuzzedDataProvider& input) {
     }
 }
 
+// Any symbology, text and module width: the size the core computes, or the error the
+// arguments call for, and the size left alone on error.
+void fuzzSymbolSize(FuzzedDataProvider& input) {
+    const std::string text = input.ConsumeRandomLengthString(maxTextLength);
+    const std::int32_t symbology = input.ConsumeIntegralInRange(-2, 12);
+    const std::int32_t module = sizeFrom(input, 9);
+    const bool nullText = input.ConsumeIntegralInRange(0, 15) == 0;
+    const bool nullWidth = input.ConsumeIntegralInRange(0, 15) == 0;
+    const bool nullHeight = input.ConsumeIntegralInRange(0, 15) == 0;
+    const char* pointer = nullText ? nullptr : text.data();
+    const std::int32_t length = lengthFor(input, text);
+
+    std::vector<std::int32_t> errors = textErrors(pointer, length);
+    if (nullWidth || nullHeight) {
+        errors.push_back(BR_ERROR_NULL_POINTER);
+    }
+    if (module < 1) {
+        errors.push_back(BR_ERROR_OUT_OF_RANGE);
+    }
+    if (!barcode::isCatalogued(symbology)) {
+        errors.push_back(BR_ERROR_BAD_INDEX);
+    }
+    std::int32_t width = -5;
+    std::int32_t height = -5;
+    const std::int32_t result =
+        br_symbol_size(symbology, pointer, length, module, nullWidth ? nullptr : &width, nullHeight ? nullptr : &height);
+    if (!errors.empty()) {
+        require(isError(result, errors));
+        require(width == -5 && height == -5);
+        return;
+    }
+    const std::string given = pointer == nullptr ? std::string() : text;
+    const std::optional<barcode::SymbolSize> size = barcode::symbolDrawingSize(symbology, given, module);
+    constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
+    const bool fits = size && size->width <= int32Max && size->height <= int32Max &&
+                      barcode::drawFitsBound(barcode::Rect{0, 0, static_cast<std::int32_t>(size->width),
+                                                           static_cast<std::int32_t>(size->height)},
+                                             symbology, given.size());
+    if (!fits) {
+        // A text whose minimum alone lies beyond the bound is refused before it is
+        // encoded, so one that makes no symbol may be told either.
+        require(size ? result == BR_ERROR_TOO_LARGE : isError(result, {BR_ERROR_NO_SYMBOL, BR_ERROR_TOO_LARGE}));
+        require(width == -5 && height == -5);
+        return;
+    }
+    require(result == BR_OK);
+    require(width == size->width && height == size->height);
+    require(width >= module && height >= 1);
+}
+
+void fuzzShortName(FuzzedDataProvider& input) {
+    const std::int32_t index = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 12) : input.ConsumeIntegral<std::int32_t>();
+    checkTextOutput(
+        input, [&](char* out, std::int32_t size) { return br_symbology_short_name(index, out, size); },
+        {BR_ERROR_BAD_INDEX});
+    require((br_symbology_short_name(index, nullptr, 0) == BR_ERROR_BAD_INDEX) == !barcode::isCatalogued(index));
+}
+
+// The kind, position and reason the core gives, into a buffer of any stated size.
+void fuzzTextProblem(FuzzedDataProvider& input) {
+    const std::string text = input.ConsumeRandomLengthString(maxTextLength);
+    const std::int32_t symbology = input.ConsumeIntegralInRange(-2, 12);
+    const bool nullText = input.ConsumeIntegralInRange(0, 15) == 0;
+    const bool nullPosition = input.ConsumeIntegralInRange(0, 15) == 0;
+    const bool nullOut = input.ConsumeIntegralInRange(0, 7) == 0;
+    const std::int32_t outSize = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, BR_TEXT_PROBLEM_SIZE + 2)
+                                                     : input.ConsumeIntegral<std::int32_t>();
+    const char* pointer = nullText ? nullptr : text.data();
+    const std::int32_t length = lengthFor(input, text);
+    if (!nullOut && outSize > BR_TEXT_PROBLEM_SIZE + 2) {
+        return;  // the buffer would have to be as large as stated
+    }
+    const std::size_t real = !nullOut && outSize > 0 ? static_cast<std::size_t>(outSize) : 0;
+    MarkedBuffer out(real, 0);
+    const std::vector<unsigned char> before = out.all();
+    std::int32_t position = -5;
+
+    const std::int32_t result = br_text_problem(pointer, length, symbology, nullPosition ? nullptr : &position,
+                                                nullOut ? nullptr : reinterpret_cast<char*>(out.data()), outSize);
+    require(out.guardsIntact());
+    std::vector<std::int32_t> errors = textErrors(pointer, length);
+    if (nullPosition || (nullOut && outSize > 0)) {
+        errors.push_back(BR_ERROR_NULL_POINTER);
+    }
+    if (outSize < 0) {
+        errors.push_back(BR_ERROR_NEGATIVE_SIZE);
+    }
+    const std::string given = pointer == nullptr ? std::string() : text;
+    const std::optional<barcode::TextProblem> problem = barcode::findTextProblem(given, symbology);
+    const std::string reason = problem ? barcode::describeTextProblem(*problem) : std::string();
+    require(reason.size() < BR_TEXT_PROBLEM_SIZE);
+    if (errors.empty() && !nullOut && reason.size() >= real) {
+        errors.push_back(BR_ERROR_BUFFER_TOO_SMALL);
+    }
+    if (!errors.empty()) {
+        require(isError(result, errors));
+        require(position == -5);
+        require(out.all() == before);
+        return;
+    }
+    require((result == BR_TEXT_VALID) == !problem.has_value());
+    require(br_is_valid_text(pointer, length, symbology) == (problem ? 0 : 1));
+    require(position == (problem && problem->kind == barcode::TextProblemKind::BadCharacter
+                             ? static_cast<std::int32_t>(problem->position)
+                             : 0));
+    if (!nullOut) {
+        require(std::memcmp(out.data(), reason.c_str(), reason.size() + 1) == 0);
+    }
+}
+
+// Both buffers of any stated size: the encoder's data and printed characters, each
+// whole or, when either does not fit, neither.
+void fuzzEncodedData(FuzzedDataProvider& input, const br_renderer* renderer) {
+    const std::string text = input.ConsumeRandomLengthString(maxTextLength);
+    const std::int32_t symbology = input.ConsumeIntegralInRange(-2, 12);
+    const bool nullText = input.ConsumeIntegralInRange(0, 15) == 0;
+    const char* pointer = nullText ? nullptr : text.data();
+    const std::int32_t length = lengthFor(input, text);
+    const std::string given = pointer == nullptr ? std::string() : text;
+    const std::optional<barcode::EncodedSymbol> encoded =
+        std::make_unique<const barcode::BarcodeRenderer>()->encodedSymbol(symbology, given);
+    const std::size_t dataLength = encoded ? encoded->data.size() : 0;
+    const std::size_t printedLength = encoded ? encoded->printed.size() : 0;
+    if (encoded) {
+        require(encoded->printed.find('\0') == std::string::npos);
+    }
+
+    struct Output {
+        bool null;
+        std::int32_t size;
+    };
+    const auto outputFor = [&](std::size_t textLength) {
+        const auto longest = static_cast<std::int32_t>(textLength) + 2;
+        const Output o{input.ConsumeIntegralInRange(0, 3) == 0,
+                       input.ConsumeBool() ? input.ConsumeIntegralInRange(-1, longest) : input.ConsumeIntegral<std::int32_t>()};
+        return o;
+    };
+    const Output dataOut = outputFor(dataLength);
+    const Output printedOut = outputFor(printedLength);
+    const auto limit = static_cast<std::int32_t>(std::max(dataLength, printedLength)) + 2;
+    if ((!dataOut.null && dataOut.size > limit) || (!printedOut.null && printedOut.size > limit)) {
+        return;  // a buffer would have to be as large as stated
+    }
+    const auto realSize = [](const Output& o) { return !o.null && o.size > 0 ? static_cast<std::size_t>(o.size) : 0; };
+    MarkedBuffer data(realSize(dataOut), 0);
+    MarkedBuffer printed(realSize(printedOut), 0);
+    const std::vector<unsigned char> dataBefore = data.all();
+    const std::vector<unsigned char> printedBefore = printed.all();
+
+    const std::int32_t result =
+        br_encoded_data(renderer, symbology, pointer, length, dataOut.null ? nullptr : reinterpret_cast<char*>(data.data()),
+                        dataOut.size, printedOut.null ? nullptr : reinterpret_cast<char*>(printed.data()), printedOut.size);
+    require(data.guardsIntact() && printed.guardsIntact());
+
+    std::vector<std::int32_t> errors = textErrors(pointer, length);
+    for (const Output& o : {dataOut, printedOut}) {
+        if (o.size < 0) {
+            errors.push_back(BR_ERROR_NEGATIVE_SIZE);
+        } else if (o.null && o.size > 0) {
+            errors.push_back(BR_ERROR_NULL_POINTER);
+        }
+    }
+    if (!barcode::isCatalogued(symbology)) {
+        errors.push_back(BR_ERROR_BAD_INDEX);
+    }
+    const bool wantData = !dataOut.null || dataOut.size != 0;
+    const bool wantPrinted = !printedOut.null || printedOut.size != 0;
+    if (errors.empty()) {
+        if (!encoded) {
+            errors.push_back(BR_ERROR_NO_SYMBOL);
+        } else if ((wantData && dataLength >= realSize(dataOut)) || (wantPrinted && printedLength >= realSize(printedOut))) {
+            errors.push_back(BR_ERROR_BUFFER_TOO_SMALL);
+        }
+    }
+    if (!errors.empty()) {
+        require(isError(result, errors));
+        require(data.all() == dataBefore && printed.all() == printedBefore);
+        return;
+    }
+    if (!wantData && !wantPrinted) {
+        require(result == static_cast<std::int32_t>(std::max(dataLength, printedLength)));
+        return;
+    }
+    require(result == static_cast<std::int32_t>(dataLength));
+    if (wantData) {
+        require(std::memcmp(data.data(), encoded->data.data(), dataLength) == 0 && data.data()[dataLength] == '\0');
+    }
+    if (wantPrinted) {
+        require(std::memcmp(printed.data(), encoded->printed.c_str(), printedLength + 1) == 0);
+    }
+}
+
+void fuzzTextFace(FuzzedDataProvider& input) {
+    const barcode::FaceReport face = barcode::reportFace(barcode::fontFace);
+    const bool nullKind = input.ConsumeIntegralInRange(0, 7) == 0;
+    std::int32_t kind = -5;
+    checkTextOutput(
+        input, [&](char* out, std::int32_t size) { return br_text_face(out, size, nullKind ? nullptr : &kind); },
+        {BR_ERROR_NULL_POINTER});
+    require(nullKind ? kind == -5 : (kind == -5 || kind == (face.kind == barcode::FaceReport::Kind::None ? BR_FACE_NONE
+                                                            : face.kind == barcode::FaceReport::Kind::Requested
+                                                                ? BR_FACE_REQUESTED
+                                                                : BR_FACE_FALLBACK)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -270,11 +484,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(br_set_message_handler(countMessage, renderer) == BR_OK);
     for (int call = 0; call < 8 && input.remaining_bytes() > 0; ++call) {
         br_renderer* target = input.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : renderer;
-        switch (input.ConsumeIntegralInRange(0, 4)) {
+        switch (input.ConsumeIntegralInRange(0, 9)) {
             case 0:
             case 1: fuzzDraw(input, target); break;
             case 2: fuzzCatalogue(input, target); break;
             case 3: fuzzTextRules(input); break;
+            case 4: fuzzSymbolSize(input); break;
+            case 5: fuzzShortName(input); break;
+            case 6: fuzzTextProblem(input); break;
+            case 7: fuzzEncodedData(input, target); break;
+            case 8: fuzzTextFace(input); break;
             default:
                 require(br_symbology_count(target) == (target == nullptr ? BR_ERROR_NULL_POINTER : 11));
                 checkTextOutput(
@@ -283,6 +502,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
     }
+    require(std::strcmp(br_version(), BARCODERENDER_VERSION_STRING) == 0);
     br_renderer_destroy(renderer);
     br_renderer_destroy(nullptr);
     return 0;

@@ -117,7 +117,10 @@ std::int32_t writeOutput(std::string_view text, char* out, std::int32_t outSize)
     if (length >= outSize) {
         return BR_ERROR_BUFFER_TOO_SMALL;
     }
-    std::memcpy(out, text.data(), text.size());
+    // An empty text may have no data at all, which memcpy must not be given.
+    if (!text.empty()) {
+        std::memcpy(out, text.data(), text.size());
+    }
     out[length] = '\0';
     return length;
 }

@@ -1,22 +1,21 @@
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "renderer/BarcodeRenderer.h"
-#include "symbologies/SelectedFont.h"
-#include "symbologies/SymbolArea.h"
-#include "symbologies/widthratio/WidthRatioLayout.h"
-#include "catalogue/SymbologyRecord.h"
-#include "symbologies/widthratio/Interleaved2of5Patterns.h"
 #include "catalogue/Characters.h"
+#include "catalogue/SymbologyRecord.h"
+#include "renderer/BarcodeRenderer.h"
+#include "symbologies/SymbolArea.h"
+#include "symbologies/widthratio/Interleaved2of5Patterns.h"
+#include "symbologies/widthratio/WidthRatioDrawing.h"
 
 namespace barcode {
 namespace {
 
-// Layout of a symbol of `digits` digits in area, or module 0 when it does not fit.
-WidthRatioLayout layoutFor(std::size_t digits, const Rect& area) {
-    const std::int64_t modules = symbologyRecord(Symbology::Interleaved2of5).drawingModules.modulesFor(digits);
+// Font 6 x 4 modules, the digits directly under the bars.
+WidthRatioLayout interleaved2of5Layout(const Rect& area, std::int64_t modules) {
     const std::optional<SymbolArea> symbol = symbolArea(area, modules);
     if (!symbol) {
         return {};
@@ -56,6 +55,9 @@ std::string encodedDigits(std::string_view text) {
     return digits;
 }
 
+// The second digit of a pair is printed under the pair's second half.
+constexpr std::int64_t secondDigitModules = 7;
+
 }  // namespace
 
 // Selectors and digits other than a single digit 0 to 9 leave out empty: the encoder
@@ -72,62 +74,33 @@ EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) cons
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     encoded.data = encodedDigits(text);
-    encoded.printed = encoded.data;
-    const auto element = [&](bool bar, bool wide) { encoded.modules.append(wide ? 2 : 1, bar ? '1' : '0'); };
+    widthratio::ElementWriter writer(
+        encoded, symbologyRecord(Symbology::Interleaved2of5).drawingModules.modulesFor(text.size()),
+        encoded.data.size());
+    const auto element = [&](bool bar, bool wide) { writer.append(bar, wide ? 2 : 1); };
     element(true, false), element(false, false), element(true, false), element(false, false);
+    // The first digit of a pair sets the widths of the bars, the second those of the
+    // spaces between them.
     std::string barWidths;
     std::string spaceWidths;
     for (std::size_t i = 0; i + 1 < encoded.data.size(); i += 2) {
+        const std::int64_t start = writer.modulesSoFar();
         interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(encoded.data[i]), barWidths);
         interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(encoded.data[i + 1]), spaceWidths);
         for (std::size_t j = 0; j < barWidths.size(); ++j) {
-            element(true, barWidths[j] != '0');
+            element(true, barWidths.compare(j, 1, wideElementMark) == 0);
             element(false, spaceWidths.compare(j, 1, wideElementMark) == 0);
         }
+        writer.print(encoded.data[i], 2 * start);
+        writer.print(encoded.data[i + 1], 2 * (start + secondDigitModules));
     }
     element(true, true), element(false, false), element(true, false);
     return encoded;
 }
 
 void BarcodeRenderer::drawInterleaved2of5() {
-    const std::string digits = encodedDigits(settings.text);
-    const WidthRatioLayout layout = layoutFor(digits.size(), area);
-    if (layout.module < 1) {
-        return;
-    }
-    const std::int32_t m = layout.module;
-    const ColorRef color = settings.barColor;
-    const auto bar = [&](std::int32_t x, std::int32_t width) {
-        surface->fillRect(x, layout.barTop, width, layout.barHeight, color);
-    };
-
-    const SelectedFont font(*surface, layout.fontHeight, layout.fontWidth, color);
-
-    std::int32_t x = layout.left;
-    bar(x, m);
-    bar(x + 2 * m, m);
-    x += 4 * m;
-
-    // The first digit of a pair sets the widths of the bars, the second those of the
-    // spaces between them.
-    const std::string_view digitText = digits;
-    std::string barWidths;
-    std::string spaceWidths;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(digits[i]), barWidths);
-        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(digits[i + 1]), spaceWidths);
-        for (std::size_t j = 0; j < barWidths.size(); ++j) {
-            const std::int32_t barWidth = barWidths[j] == '0' ? m : 2 * m;
-            bar(x, barWidth);
-            x += barWidth;
-            x += spaceWidths.compare(j, 1, wideElementMark) == 0 ? 2 * m : m;
-        }
-        surface->drawText(x - 14 * m, layout.textTop, digitText.substr(i, 1));
-        surface->drawText(x - 7 * m, layout.textTop, digitText.substr(i + 1, 1));
-    }
-
-    bar(x, 2 * m);
-    bar(x + 3 * m, m);
+    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Interleaved2of5),
+                               settings.text.size(), encodeInterleaved2of5(settings.text), interleaved2of5Layout);
 }
 
 }  // namespace barcode

@@ -1,0 +1,96 @@
+#include "symbologies/widthratio/WidthRatioDrawing.h"
+
+#include <optional>
+#include <string_view>
+
+#include "symbologies/SelectedFont.h"
+#include "symbologies/SymbolArea.h"
+
+namespace barcode::widthratio {
+
+ElementWriter::ElementWriter(EncodedSymbol& symbol, std::int64_t expectedModules, std::size_t expectedPrinted)
+    : symbol_(symbol) {
+    symbol_.modules.reserve(static_cast<std::size_t>(expectedModules > 0 ? expectedModules : 0));
+    symbol_.printed.reserve(expectedPrinted);
+    symbol_.printedPlaces.reserve(expectedPrinted);
+}
+
+void ElementWriter::append(bool bar, std::int32_t modules) {
+    symbol_.modules.append(static_cast<std::size_t>(modules), bar ? '1' : '0');
+}
+
+// A character stands under its own symbol character, so both steps from the one before
+// stay within a few symbol characters' width.
+void ElementWriter::print(char c, std::int64_t cellHalfModules) {
+    const std::int64_t due = modulesSoFar();
+    symbol_.printed.push_back(c);
+    symbol_.printedPlaces.push_back(
+        {static_cast<std::int32_t>(due - lastDue_), static_cast<std::int32_t>(cellHalfModules - lastCell_)});
+    lastDue_ = due;
+    lastCell_ = cellHalfModules;
+}
+
+WidthRatioLayout code39StyleLayout(const Rect& area, std::int64_t modules) {
+    const std::optional<SymbolArea> symbol = symbolArea(area, modules);
+    if (!symbol) {
+        return {};
+    }
+    const auto [width, height, module] = *symbol;
+    const std::int64_t fontHeight = 77 * module / 7;
+    if (height < 2 * fontHeight) {
+        return {};
+    }
+    WidthRatioLayout layout;
+    layout.module = static_cast<std::int32_t>(module);
+    layout.fontHeight = static_cast<std::int32_t>(fontHeight);
+    layout.fontWidth = static_cast<std::int32_t>(7 * module);
+    layout.left = static_cast<std::int32_t>(area.left + (width - modules * module) / 2);
+    layout.barTop = static_cast<std::int32_t>(area.top + height / 10);
+    layout.barHeight = static_cast<std::int32_t>(9 * height / 10 - 13 * fontHeight / 11);
+    layout.textTop = static_cast<std::int32_t>(area.bottom - 10 * fontHeight / 9);
+    return layout;
+}
+
+void drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
+                    std::size_t textLength, const EncodedSymbol& symbol, LayoutFunction layoutFor) {
+    const WidthRatioLayout layout = layoutFor(area, record.drawingModules.modulesFor(textLength));
+    if (layout.module < 1) {
+        return;
+    }
+    const std::int64_t m = layout.module;
+    const std::string_view modules = symbol.modules;
+    const std::string_view printed = symbol.printed;
+    const SelectedFont font(surface, layout.fontHeight, layout.fontWidth, color);
+
+    // Every place lies inside the area, so each fits 32 bits; the products that lead
+    // there need 64.
+    std::size_t next = 0;
+    std::int64_t due = 0;
+    std::int64_t cell = 0;
+    const auto printUpTo = [&](std::int64_t modulesDrawn) {
+        for (; next < symbol.printedPlaces.size() && due + symbol.printedPlaces[next].modules <= modulesDrawn; ++next) {
+            due += symbol.printedPlaces[next].modules;
+            cell += symbol.printedPlaces[next].halfModules;
+            surface.drawText(static_cast<std::int32_t>(layout.left + cell * m / 2), layout.textTop,
+                             printed.substr(next, 1));
+        }
+    };
+    printUpTo(0);
+    // Each run of equal modules is one bar or one space.
+    for (std::size_t start = 0; start < modules.size();) {
+        const bool bar = modules[start] == '1';
+        std::size_t end = start + 1;
+        while (end < modules.size() && (modules[end] == '1') == bar) {
+            ++end;
+        }
+        if (bar) {
+            surface.fillRect(static_cast<std::int32_t>(layout.left + static_cast<std::int64_t>(start) * m),
+                             layout.barTop, static_cast<std::int32_t>(static_cast<std::int64_t>(end - start) * m),
+                             layout.barHeight, color);
+        }
+        printUpTo(static_cast<std::int64_t>(end));
+        start = end;
+    }
+}
+
+}  // namespace barcode::widthratio

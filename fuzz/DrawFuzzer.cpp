@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/RasterImage.h"
 #include "surface/raster/RasterSurface.h"
@@ -74,7 +75,11 @@ BarcodeSettings settingsFrom(FuzzedDataProvider& input) {
     return settings;
 }
 
-bool drawsSymbol(std::int32_t symbology) { return symbology >= 0 && symbology <= 6; }
+// Catalogued with a symbol to draw, which is what a short name stands for.
+bool drawsSymbol(std::int32_t symbology) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    return record != nullptr && !record->shortName.empty();
+}
 bool catalogued(std::int32_t symbology) { return symbology >= 0 && symbology <= 10; }
 
 std::int64_t magnitude(std::int64_t value) { return value < 0 ? -value : value; }

@@ -161,7 +161,6 @@ TEST_F(CliTest, BadInputFailsWithOneLineAndLeavesNoFile) {
         {{"-s", "upca", "-o", at("x.png")}, "missing -t"},
         {{"-s", "upca", "-t", "1"}, "missing -o"},
         {{"-s", "7", "-t", "1", "-o", at("x.png")}, "has no symbol"},
-        {{"-s", "10", "-t", "1", "-o", at("x.png")}, "has no symbol"},
         {{"-s", "upca", "-t", "12345678901", "-o", at("missing/x.png")}, "No such file or directory"},
         {{"-s", "upca", "-t", "12345678901", "-o", folder_.path().string()}, "cannot write"},
         {{"-s", "itf", "-t", std::string(100'000, '1'), "-o", at("x.png")}, "larger than"},
@@ -183,7 +182,7 @@ TEST_F(CliTest, ListShowsTheWholeCatalogue) {
     const std::string firstLine = run.out.substr(0, run.out.find('\n'));
     EXPECT_NE(firstLine.find("upca"), std::string::npos) << firstLine;
     EXPECT_NE(firstLine.find("UPC-A"), std::string::npos) << firstLine;
-    for (const auto name : {"upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed"}) {
+    for (const auto name : {"upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed", "code11", "codabar", "msi"}) {
         EXPECT_NE(run.out.find(std::string(" ") + name + " "), std::string::npos) << name;
     }
 }

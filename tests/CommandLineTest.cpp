@@ -219,7 +219,7 @@ TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
 TEST(CommandLineTest, ShortNamesCoverExactlyTheSymbologiesWithASymbol) {
     for (std::int32_t symbology = -1; symbology <= kSymbologyCount; ++symbology) {
         SCOPED_TRACE(symbology);
-        const bool drawable = symbology >= 0 && symbology <= 6;
+        const bool drawable = symbology >= 0 && symbology <= 10 && symbology != 7;
         EXPECT_EQ(hasSymbol(symbology), drawable);
         if (drawable) {
             const auto parsed = parse({"-s", shortSymbologyName(symbology), "-t", "1", "-o", "a.png"});

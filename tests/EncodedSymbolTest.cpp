@@ -36,6 +36,13 @@ TEST(EncodedSymbol, DataIsWhatAScannerWouldRead) {
         {Symbology::Interleaved2of5, "12a4", "1204", "1204"},
         {Symbology::Code39, "Code-39 +$/%.", "CODE-39 +$/%.", "*CODE-39 +$/%.*"},
         {Symbology::Code39, "a,b\x80", "A0B0", "*A0B0*"},
+        {Symbology::Symbology8, "12a-4", "120-4", "120-4"},
+        {Symbology::Symbology9, "a12b", "A12B", "A12B"},
+        {Symbology::Symbology9, "123", "A123B", "A123B"},
+        {Symbology::Symbology9, "A1C2", "A0102B", "A0102B"},
+        {Symbology::Symbology10, "1234", "12344", "12344"},
+        {Symbology::Symbology10, "12a", "1206", "1206"},
+        {Symbology::Symbology10, "", "", ""},
     };
     const BarcodeRenderer renderer;
     for (const DataCase& c : cases) {
@@ -49,7 +56,7 @@ TEST(EncodedSymbol, DataIsWhatAScannerWouldRead) {
 
 TEST(EncodedSymbol, SymbologiesWithoutASymbolEncodeNothing) {
     const BarcodeRenderer renderer;
-    for (const std::int32_t symbology : {7, 8, 9, 10, 11, -1}) {
+    for (const std::int32_t symbology : {7, 11, -1}) {
         EXPECT_FALSE(renderer.encodedSymbol(symbology, "123")) << symbology;
     }
 }
@@ -62,6 +69,8 @@ TEST(EncodedSymbol, AgreesWithWhatTheRendererDraws) {
         {Symbology::Ean13, "40063813339x"}, {Symbology::Ean8, "9638507"},
         {Symbology::Interleaved2of5, "12345"}, {Symbology::Code39, "Ab-1,"},
         {Symbology::PrefixedEan13, "1234"},
+        {Symbology::Symbology8, "12-3x"}, {Symbology::Symbology9, "a1$c"},
+        {Symbology::Symbology10, "80523"},
     };
     for (const auto& [symbology, text] : cases) {
         SCOPED_TRACE(std::string(text));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
 #include "support/HostileInputs.h"
 #include "support/WrittenBackText.h"
@@ -13,7 +14,11 @@
 namespace barcode::testing {
 namespace {
 
-bool drawsSymbol(std::int32_t symbology) { return symbology >= 0 && symbology <= 6; }
+// Catalogued with a symbol to draw, which is what a short name stands for.
+bool drawsSymbol(std::int32_t symbology) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    return record != nullptr && !record->shortName.empty();
+}
 
 std::int64_t extent(std::int32_t from, std::int32_t to) {
     const std::int64_t size = std::int64_t{to} - from;
@@ -115,6 +120,9 @@ std::vector<DirectCall> directCalls() {
         {"Interleaved2of5", 4, &BarcodeRenderer::drawInterleaved2of5},
         {"Code39", 5, &BarcodeRenderer::drawCode39},
         {"PrefixedEan13", 6, &BarcodeRenderer::drawPrefixedEan13},
+        {"Code11", 8, &BarcodeRenderer::drawSymbology8},
+        {"Codabar", 9, &BarcodeRenderer::drawSymbology9},
+        {"Msi", 10, &BarcodeRenderer::drawSymbology10},
     };
     struct Area {
         std::string name;

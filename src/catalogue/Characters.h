@@ -24,6 +24,18 @@ constexpr bool isLowerLetter(char c) noexcept {
 }
 constexpr int digitValue(char c) noexcept { return c - '0'; }
 
+// Codabar's start and stop characters: A, B, C and D, of either case.
+constexpr bool isCodabarStartStop(char c) noexcept {
+    const auto s = static_cast<signed char>(c);
+    return (s >= 'A' && s <= 'D') || (s >= 'a' && s <= 'd');
+}
+
+// A Codabar text that begins and ends with a start or stop character carries its own;
+// any other is given them by the encoder.
+constexpr bool carriesCodabarStartStop(std::string_view text) noexcept {
+    return text.size() >= 2 && isCodabarStartStop(text.front()) && isCodabarStartStop(text.back());
+}
+
 // The first `length` characters of text followed by pad, with every non-digit replaced
 // by digitFiller. pad must hold at least `length` characters.
 inline std::string paddedDigits(std::string_view text, std::string_view pad, std::size_t length) {

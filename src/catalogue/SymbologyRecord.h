@@ -17,6 +17,8 @@ enum class CharacterSet {
     Any,     // every byte
     Digits,  // "0" to "9"
     Code39,  // digits, letters of either case, space and $ % * + - . /
+    Code11,  // digits and -
+    Codabar, // digits, - $ : / . + and the start and stop characters A B C D of either case
 };
 
 // How incrementText advances a text of the symbology.
@@ -24,6 +26,7 @@ enum class NumberingRule {
     FixedDigits,   // completed, cut to the data length and cleaned, then counted in that width
     AfterPrefix,   // as FixedDigits over the digits after the fixed prefix, which stays
     LabelPrinter,  // the trailing digit run is advanced, or a number appended; step 0 keeps it
+    CounterBeforeStop,  // as LabelPrinter, but before the stop character of a text that carries its own
 };
 
 // A width in modules that grows with the text: perCharacter × n + constant, where n is
@@ -51,6 +54,29 @@ struct LinearWidth {
             n += n % 2;
         }
         return perCharacter * n + constant;
+    }
+};
+
+// Modules across an encoder's drawing (human-readable text and margins it carries
+// included), which is what it divides the area's width by: atLeast for the text's
+// length, or the symbol's own count where that is larger. Only a symbology whose
+// characters differ in width and which may add characters of its own (Codabar) ever
+// has a larger symbol; atMost then bounds what any text of a given length takes, for
+// sizing a drawing before its text is encoded.
+struct DrawingWidth {
+    LinearWidth atLeast;
+    std::optional<LinearWidth> atMost = std::nullopt;  // none: never more than atLeast
+
+    // The most a drawing of a text of textLength characters takes.
+    [[nodiscard]] constexpr std::int64_t modulesFor(std::size_t textLength) const noexcept {
+        return (atMost ? *atMost : atLeast).modulesFor(textLength);
+    }
+    // What the drawing of one symbol of symbolModules modules for such a text takes.
+    [[nodiscard]] constexpr std::int64_t modulesFor(std::size_t textLength, std::size_t symbolModules) const noexcept {
+        const std::int64_t least = atLeast.modulesFor(textLength);
+        constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+        const std::int64_t symbol = static_cast<std::int64_t>(symbolModules < largest ? symbolModules : largest);
+        return symbol > least ? symbol : least;
     }
 };
 
@@ -85,7 +111,7 @@ struct SymbologyRecord {
 
     // Modules across the encoder's drawing (human-readable text and margins it carries
     // included), which is what it divides the area's width by.
-    LinearWidth drawingModules;
+    DrawingWidth drawingModules;
     std::optional<MinimumSizeRule> minimumSize;
     std::int32_t drawnMarginModules = 0;  // background the drawing leaves on each side
 
@@ -126,8 +152,8 @@ constexpr SymbologyRecord eanUpc(Symbology symbology, std::string_view displayNa
     record.textRuleApplies = true;
     record.fixedPrefix = prefix;
     record.numbering = NumberingRule::FixedDigits;
-    record.drawingModules = LinearWidth{0, 0, modules};
-    record.minimumSize = MinimumSizeRule{record.drawingModules, 18};
+    record.drawingModules = DrawingWidth{LinearWidth{0, 0, modules}};
+    record.minimumSize = MinimumSizeRule{record.drawingModules.atLeast, 18};
     record.drawnMarginModules = eanUpcDrawnMargin;
     record.preferredHeightModules = heightModules;
     record.quietZones = quietZones;
@@ -136,15 +162,27 @@ constexpr SymbologyRecord eanUpc(Symbology symbology, std::string_view displayNa
 
 constexpr SymbologyRecord widthRatio(Symbology symbology, std::string_view displayName, std::string_view shortName,
                                      std::array<std::string_view, 4> aliases, std::string_view sample,
-                                     CharacterSet characters, LinearWidth modules, std::int64_t heightFactor,
+                                     CharacterSet characters, DrawingWidth modules, std::int64_t heightFactor,
                                      QuietZones quietZones) {
     SymbologyRecord record = named(symbology, displayName, shortName, aliases, sample);
     record.characters = characters;
     record.textRuleApplies = true;
     record.drawingModules = modules;
-    record.minimumSize = MinimumSizeRule{modules, heightFactor};
+    record.minimumSize = MinimumSizeRule{modules.atLeast, heightFactor};
     record.preferredHeightModules = 50;
     record.quietZones = quietZones;
+    return record;
+}
+
+// Symbologies 8 to 10 draw any text they are given, so no text rule holds them to
+// their character set.
+constexpr SymbologyRecord anyTextWidthRatio(Symbology symbology, std::string_view displayName,
+                                            std::string_view shortName, std::array<std::string_view, 4> aliases,
+                                            std::string_view sample, CharacterSet characters, DrawingWidth modules,
+                                            QuietZones quietZones) {
+    SymbologyRecord record =
+        widthRatio(symbology, displayName, shortName, aliases, sample, characters, modules, 22, quietZones);
+    record.textRuleApplies = false;
     return record;
 }
 
@@ -167,20 +205,28 @@ inline constexpr std::array<SymbologyRecord, kSymbologyCount> symbologyRecords =
                76, {11, 7}),
         eanUpc(Symbology::Ean8, "EAN-8", "ean8", {"ean-8"}, sevenDigitSample, 7, shortPad, 81, 65, {7, 7}),
         widthRatio(Symbology::Interleaved2of5, "Interleaved 2 of 5", "itf", {"i2of5", "i25", "interleaved2of5"},
-                   "1234567890", CharacterSet::Digits, LinearWidth{7, 0, 8, true}, 12, {10, 10}),
+                   "1234567890", CharacterSet::Digits, {LinearWidth{7, 0, 8, true}}, 12, {10, 10}),
         widthRatio(Symbology::Code39, "Code 39", "code39", {"code-39", "c39"}, "CODE 39", CharacterSet::Code39,
-                   LinearWidth{13, 2, -1}, 22, {10, 10}),
+                   {LinearWidth{13, 2, -1}}, 22, {10, 10}),
         eanUpc(Symbology::PrefixedEan13, "EAN-13 in-store", "ean13-prefixed", {"ean13prefixed", "in-store"},
                "201234567890", 12, longPad, 109, 76, {11, 7}, ean13Prefix),
         placeholder(Symbology::Symbology7, "Symbology 7", "SAMPLE7", std::nullopt),
-        placeholder(Symbology::Symbology8, "Symbology 8", "SAMPLE8", MinimumSizeRule{{8, 2, -1}, 22}),
-        placeholder(Symbology::Symbology9, "Symbology 9", "SAMPLE9", MinimumSizeRule{{11, 0, -1}, 22}),
-        placeholder(Symbology::Symbology10, "Symbology 10", "SAMPLE10", MinimumSizeRule{{12, 2, -5}, 22}),
+        anyTextWidthRatio(Symbology::Symbology8, "Code 11", "code11", {"code-11", "c11", "usd-8"}, "0123-4567",
+                          CharacterSet::Code11, {LinearWidth{8, 2, -1}}, {10, 10}),
+        // Codabar characters are 9 or 10 modules wide, so a text of L characters takes at
+        // most 11 L - 1 modules with its own start and stop, 11 (L + 2) - 1 with the two
+        // the encoder adds.
+        anyTextWidthRatio(Symbology::Symbology9, "Codabar", "codabar", {"nw-7", "usd-4", "monarch"}, "A40156B",
+                          CharacterSet::Codabar, {LinearWidth{11, 0, -1}, LinearWidth{11, 2, -1}}, {10, 10}),
+        anyTextWidthRatio(Symbology::Symbology10, "MSI", "msi", {"msi-plessey", "modified-plessey"}, "80523",
+                          CharacterSet::Digits, {LinearWidth{12, 2, -5}}, {12, 12}),
     };
     // UPC-A alone counts its series with a pad text of its own.
     records[0].numberingPad = elevenPad;
     // A prefixed series counts on after its prefix, so it never leaves the prefix's range.
     records[6].numbering = NumberingRule::AfterPrefix;
+    // A Codabar text that carries its own start and stop counts the digits inside them.
+    records[9].numbering = NumberingRule::CounterBeforeStop;
     return records;
 }();
 

@@ -85,6 +85,9 @@ private:
     [[nodiscard]] EncodedSymbol encodePrefixedEan13(std::string_view text) const;
     [[nodiscard]] EncodedSymbol encodeInterleaved2of5(std::string_view text) const;
     [[nodiscard]] EncodedSymbol encodeCode39(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodeCode11(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodeCodabar(std::string_view text) const;
+    [[nodiscard]] EncodedSymbol encodeMsi(std::string_view text) const;
 
     void resetHostState();
     void resetHostStrings();

@@ -2,11 +2,8 @@
 
 namespace barcode {
 
-// Symbologies 7 to 10 hold their places in the numbering, the catalogue and the
-// minimum-size rules, but no symbol is defined for them, so their encoders draw nothing.
+// Symbology 7 holds its place in the numbering and the catalogue, but no symbol is
+// defined for it, so its encoder draws nothing.
 void BarcodeRenderer::drawSymbology7() {}
-void BarcodeRenderer::drawSymbology8() {}
-void BarcodeRenderer::drawSymbology9() {}
-void BarcodeRenderer::drawSymbology10() {}
 
 }  // namespace barcode

@@ -133,11 +133,19 @@ std::string incrementText(std::string text, std::uint32_t step, std::int32_t sym
         case NumberingRule::AfterPrefix:
             return incrementAfterPrefix(text, step, *record);
         case NumberingRule::LabelPrinter:
+        case NumberingRule::CounterBeforeStop:
             break;
     }
     // A step of 0 names the same label again, never a longer text.
     if (step == 0) {
         return text;
+    }
+    if (rule == NumberingRule::CounterBeforeStop && carriesCodabarStartStop(text)) {
+        const char stop = text.back();
+        text.pop_back();
+        std::string counted = incrementTrailingCounter(std::move(text), step);
+        counted.push_back(stop);
+        return counted;
     }
     return incrementTrailingCounter(std::move(text), step);
 }

@@ -16,12 +16,19 @@ constexpr bool isCode39Character(char c) noexcept {
            code39Symbols.find(c) != std::string_view::npos;
 }
 
+// Codabar's data characters besides digits; like the Code 39 symbols all below 0x80.
+constexpr std::string_view codabarSymbols = "-$:/.+";
+
 constexpr bool belongsTo(CharacterSet set, char c) noexcept {
     switch (set) {
         case CharacterSet::Digits:
             return isDigit(c);
         case CharacterSet::Code39:
             return isCode39Character(c);
+        case CharacterSet::Code11:
+            return isDigit(c) || c == '-';
+        case CharacterSet::Codabar:
+            return isDigit(c) || isCodabarStartStop(c) || codabarSymbols.find(c) != std::string_view::npos;
         case CharacterSet::Any:
             return true;
     }
@@ -53,6 +60,10 @@ std::string_view characterNoun(CharacterSet set) noexcept {
             return "a digit";
         case CharacterSet::Code39:
             return "a Code 39 character";
+        case CharacterSet::Code11:
+            return "a Code 11 character";
+        case CharacterSet::Codabar:
+            return "a Codabar character";
         case CharacterSet::Any:
             break;
     }

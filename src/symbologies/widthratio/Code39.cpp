@@ -7,7 +7,7 @@
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
 #include "symbologies/widthratio/Code39Patterns.h"
-#include "symbologies/widthratio/WidthRatioDrawing.h"
+#include "symbologies/widthratio/WidthRatioSymbol.h"
 
 namespace barcode {
 namespace {
@@ -48,9 +48,7 @@ EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) const {
         }
         const std::int64_t start = writer.modulesSoFar();
         code39Pattern(index, pattern);
-        for (std::size_t j = 0; j < pattern.size(); ++j) {
-            writer.append(j % 2 == 0, pattern[j] == '1' ? 2 : 1);
-        }
+        writer.appendPattern(pattern);
         writer.print(c, 2 * (start + printedOffsetModules));
     }
     encoded.data = encoded.printed.substr(code39StartStop.size(),

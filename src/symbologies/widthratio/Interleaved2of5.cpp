@@ -9,14 +9,14 @@
 #include "renderer/BarcodeRenderer.h"
 #include "symbologies/SymbolArea.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
-#include "symbologies/widthratio/WidthRatioDrawing.h"
+#include "symbologies/widthratio/WidthRatioSymbol.h"
 
 namespace barcode {
 namespace {
 
 // Font 6 x 4 modules, the digits directly under the bars.
-WidthRatioLayout interleaved2of5Layout(const Rect& area, std::int64_t modules) {
-    const std::optional<SymbolArea> symbol = symbolArea(area, modules);
+WidthRatioLayout interleaved2of5Layout(const Rect& area, std::int64_t drawingModules, std::int64_t symbolModules) {
+    const std::optional<SymbolArea> symbol = symbolArea(area, drawingModules);
     if (!symbol) {
         return {};
     }
@@ -31,7 +31,7 @@ WidthRatioLayout interleaved2of5Layout(const Rect& area, std::int64_t modules) {
     layout.module = static_cast<std::int32_t>(module);
     layout.fontHeight = static_cast<std::int32_t>(fontHeight);
     layout.fontWidth = static_cast<std::int32_t>(4 * module);
-    layout.left = static_cast<std::int32_t>(area.left + (width - modules * module) / 2);
+    layout.left = static_cast<std::int32_t>(area.left + (width - symbolModules * module) / 2);
     layout.barTop = static_cast<std::int32_t>(barTop);
     layout.barHeight = static_cast<std::int32_t>(barHeight);
     layout.textTop = static_cast<std::int32_t>(barTop + barHeight);

@@ -1,4 +1,4 @@
-#include "symbologies/widthratio/WidthRatioDrawing.h"
+#include "symbologies/widthratio/WidthRatioSymbol.h"
 
 #include <optional>
 #include <string_view>
@@ -19,6 +19,12 @@ void ElementWriter::append(bool bar, std::int32_t modules) {
     symbol_.modules.append(static_cast<std::size_t>(modules), bar ? '1' : '0');
 }
 
+void ElementWriter::appendPattern(std::string_view elements) {
+    for (std::size_t j = 0; j < elements.size(); ++j) {
+        append(j % 2 == 0, elements[j] == '1' ? 2 : 1);
+    }
+}
+
 // A character stands under its own symbol character, so both steps from the one before
 // stay within a few symbol characters' width.
 void ElementWriter::print(char c, std::int64_t cellHalfModules) {
@@ -30,8 +36,12 @@ void ElementWriter::print(char c, std::int64_t cellHalfModules) {
     lastCell_ = cellHalfModules;
 }
 
-WidthRatioLayout code39StyleLayout(const Rect& area, std::int64_t modules) {
-    const std::optional<SymbolArea> symbol = symbolArea(area, modules);
+void ElementWriter::printCentred(char c, std::int64_t characterStart, std::int64_t cellModules) {
+    print(c, 2 * characterStart + (modulesSoFar() - characterStart) - cellModules);
+}
+
+WidthRatioLayout code39StyleLayout(const Rect& area, std::int64_t drawingModules, std::int64_t symbolModules) {
+    const std::optional<SymbolArea> symbol = symbolArea(area, drawingModules);
     if (!symbol) {
         return {};
     }
@@ -43,8 +53,8 @@ WidthRatioLayout code39StyleLayout(const Rect& area, std::int64_t modules) {
     WidthRatioLayout layout;
     layout.module = static_cast<std::int32_t>(module);
     layout.fontHeight = static_cast<std::int32_t>(fontHeight);
-    layout.fontWidth = static_cast<std::int32_t>(7 * module);
-    layout.left = static_cast<std::int32_t>(area.left + (width - modules * module) / 2);
+    layout.fontWidth = static_cast<std::int32_t>(code39StyleFontModules * module);
+    layout.left = static_cast<std::int32_t>(area.left + (width - symbolModules * module) / 2);
     layout.barTop = static_cast<std::int32_t>(area.top + height / 10);
     layout.barHeight = static_cast<std::int32_t>(9 * height / 10 - 13 * fontHeight / 11);
     layout.textTop = static_cast<std::int32_t>(area.bottom - 10 * fontHeight / 9);
@@ -53,7 +63,9 @@ WidthRatioLayout code39StyleLayout(const Rect& area, std::int64_t modules) {
 
 void drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
                     std::size_t textLength, const EncodedSymbol& symbol, LayoutFunction layoutFor) {
-    const WidthRatioLayout layout = layoutFor(area, record.drawingModules.modulesFor(textLength));
+    const WidthRatioLayout layout =
+        layoutFor(area, record.drawingModules.modulesFor(textLength, symbol.modules.size()),
+                  static_cast<std::int64_t>(symbol.modules.size()));
     if (layout.module < 1) {
         return;
     }

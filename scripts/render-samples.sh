@@ -18,4 +18,7 @@ render -s upce -t 0425261 --size 195x110 -o samples/upce.png
 render -s ean13-prefixed -t 201234567890 --size 327x120 -o samples/ean13-prefixed.png
 render -s itf -t 1234567890 --size 312x90 -o samples/itf.png
 render -s code39 -t "CODE 39" --size 500x100 -o samples/code39.png
+render -s code11 -t 0123-4567 --size 348x120 -o samples/code11.png
+render -s codabar -t A40156B --size 304x120 -o samples/codabar.png
+render -s msi -t 80523 --size 316x120 -o samples/msi.png
 ls -1 samples/*.png

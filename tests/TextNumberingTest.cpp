@@ -121,6 +121,22 @@ INSTANTIATE_TEST_SUITE_P(TrailingCounter, IncrementTextTest, ::testing::Values(
     NumberingCase{4, "1" + std::string(38, '0') + "5", 4294967295u,
                   "1" + std::string(29, '0') + "4294967300"}));
 
+// Code 11 and MSI count as a label printer does; Codabar counts the digits before the
+// stop character of a text that carries its own start and stop.
+INSTANTIATE_TEST_SUITE_P(WidthRatio, IncrementTextTest, ::testing::Values(
+    NumberingCase{9, "A0099B", 1, "A0100B"},
+    NumberingCase{9, "a999d", 1, "a1000d"},
+    NumberingCase{9, "C12-0099D", 4294967295u, "C12-4294967394D"},
+    NumberingCase{9, "A0099B", 0, "A0099B"},
+    NumberingCase{9, "AB", 5, "A5B"},
+    NumberingCase{9, "0099", 1, "0100"},
+    NumberingCase{9, "A0099", 1, "A0100"},
+    NumberingCase{9, "B", 1, "B1"},
+    NumberingCase{5, "A0099B", 1, "A0099B1"},
+    NumberingCase{8, "123-0099", 1, "123-0100"},
+    NumberingCase{10, "0099", 1, "0100"},
+    NumberingCase{10, "999", 1, "1000"}));
+
 // What a fixed-length series must come to: the sum with leading zeros to the data
 // length, or, when longer, the digits after its first.
 std::string expectedFixed(std::uint64_t value, std::uint32_t step, int length) {

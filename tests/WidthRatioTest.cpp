@@ -34,6 +34,9 @@ void drawWith(BarcodeRenderer& renderer, Symbology symbology) {
     switch (symbology) {
         case Symbology::Interleaved2of5: renderer.drawInterleaved2of5(); break;
         case Symbology::Code39: renderer.drawCode39(); break;
+        case Symbology::Symbology8: renderer.drawSymbology8(); break;
+        case Symbology::Symbology9: renderer.drawSymbology9(); break;
+        case Symbology::Symbology10: renderer.drawSymbology10(); break;
         default: FAIL() << "not a width-ratio symbology: " << static_cast<int>(symbology);
     }
 }
@@ -168,7 +171,9 @@ struct GeometryCase {
     std::int32_t symbolModules;
     std::size_t bars;
     std::vector<std::int32_t> textX;  // Code 39: 2 modules right of each character's first
-                                      // bar; Interleaved 2 of 5: under each half of a pair
+                                      // bar; Interleaved 2 of 5: under each half of a pair;
+                                      // the others: a 7-module cell centred under each
+                                      // character's own elements
 };
 
 using WidthRatioGeometry = WidthRatioCases<GeometryCase>;
@@ -187,7 +192,8 @@ TEST_P(WidthRatioGeometry, FontBarsAndTextFollowTheModuleWidth) {
     ASSERT_EQ(bars.size(), c.bars);
     const std::int32_t left = c.area.left + c.leftOffset;
     EXPECT_EQ(bars.front().x, left);
-    EXPECT_EQ(bars.front().width, c.module);
+    // Every symbol but MSI's begins with a narrow bar.
+    EXPECT_EQ(bars.front().width, c.symbology == Symbology::Symbology10 ? 2 * c.module : c.module);
     for (const SurfaceCall& bar : bars) {
         EXPECT_EQ(bar.y, c.barTop);
         EXPECT_EQ(bar.height, c.barHeight);
@@ -220,6 +226,25 @@ const std::vector<GeometryCase> geometryCases = {
     {"EmptyText", Symbology::Interleaved2of5, "", {0, 0, 17, 40}, 2, 12, 8, 4, 20, 24, 0, 8, 4, {}},
     {"OddLength", Symbology::Interleaved2of5, "12345", {0, 0, 103, 30}, 2, 12, 8, 3, 11, 14, 1, 50, 19,
      {9, 23, 37, 51, 65, 79}},
+    // Code 11: 0, 9 and - are 6 modules wide, the other characters 7; the symbol is
+    // centred over the width 8 (L + 2) - 1 gives it.
+    {"ExactMinimum", Symbology::Symbology8, "12", {0, 0, 31, 22}, 1, 11, 7, 2, 6, 10, 0, 31, 12, {8, 16}},
+    {"Large", Symbology::Symbology8, "0123-4567", {0, 0, 400, 120}, 4, 44, 28, 12, 56, 72, 30, 85, 33,
+     {60, 90, 122, 154, 184, 214, 246, 278, 310}},
+    // Codabar: start and stop printed; a text that carries them takes no more than
+    // 11 L - 1 modules, one given them may take more, and then the module width follows
+    // the symbol.
+    {"ExactMinimum", Symbology::Symbology9, "A40156B", {0, 0, 76, 22}, 1, 11, 7, 2, 6, 10, 2, 71, 28,
+     {3, 14, 24, 34, 44, 54, 64}},
+    {"Large", Symbology::Symbology9, "A40156B", {0, 0, 500, 150}, 6, 66, 42, 15, 57, 77, 37, 71, 28,
+     {46, 109, 169, 229, 289, 349, 412}},
+    {"WiderThanItsLengthAsks", Symbology::Symbology9, "12345", {10, 5, 460, 200}, 6, 66, 42, 24, 97, 127, 12, 71,
+     28, {31, 94, 154, 214, 274, 334, 397}},
+    // MSI: 12 modules a digit, the check digit printed after the data.
+    {"ExactMinimum", Symbology::Symbology10, "1234", {0, 0, 67, 22}, 1, 11, 7, 2, 6, 10, 0, 67, 23,
+     {5, 17, 29, 41, 53}},
+    {"Large", Symbology::Symbology10, "80523", {0, 0, 500, 150}, 6, 66, 42, 15, 57, 77, 13, 79, 27,
+     {46, 118, 190, 262, 334, 406}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WidthRatioGeometry, ::testing::ValuesIn(geometryCases), caseName);
@@ -255,7 +280,10 @@ TEST_P(WidthRatioFont, MakesOneFontAndSelectsThePreviousBack) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WidthRatioFont,
                          ::testing::Values(FontCase{"Small", Symbology::Code39, "AB", {0, 0, 51, 22}},
-                                           FontCase{"Small", Symbology::Interleaved2of5, "1234", {0, 0, 36, 12}}),
+                                           FontCase{"Small", Symbology::Interleaved2of5, "1234", {0, 0, 36, 12}},
+                                           FontCase{"Small", Symbology::Symbology8, "12", {0, 0, 31, 22}},
+                                           FontCase{"Small", Symbology::Symbology9, "A1B", {0, 0, 32, 22}},
+                                           FontCase{"Small", Symbology::Symbology10, "1", {0, 0, 31, 22}}),
                          caseName);
 
 // Elements as the standards write them: alternately bar and space from a bar, 'n'
@@ -345,7 +373,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CleaningCase{"LetterBecomesFiller", Symbology::Interleaved2of5, "1A", "10", "10"},
                       CleaningCase{"HighByteBecomesFiller", Symbology::Interleaved2of5, "7\x80", "70", "70"},
                       CleaningCase{"OddWithLetter", Symbology::Interleaved2of5, "12x45", "012045", "012045"},
-                      CleaningCase{"SingleNonDigit", Symbology::Interleaved2of5, "-", "00", "00"}),
+                      CleaningCase{"SingleNonDigit", Symbology::Interleaved2of5, "-", "00", "00"},
+                      CleaningCase{"LetterBecomesFiller", Symbology::Symbology8, "12a4", "1204", "1204"},
+                      CleaningCase{"ControlAndHighBytes", Symbology::Symbology8, "\t-\x80", "0-0", "0-0"},
+                      CleaningCase{"LowerCaseStartStop", Symbology::Symbology9, "c-$:/.+d", "C-$:/.+D", "C-$:/.+D"},
+                      CleaningCase{"GivenStartAndStop", Symbology::Symbology9, "1A2B", "A1020B", "A1020B"},
+                      CleaningCase{"StartStopInsideTheData", Symbology::Symbology9, "A1b2C", "A102C", "A102C"},
+                      CleaningCase{"OutsideTheSet", Symbology::Symbology9, "D1,\x80" "C", "D100C", "D100C"},
+                      CleaningCase{"LetterBecomesFiller", Symbology::Symbology10, "12a4", "1204", "12047"},
+                      CleaningCase{"HighByteBecomesFiller", Symbology::Symbology10, "\xB9", "0", "00"}),
     caseName);
 
 struct TooSmallCase {
@@ -379,7 +415,18 @@ INSTANTIATE_TEST_SUITE_P(
         TooSmallCase{"ReversedArea", Symbology::Interleaved2of5, "1234", {36, 12, 0, 0}},
         TooSmallCase{"LongTextNarrowArea", Symbology::Interleaved2of5, std::string(100001, '7'), {0, 0, 700021, 100}},
         TooSmallCase{"WidthBeyond32Bits", Symbology::Interleaved2of5, "1234", {int32Min, 0, int32Max, 1000}},
-        TooSmallCase{"HeightBeyond32Bits", Symbology::Interleaved2of5, "1234", {0, int32Min, 1000, int32Max}}),
+        TooSmallCase{"HeightBeyond32Bits", Symbology::Interleaved2of5, "1234", {0, int32Min, 1000, int32Max}},
+        TooSmallCase{"OnePixelTooNarrow", Symbology::Symbology8, "12", {0, 0, 30, 22}},
+        TooSmallCase{"OnePixelTooLow", Symbology::Symbology8, "12", {0, 0, 31, 21}},
+        TooSmallCase{"ReversedArea", Symbology::Symbology8, "12", {31, 22, 0, 0}},
+        TooSmallCase{"OnePixelTooNarrow", Symbology::Symbology9, "A1B", {0, 0, 31, 22}},
+        // 51 modules once A and B are added, wider than the 32 of its length's minimum.
+        TooSmallCase{"MinimumOfItsLength", Symbology::Symbology9, "123", {0, 0, 32, 22}},
+        TooSmallCase{"EmptyTooNarrow", Symbology::Symbology9, "", {0, 0, 20, 22}},
+        TooSmallCase{"WidthBeyond32Bits", Symbology::Symbology9, "A1B", {int32Min, 0, int32Max, 1000}},
+        TooSmallCase{"OnePixelTooNarrow", Symbology::Symbology10, "1", {0, 0, 30, 22}},
+        TooSmallCase{"LowForTheModuleWidth", Symbology::Symbology10, "1", {0, 0, 62, 43}},
+        TooSmallCase{"HeightBeyond32Bits", Symbology::Symbology10, "1", {0, int32Min, 1000, int32Max}}),
     caseName);
 
 // The largest area whose extent fits 32 bits: 9 x height, the font's products and the
@@ -434,8 +481,163 @@ INSTANTIATE_TEST_SUITE_P(Cases, WidthRatioLargestArea,
                          ::testing::Values(LargestAreaCase{"OneCharacter", Symbology::Code39, "A", 38, 11, 7, 13, 15,
                                                            false},
                                            LargestAreaCase{"OnePair", Symbology::Interleaved2of5, "12", 22, 6, 4, 8, 9,
-                                                           true}),
+                                                           true},
+                                           LargestAreaCase{"OneCharacter", Symbology::Symbology8, "1", 23, 11, 7, 13, 9,
+                                                           false},
+                                           LargestAreaCase{"StartAndStopAdded", Symbology::Symbology9, "1", 31, 11, 7,
+                                                           13, 12, false},
+                                           LargestAreaCase{"OneDigit", Symbology::Symbology10, "1", 31, 11, 7, 13, 11,
+                                                           false}),
                          caseName);
+
+// Module strings of an independent encoder: `zint --dump` with -b CODE11 --vers=2 (no
+// check digit), -b CODABAR and -b MSI_PLESSEY --vers=1 (one modulo-10 check digit), of
+// the text in the comment where it differs from the one given, its hexadecimal rows
+// written out as bits up to the last bar.
+struct PeerCase {
+    friend void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.name; }
+    std::string_view name;
+    Symbology symbology;
+    std::string_view text;
+    std::string_view modules;
+};
+
+const std::vector<PeerCase> peerCases = {
+    {"Zero", Symbology::Symbology8, "0", "1011001010101101011001"},
+    {"Nine", Symbology::Symbology8, "9", "1011001011010101011001"},
+    {"Dash", Symbology::Symbology8, "-", "1011001010110101011001"},
+    {"WithDash", Symbology::Symbology8, "123-45", "10110010110101101001011011001010101101010110110110110101011001"},
+    {"EveryCharacter", Symbology::Symbology8, "0123456789-",
+     "1011001010101101101011010010110110010101011011011011010100110101010011011010010110101010110101011001"},
+    {"Telephone", Symbology::Symbology8, "5551212",
+     "10110010110110101101101011011010110101101001011011010110100101101011001"},
+    {"LetterAsFiller", Symbology::Symbology8, "12a4", "1011001011010110100101101010110101101101011001"},  // 1204
+    {"Sample", Symbology::Symbology9, "A40156B",
+     "10110010010101101001010101001101010110010110101001010010101101001001011"},
+    {"EveryDigit", Symbology::Symbology9, "A0123456789B",
+     "1011001001010101001101010110010101001011011001010101011010010110101001010010101101001011010100110101"
+     "011010010101001001011"},
+    {"EverySymbol", Symbology::Symbology9, "C-$:/.+D",
+     "1010010011010100110101011001010110101101101101101011011011011010101101101101010011001"},
+    {"OneDigit", Symbology::Symbology9, "B1D", "1001001011010101100101010011001"},
+    {"LowerCaseStartStop", Symbology::Symbology9, "d00c", "10100110010101010011010101001101010010011"},  // D00C
+    {"StartAndStopAdded", Symbology::Symbology9, "12345",  // A12345B
+     "10110010010101011001010100101101100101010101101001011010100101001001011"},
+    {"StartStopInsideTheData", Symbology::Symbology9, "1A2B",  // A1020B
+     "1011001001010101100101010100110101001011010101001101001001011"},
+    {"Long", Symbology::Symbology9, "A31117013206375B",
+     "1011001001011001010101010110010101011001010101100101001011010101010011010101100101100101010101001011"
+     "0101010011010010101101100101010100101101011010100101001001011"},
+    {"Zero", Symbology::Symbology10, "0", "1101001001001001001001001001001"},
+    {"FourDigits", Symbology::Symbology10, "1234",
+     "1101001001001101001001101001001001101101001101001001001101001001001"},
+    {"Sample", Symbology::Symbology10, "80523",
+     "1101101001001001001001001001001101001101001001101001001001101101001101001001001"},
+    {"TenDigits", Symbology::Symbology10, "1234567890",
+     "1101001001001101001001101001001001101101001101001001001101001101001101101001001101101101101001001001"
+     "101001001101001001001001001001101101001"},
+    {"Nines", Symbology::Symbology10, "9999999999999",
+     "1101101001001101101001001101101001001101101001001101101001001101101001001101101001001101101001001101"
+     "101001001101101001001101101001001101101001001101101001001101001001101101001"},
+    {"LetterAsFiller", Symbology::Symbology10, "12a4",  // 1204
+     "1101001001001101001001101001001001001001001101001001001101101101001"},
+};
+
+using WidthRatioPeerModules = WidthRatioCases<PeerCase>;
+
+// The encoding, and the bars drawn from it two pixels per module.
+TEST_P(WidthRatioPeerModules, EqualThePeersModules) {
+    const PeerCase& c = GetParam();
+    const auto encoded = renderer.encodedSymbol(static_cast<std::int32_t>(c.symbology), c.text);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(encoded->modules, c.modules);
+
+    // The area the symbol takes at two pixels per module; it is centred in it.
+    const auto modules = static_cast<std::int32_t>(c.modules.size());
+    const auto width = static_cast<std::int32_t>(
+        2 * symbologyRecord(c.symbology).drawingModules.modulesFor(c.text.size(), c.modules.size()));
+    draw(c.symbology, c.text, {0, 0, width, 44});
+    const std::int32_t left = (width - 2 * modules) / 2;
+    std::vector<Bar> expected;
+    for (std::size_t start = 0; start < c.modules.size();) {
+        const std::size_t end = std::min(c.modules.find('0', start), c.modules.size());
+        if (end > start) {
+            expected.push_back(
+                {left + static_cast<std::int32_t>(2 * start), static_cast<std::int32_t>(2 * (end - start))});
+        }
+        start = std::min(c.modules.find('1', end), c.modules.size());
+    }
+    EXPECT_EQ(barsIn(recording.log()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WidthRatioPeerModules, ::testing::ValuesIn(peerCases), caseName);
+
+// Through draw: the area each minimum-size rule leaves, and what is drawn in it.
+struct MinimumSizeCase {
+    friend void PrintTo(const MinimumSizeCase& c, std::ostream* out) { *out << c.name; }
+    std::string_view name;
+    Symbology symbology;
+    std::string_view text;
+    Rect rect;
+    Rect area;
+    std::int32_t module;  // 0: nothing drawn
+};
+
+using WidthRatioMinimumSize = WidthRatioCases<MinimumSizeCase>;
+
+TEST_P(WidthRatioMinimumSize, LeavesTheRulesAreaAndDrawsTheWholeSymbolOrNothing) {
+    const MinimumSizeCase& c = GetParam();
+    BarcodeSettings settings;
+    settings.symbology = static_cast<std::int32_t>(c.symbology);
+    settings.barColor = barColor;
+    settings.skipBackground = 1;
+    settings.text = std::string(c.text);
+    renderer.draw(&recording, &c.rect, &settings);
+    EXPECT_EQ(renderer.area, c.area);
+    EXPECT_EQ(renderer.settings.text, c.text);
+
+    const auto encoded = renderer.encodedSymbol(settings.symbology, c.text);
+    ASSERT_TRUE(encoded);
+    const std::vector<Bar> bars = barsIn(recording.log());
+    if (c.module == 0) {
+        EXPECT_TRUE(bars.empty());
+        EXPECT_EQ(recording.log().count(Kind::CreateFont), 0U);
+        return;
+    }
+    // The bars, module by module, give the whole symbol, centred in the area.
+    const auto symbolWidth = static_cast<std::int32_t>(encoded->modules.size()) * c.module;
+    const std::int32_t left = (c.area.right - symbolWidth) / 2;
+    std::string drawn(encoded->modules.size(), '0');
+    for (const Bar& bar : bars) {
+        ASSERT_EQ((bar.x - left) % c.module, 0);
+        for (std::int32_t x = bar.x; x < bar.x + bar.width; x += c.module) {
+            ASSERT_GE(x, left);
+            ASSERT_LT(x, left + symbolWidth);
+            drawn[static_cast<std::size_t>((x - left) / c.module)] = '1';
+        }
+    }
+    EXPECT_EQ(drawn, encoded->modules);
+    EXPECT_EQ(textsIn(recording.log()).size(), encoded->printed.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WidthRatioMinimumSize,
+    ::testing::Values(
+        MinimumSizeCase{"EnlargedToTheRule", Symbology::Symbology8, "123-45", {0, 0, 1, 1}, {0, 0, 63, 22}, 1},
+        MinimumSizeCase{"HeightForTwoPixelModules", Symbology::Symbology8, "123-45", {0, 0, 126, 30},
+                        {0, 0, 126, 44}, 2},
+        MinimumSizeCase{"EnlargedToTheRule", Symbology::Symbology10, "1234", {0, 0, 1, 1}, {0, 0, 67, 22}, 1},
+        MinimumSizeCase{"EmptyText", Symbology::Symbology10, "", {0, 0, 1, 1}, {0, 0, 19, 22}, 1},
+        MinimumSizeCase{"OwnStartAndStop", Symbology::Symbology9, "A40156B", {0, 0, 1, 1}, {0, 0, 76, 22}, 1},
+        // The 71 modules of A40156B do not fit the 54 of five characters.
+        MinimumSizeCase{"StartAndStopAdded", Symbology::Symbology9, "40156", {0, 0, 1, 1}, {0, 0, 54, 22}, 0},
+        MinimumSizeCase{"StartAndStopAddedInAWiderArea", Symbology::Symbology9, "40156", {0, 0, 142, 50},
+                        {0, 0, 142, 50}, 2},
+        // Eleven times nothing less one: no width to enlarge to, no module for a height.
+        MinimumSizeCase{"EmptyTextInOnePixel", Symbology::Symbology9, "", {0, 0, 1, 1}, {0, 0, 1, 1}, 0},
+        MinimumSizeCase{"EmptyTextInRoom", Symbology::Symbology9, "", {0, 0, 50, 60}, {0, 0, 50, 60}, 2},
+        MinimumSizeCase{"EmptyTextTooLow", Symbology::Symbology9, "", {0, 0, 100, 40}, {0, 0, 100, 40}, 0}),
+    caseName);
 
 TEST(Code39CharacterIndex, FollowsTheRendererTable) {
     struct Entry {
@@ -540,23 +742,33 @@ struct DecodeCase {
     std::string_view name;
     Symbology symbology;
     std::string text;
-    std::string decodesAs;
+    std::string zbarReads;
+    std::string zxingReads;
 };
 
 // Every Interleaved 2 of 5 text has at least six digits, the shortest symbol zbar reads
-// by default; odd texts decode with their leading filler.
+// by default; odd texts decode with their leading filler. zbar reports Codabar's start
+// and stop characters with the data, the zxing-cpp reader only the data between them.
 const std::vector<DecodeCase> decodeCases = {
-    {"Digits", Symbology::Code39, "0123456789", "0123456789"},
-    {"UpperCase", Symbology::Code39, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-    {"LowerCase", Symbology::Code39, "barcode", "BARCODE"},
-    {"Symbols", Symbology::Code39, "A-B.C D$E/F+G%H", "A-B.C D$E/F+G%H"},
-    {"Mixed", Symbology::Code39, "Code-39 +$/%.", "CODE-39 +$/%."},
-    {"OutsideTheTable", Symbology::Code39, "A,b\x80", "A0B0"},
-    {"TenDigits", Symbology::Interleaved2of5, "1234567890", "1234567890"},
-    {"SixDigits", Symbology::Interleaved2of5, "987654", "987654"},
-    {"RepeatedDigits", Symbology::Interleaved2of5, "00112233445566778899", "00112233445566778899"},
-    {"OddLength", Symbology::Interleaved2of5, "12345", "012345"},
-    {"OddWithLetter", Symbology::Interleaved2of5, "12A4567", "01204567"},
+    {"Digits", Symbology::Code39, "0123456789", "0123456789", "0123456789"},
+    {"UpperCase", Symbology::Code39, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+     "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    {"LowerCase", Symbology::Code39, "barcode", "BARCODE", "BARCODE"},
+    {"Symbols", Symbology::Code39, "A-B.C D$E/F+G%H", "A-B.C D$E/F+G%H", "A-B.C D$E/F+G%H"},
+    {"Mixed", Symbology::Code39, "Code-39 +$/%.", "CODE-39 +$/%.", "CODE-39 +$/%."},
+    {"OutsideTheTable", Symbology::Code39, "A,b\x80", "A0B0", "A0B0"},
+    {"TenDigits", Symbology::Interleaved2of5, "1234567890", "1234567890", "1234567890"},
+    {"SixDigits", Symbology::Interleaved2of5, "987654", "987654", "987654"},
+    {"RepeatedDigits", Symbology::Interleaved2of5, "00112233445566778899", "00112233445566778899",
+     "00112233445566778899"},
+    {"OddLength", Symbology::Interleaved2of5, "12345", "012345", "012345"},
+    {"OddWithLetter", Symbology::Interleaved2of5, "12A4567", "01204567", "01204567"},
+    {"Sample", Symbology::Symbology9, "A40156B", "A40156B", "40156"},
+    {"EveryDigit", Symbology::Symbology9, "D0123456789C", "D0123456789C", "0123456789"},
+    {"EverySymbol", Symbology::Symbology9, "c-$:/.+12d", "C-$:/.+12D", "-$:/.+12"},
+    {"StartAndStopAdded", Symbology::Symbology9, "31117013206375", "A31117013206375B", "31117013206375"},
+    {"StartStopInsideTheData", Symbology::Symbology9, "12A34B", "A120340B", "120340"},
+    {"OutsideTheSet", Symbology::Symbology9, "B12x45C", "B12045C", "12045"},
 };
 
 // What each reader calls the symbology.
@@ -568,6 +780,7 @@ struct ReaderFormats {
 constexpr ReaderFormats readerFormats[] = {
     {Symbology::Interleaved2of5, "I2/5", "ITF"},
     {Symbology::Code39, "CODE-39", "Code39"},
+    {Symbology::Symbology9, "Codabar", "Codabar"},
 };
 
 const ReaderFormats& formatsOf(Symbology symbology) {
@@ -602,14 +815,14 @@ TEST_P(WidthRatioZbarRoundTrip, DecodesTheDrawnCharacters) {
     const RenderedPng png = render();
     ASSERT_FALSE(png.path().empty());
     EXPECT_EQ(decodeWithZbar(png),
-              (DecodedSymbol{std::string(formatsOf(decodeCase().symbology).zbar), decodeCase().decodesAs}));
+              (DecodedSymbol{std::string(formatsOf(decodeCase().symbology).zbar), decodeCase().zbarReads}));
 }
 
 TEST_P(WidthRatioZxingRoundTrip, DecodesTheDrawnCharacters) {
     const RenderedPng png = render();
     ASSERT_FALSE(png.path().empty());
     EXPECT_EQ(decodeWithZxing(png),
-              (DecodedSymbol{std::string(formatsOf(decodeCase().symbology).zxing), decodeCase().decodesAs}));
+              (DecodedSymbol{std::string(formatsOf(decodeCase().symbology).zxing), decodeCase().zxingReads}));
 }
 
 // zbar misreads some symbols of one-pixel modules; the zxing-cpp reader takes them.

@@ -16,6 +16,7 @@
 #include "PngWriter.h"
 #include "SymbolImage.h"
 #include "SymbolLayout.h"
+#include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
 
 extern char** environ;
@@ -195,7 +196,7 @@ ScratchDirectory::~ScratchDirectory() {
 
 std::optional<DecodedSymbol> decodeWithZbar(const std::filesystem::path& png, int itfMinimumLength) {
     const CommandResult run = runCommand({"zbarimg", "--nodbus", "-q", "-Supca.enable", "-Supce.enable",
-                                          "-Si25.enable", "-Scode39.enable",
+                                          "-Si25.enable", "-Scode39.enable", "-Scodabar.enable",
                                           "-Si25.min-len=" + std::to_string(itfMinimumLength), png.string()});
     if (run.exitCode != 0) {
         return std::nullopt;
@@ -227,12 +228,18 @@ RenderedPng renderToPng(std::int32_t symbology, const std::string& text, std::in
     request.symbology = symbology;
     request.text = text;
     request.drawing = drawingSizeForModule(symbology, text.size(), moduleWidth);
+    BarcodeRenderer renderer;
+    // A drawing that follows its characters' widths (Codabar) is sized for this text's
+    // symbol rather than the widest of its length, so that it is drawn at moduleWidth.
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (const auto encoded = renderer.encodedSymbol(symbology, text); encoded && record->drawingModules.atMost) {
+        request.drawing.width = record->drawingModules.modulesFor(text.size(), encoded->modules.size()) * moduleWidth;
+    }
     request.margin = quietModules * moduleWidth;
     RenderedPng png;
     if (!imageSizeProblem(request.drawing, request.margin).empty()) {
         return png;
     }
-    BarcodeRenderer renderer;
     RenderedSymbol symbol = renderSymbol(renderer, request);
     const auto file = png.folder_ / "symbol.png";
     if (writePngFile(file.string(), symbol.image.view())) {

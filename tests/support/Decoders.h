@@ -39,8 +39,8 @@ private:
 };
 
 // One symbol as a decoder reports it: its format name in that decoder's own words
-// ("UPC-A", "EAN-13", "I2/5", "CODE-39" for zbar; "UPC-A", "ITF", "Code39" for
-// zxing-cpp) and the decoded data.
+// ("UPC-A", "EAN-13", "I2/5", "CODE-39", "Codabar" for zbar; "UPC-A", "ITF", "Code39",
+// "Codabar" for zxing-cpp) and the decoded data.
 struct DecodedSymbol {
     std::string format;
     std::string text;
@@ -48,9 +48,9 @@ struct DecodedSymbol {
     friend bool operator==(const DecodedSymbol&, const DecodedSymbol&) = default;
 };
 
-// The first symbol zbarimg finds, with UPC-A, UPC-E, Interleaved 2 of 5 and Code 39
-// enabled; nullopt when it finds none. zbar ignores Interleaved 2 of 5 symbols shorter
-// than itfMinimumLength digits.
+// The first symbol zbarimg finds, with UPC-A, UPC-E, Interleaved 2 of 5, Code 39 and
+// Codabar enabled; nullopt when it finds none. zbar ignores Interleaved 2 of 5 symbols
+// shorter than itfMinimumLength digits.
 [[nodiscard]] std::optional<DecodedSymbol> decodeWithZbar(const std::filesystem::path& png,
                                                           int itfMinimumLength = 6);
 

@@ -24,6 +24,18 @@ static_assert(22 * (13 * (longestCode39 + 3) - 1) > maxPixels);
 static_assert(12 * (7 * longestInterleaved + 8) <= maxPixels);
 static_assert(12 * (7 * (longestInterleaved + 2) + 8) > maxPixels);
 
+// Code 11, Codabar and MSI draw at least 8 (L + 2) - 1, 11 L - 1 and 12 (L + 2) - 5
+// pixels wide, all 22 high. A long Codabar text given its start and stop takes no more.
+constexpr std::size_t longestCode11 = static_cast<std::size_t>((maxPixels / 22 + 1) / 8 - 2);
+constexpr std::size_t longestCodabar = static_cast<std::size_t>((maxPixels / 22 + 1) / 11);
+constexpr std::size_t longestMsi = static_cast<std::size_t>((maxPixels / 22 + 5) / 12 - 2);
+static_assert(22 * (8 * (longestCode11 + 2) - 1) <= maxPixels);
+static_assert(22 * (8 * (longestCode11 + 3) - 1) > maxPixels);
+static_assert(22 * (11 * longestCodabar - 1) <= maxPixels);
+static_assert(22 * (11 * (longestCodabar + 1) - 1) > maxPixels);
+static_assert(22 * (12 * (longestMsi + 2) - 5) <= maxPixels);
+static_assert(22 * (12 * (longestMsi + 3) - 5) > maxPixels);
+
 std::string repeated(std::string_view pattern, std::size_t length) {
     std::string text;
     text.reserve(length);
@@ -48,6 +60,12 @@ std::string makeText(HostileText kind) {
         case HostileText::LongestCode39PlusOne: return repeated("CODE39", longestCode39 + 1);
         case HostileText::LongestInterleaved: return repeated("0123456789", longestInterleaved);
         case HostileText::LongestInterleavedPlusOne: return repeated("0123456789", longestInterleaved + 1);
+        case HostileText::LongestCode11: return repeated("0123456789-", longestCode11);
+        case HostileText::LongestCode11PlusOne: return repeated("0123456789-", longestCode11 + 1);
+        case HostileText::LongestCodabar: return repeated("0123456789-$:/.+", longestCodabar);
+        case HostileText::LongestCodabarPlusOne: return repeated("0123456789-$:/.+", longestCodabar + 1);
+        case HostileText::LongestMsi: return repeated("0123456789", longestMsi);
+        case HostileText::LongestMsiPlusOne: return repeated("0123456789", longestMsi + 1);
     }
     return {};
 }
@@ -143,6 +161,12 @@ std::vector<HostileDraw> makeDraws() {
     add("LongestInterleavedPlusOne", 4, small, HostileText::LongestInterleavedPlusOne, 0, Outcome::Refused);
     add("LongestInterleavedAsCode39", 5, small, HostileText::LongestInterleaved, 0, Outcome::Refused);
     add("LongestCode39AsInterleaved", 4, small, HostileText::LongestCode39, 0, Outcome::Composed);
+    add("LongestCode11", 8, small, HostileText::LongestCode11, 0, Outcome::Composed);
+    add("LongestCode11PlusOne", 8, small, HostileText::LongestCode11PlusOne, 0, Outcome::Refused);
+    add("LongestCodabar", 9, small, HostileText::LongestCodabar, 0, Outcome::Composed);
+    add("LongestCodabarPlusOne", 9, small, HostileText::LongestCodabarPlusOne, 0, Outcome::Refused);
+    add("LongestMsi", 10, small, HostileText::LongestMsi, 0, Outcome::Composed);
+    add("LongestMsiPlusOne", 10, small, HostileText::LongestMsiPlusOne, 0, Outcome::Refused);
     // A short text in an area whose modules fit 32 bits but whose height does not.
     add("WidestCode39", 5, {0, 0, INT_MAX, 30}, HostileText::Digits, 0, Outcome::Refused);
     add("WidestInterleaved", 4, {0, 0, INT_MAX, 30}, HostileText::Digits, 0, Outcome::Refused);
@@ -153,7 +177,7 @@ std::vector<HostileDraw> makeDraws() {
 
     for (const std::int32_t skip : {1, -1, 2, 0x100, INT_MIN, INT_MAX}) {
         const std::string value = skip < 0 ? "Minus" + std::to_string(-std::int64_t{skip}) : std::to_string(skip);
-        for (const std::int32_t symbology : {0, 5, 11}) {
+        for (const std::int32_t symbology : {0, 5, 9, 11}) {
             add("SkipBackground" + value, symbology, {0, 0, 40, 30}, HostileText::Digits, skip, Outcome::Composed);
         }
     }

@@ -27,6 +27,12 @@ enum class HostileText {
     LongestCode39PlusOne,    // one character more
     LongestInterleaved,      // the same for Interleaved 2 of 5
     LongestInterleavedPlusOne,
+    LongestCode11,           // and for Code 11, Codabar (without its own start and stop) and MSI
+    LongestCode11PlusOne,
+    LongestCodabar,
+    LongestCodabarPlusOne,
+    LongestMsi,
+    LongestMsiPlusOne,
 };
 
 [[nodiscard]] const std::string& hostileText(HostileText kind);
@@ -53,8 +59,9 @@ struct HostileDraw {
 [[nodiscard]] std::vector<std::int32_t> hostileSymbologies();
 
 // Rectangles with INT_MIN and INT_MAX corners, reversed pairs, a width or height of 1,
-// for every symbology value; every hostile text for every symbology value; the Code 39
-// and Interleaved 2 of 5 texts at either side of the draw bound; skipBackground values.
+// for every symbology value; every hostile text for every symbology value; the texts of
+// Code 39, Interleaved 2 of 5, Code 11, Codabar and MSI at either side of the draw bound;
+// skipBackground values.
 [[nodiscard]] const std::vector<HostileDraw>& hostileDraws();
 
 // The record of a hostile draw: its symbology, text and skipBackground, with colours

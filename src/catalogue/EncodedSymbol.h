@@ -11,13 +11,14 @@ using ModuleString = std::string;
 
 // Where one printed character of a symbol of narrow and wide elements goes. Both counts
 // run on from the character printed before it (from the symbol's left edge for the
-// first), so that they stay small however long the symbol: the character is drawn once
-// the bars of the next `modules` modules are, and its character cell starts
-// `halfModules` half modules further right (half modules, so that a character can be
-// centred under bars of an odd width).
+// first), so that they stay within a few symbol characters however long the symbol,
+// and a long symbol's places take little room: the character is drawn once the bars of
+// the next `modules` modules are, and its character cell starts `halfModules` half
+// modules further right (half modules, so that a character can be centred under bars
+// of an odd width).
 struct PrintedPlace {
-    std::int32_t modules = 0;
-    std::int32_t halfModules = 0;
+    std::int16_t modules = 0;
+    std::int16_t halfModules = 0;
 
     friend bool operator==(const PrintedPlace&, const PrintedPlace&) = default;
 };

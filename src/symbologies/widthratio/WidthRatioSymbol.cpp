@@ -31,7 +31,7 @@ void ElementWriter::print(char c, std::int64_t cellHalfModules) {
     const std::int64_t due = modulesSoFar();
     symbol_.printed.push_back(c);
     symbol_.printedPlaces.push_back(
-        {static_cast<std::int32_t>(due - lastDue_), static_cast<std::int32_t>(cellHalfModules - lastCell_)});
+        {static_cast<std::int16_t>(due - lastDue_), static_cast<std::int16_t>(cellHalfModules - lastCell_)});
     lastDue_ = due;
     lastCell_ = cellHalfModules;
 }

@@ -142,8 +142,10 @@ void checkDraw(BarcodeRenderer& renderer, const Rect& rect, const BarcodeSetting
             require(area.right == width && area.bottom == height);
         }
         expected.text = testing::writtenBackText(given.symbology, given.text);
-    } else if (drawsSymbol(given.symbology)) {
-        // Only an area beyond the draw bound composes nothing, never a small one.
+    } else if (drawsSymbol(given.symbology) && (width != 0 || height != 0)) {
+        // Only an area beyond the draw bound composes nothing, never a small one. An
+        // empty area that no rule enlarges (Codabar's for an empty text) stays empty,
+        // which looks the same.
         require(width > 4096 || height > 4096);
     }
     require(renderer.settings == expected);

@@ -1,7 +1,7 @@
 // isValidText and incrementText on arbitrary bytes, steps and symbology values. The
 // retail symbologies number with a fixed length, so their result is always a valid text
 // and exactly the sum written in that many digits; the others count on the trailing run
-// of digits and leave everything before it alone.
+// of digits (Codabar's before its stop character) and leave everything before it alone.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -96,8 +96,6 @@ void checkFixedLength(const std::string& text, std::uint32_t step, std::int32_t 
     }
 }
 
-// Counters up to 18 digits are checked against 64-bit arithmetic; longer ones only
-// keep everything in front of the part a step can reach.
 // The prefixed EAN-13 counts the ten digits after its prefix and keeps the prefix.
 void checkAfterPrefix(const std::string& text, std::uint32_t step) {
     const std::string next = incrementText(text, step, 6);
@@ -109,25 +107,40 @@ void checkAfterPrefix(const std::string& text, std::uint32_t step) {
     }
 }
 
+bool isCodabarStartStop(char c) { return (c >= 'A' && c <= 'D') || (c >= 'a' && c <= 'd'); }
+
+// Codabar counts in front of the stop character of a text that carries its own start
+// and stop: its length of the text's end that the counter leaves alone.
+std::size_t stopLength(std::string_view text, std::int32_t symbology) {
+    const bool carried = text.size() >= 2 && isCodabarStartStop(text.front()) && isCodabarStartStop(text.back());
+    return symbology == 9 && carried ? 1 : 0;
+}
+
+// Counters up to 18 digits are checked against 64-bit arithmetic; longer ones only
+// keep everything in front of the part a step can reach.
 void checkTrailingCounter(const std::string& text, std::uint32_t step, std::int32_t symbology) {
     if (step == 0) {
         require(incrementText(text, step, symbology) == text);
         return;
     }
-    std::size_t runStart = text.size();
-    while (runStart > 0 && isAsciiDigit(text[runStart - 1])) {
+    const std::string_view counted = std::string_view(text).substr(0, text.size() - stopLength(text, symbology));
+    const std::string_view stop = std::string_view(text).substr(counted.size());
+    std::size_t runStart = counted.size();
+    while (runStart > 0 && isAsciiDigit(counted[runStart - 1])) {
         --runStart;
     }
-    const std::string_view head = std::string_view(text).substr(0, runStart);
-    const std::string_view run = std::string_view(text).substr(runStart);
+    const std::string_view head = counted.substr(0, runStart);
+    const std::string_view run = counted.substr(runStart);
     const std::string next = incrementText(text, step, symbology);
     require(next.size() >= text.size());
     require(next.compare(0, head.size(), head) == 0);
-    for (std::size_t i = head.size(); i < next.size(); ++i) {
-        require(isAsciiDigit(next[i]));
+    require(std::string_view(next).ends_with(stop));
+    const std::string_view number = std::string_view(next).substr(head.size(), next.size() - head.size() - stop.size());
+    for (const char c : number) {
+        require(isAsciiDigit(c));
     }
     if (run.size() <= 18) {
-        require(next.substr(head.size()) == zeroPadded(std::to_string(valueOf(run) + step), run.size()));
+        require(number == zeroPadded(std::to_string(valueOf(run) + step), run.size()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -15,13 +16,22 @@ ElementWriter::ElementWriter(EncodedSymbol& symbol, std::int64_t expectedModules
     symbol_.printedPlaces.reserve(expectedPrinted);
 }
 
-void ElementWriter::append(bool bar, std::int32_t modules) {
-    symbol_.modules.append(static_cast<std::size_t>(modules), bar ? '1' : '0');
-}
 
+// The modules of a symbol character go in with one append: encoding sits on every
+// draw's path.
 void ElementWriter::appendPattern(std::string_view elements) {
-    for (std::size_t j = 0; j < elements.size(); ++j) {
-        append(j % 2 == 0, elements[j] == '1' ? 2 : 1);
+    constexpr std::size_t elementsAtOnce = 16;
+    std::array<char, 2 * elementsAtOnce> modules{};
+    for (std::size_t first = 0; first < elements.size(); first += elementsAtOnce) {
+        std::size_t count = 0;
+        for (std::size_t j = first; j < elements.size() && j < first + elementsAtOnce; ++j) {
+            const char module = j % 2 == 0 ? '1' : '0';
+            modules[count++] = module;
+            if (elements[j] == '1') {
+                modules[count++] = module;
+            }
+        }
+        symbol_.modules.append(modules.data(), count);
     }
 }
 

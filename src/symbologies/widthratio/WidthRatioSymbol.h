@@ -38,7 +38,13 @@ public:
     // that a long symbol is not copied as it grows.
     ElementWriter(EncodedSymbol& symbol, std::int64_t expectedModules, std::size_t expectedPrinted);
 
-    void append(bool bar, std::int32_t modules);
+    // A narrow element is one module, a wide one two; one or two pushes are cheaper than
+    // a general append, and the encoders write one element at a time.
+    void append(bool bar, std::int32_t modules) {
+        for (std::int32_t i = 0; i < modules; ++i) {
+            symbol_.modules.push_back(bar ? '1' : '0');
+        }
+    }
     // Elements written as in CharacterPattern.
     void appendPattern(std::string_view elements);
     [[nodiscard]] std::int64_t modulesSoFar() const noexcept {

@@ -40,11 +40,31 @@ TEST(SymbologyRecord, DrawingModulesAreExactWhereverTheyFitAndSaturateBeyond) {
         {Symbology::Code39, 165191048, int32Max + 2},
         {Symbology::Code39, std::numeric_limits<std::size_t>::max(), int64Max},
         {Symbology::Code39, std::size_t{1} << 62, int64Max},
+        {Symbology::Symbology8, 0, 15},
+        {Symbology::Symbology8, 9, 87},
+        {Symbology::Symbology10, 0, 19},
+        {Symbology::Symbology10, 5, 79},
+        // Codabar: the widest text of its length, given A and B and all 10-module characters.
+        {Symbology::Symbology9, 0, 21},
+        {Symbology::Symbology9, 7, 98},
+        {Symbology::Symbology9, std::numeric_limits<std::size_t>::max(), int64Max},
     };
     for (const ModulesCase& c : cases) {
         EXPECT_EQ(symbologyRecord(c.symbology).drawingModules.modulesFor(c.textLength), c.modules)
             << symbologyRecord(c.symbology).displayName << " of " << c.textLength;
     }
+}
+
+// A symbol wider than its length's minimum is drawn over its own modules: only Codabar's
+// can be.
+TEST(SymbologyRecord, DrawingModulesOfOneSymbolAreItsOwnWhenWiderThanItsLengthAsks) {
+    const DrawingWidth& codabar = symbologyRecord(Symbology::Symbology9).drawingModules;
+    EXPECT_EQ(codabar.modulesFor(7, 71), 76);  // A40156B
+    EXPECT_EQ(codabar.modulesFor(5, 71), 71);  // 40156, drawn as A40156B
+    EXPECT_EQ(codabar.modulesFor(0, 21), 21);  // the empty text, drawn as AB
+    EXPECT_EQ(symbologyRecord(Symbology::Symbology8).drawingModules.modulesFor(1, 23), 23);
+    EXPECT_EQ(symbologyRecord(Symbology::Code39).drawingModules.modulesFor(4, 77), 77);
+    EXPECT_EQ(symbologyRecord(Symbology::UpcA).drawingModules.modulesFor(11, 95), 109);
 }
 
 TEST(SymbologyRecord, NamesAreMatchedWithoutRegardToCase) {
@@ -54,6 +74,8 @@ TEST(SymbologyRecord, NamesAreMatchedWithoutRegardToCase) {
         {"ean-13", Symbology::Ean13},      {"i2of5", Symbology::Interleaved2of5},
         {"ITF", Symbology::Interleaved2of5}, {"code-39", Symbology::Code39},
         {"Ean13-Prefixed", Symbology::PrefixedEan13},
+        {"Code11", Symbology::Symbology8},   {"CODABAR", Symbology::Symbology9},
+        {"nw-7", Symbology::Symbology9},     {"MSI-Plessey", Symbology::Symbology10},
     };
     for (const auto& [name, symbology] : cases) {
         EXPECT_EQ(symbologyNamed(name), symbology) << name;

@@ -24,7 +24,7 @@ ZBAR = {
     "itf": ("I2/5", ["-Si25.enable"]),
     "code39": ("CODE-39", ["-Scode39.enable"]),
     "ean13-prefixed": ("EAN-13", []),
-    "codabar": ("CODABAR", ["-Scodabar.enable"]),
+    "codabar": ("Codabar", ["-Scodabar.enable"]),
     "qr": ("QR-Code", []),
 }
 

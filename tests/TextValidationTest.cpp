@@ -177,3 +177,50 @@ TEST(FindTextProblemTest, BadCharacterCarriesItsByte) {
 
 }  // namespace
 }  // namespace barcode::testing
+
+namespace barcode {
+namespace {
+
+struct EncodingCase {
+    Symbology symbology;
+    std::string_view text;
+    std::size_t position;  // of the first character drawn as a filler; 0: none
+};
+
+// The tool warns with these where isValidText accepts every text.
+TEST(FindEncodingProblemTest, NamesTheFirstCharacterDrawnAsAFiller) {
+    const EncodingCase cases[] = {
+        {Symbology::Symbology8, "123-45", 0},
+        {Symbology::Symbology8, "12A-45", 3},
+        {Symbology::Symbology8, "\x80", 1},
+        {Symbology::Symbology9, "A40156B", 0},
+        {Symbology::Symbology9, "40156", 0},
+        {Symbology::Symbology9, "a1-$:/.+2d", 0},
+        {Symbology::Symbology9, "A40C56B", 4},
+        {Symbology::Symbology9, "A123", 1},
+        {Symbology::Symbology9, "12,3", 3},
+        {Symbology::Symbology9, "", 0},
+        {Symbology::Symbology10, "80523", 0},
+        {Symbology::Symbology10, "8052x", 5},
+        {Symbology::Symbology7, "any \x01 byte", 0},
+        {Symbology::Code39, "AB,C", 3},
+        {Symbology::UpcA, "1234567890X", 11},
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const auto problem = findEncodingProblem(c.text, static_cast<std::int32_t>(c.symbology));
+        if (c.position == 0) {
+            EXPECT_FALSE(problem) << describeTextProblem(*problem);
+        } else {
+            ASSERT_TRUE(problem);
+            EXPECT_EQ(problem->kind, TextProblemKind::BadCharacter);
+            EXPECT_EQ(problem->position, c.position);
+        }
+        // isValidText keeps answering as before.
+        EXPECT_EQ(isValidText(std::string(c.text), static_cast<std::int32_t>(c.symbology)),
+                  findTextProblem(c.text, static_cast<std::int32_t>(c.symbology)) ? 0 : 1);
+    }
+}
+
+}  // namespace
+}  // namespace barcode

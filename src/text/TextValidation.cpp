@@ -63,7 +63,7 @@ std::string_view characterNoun(CharacterSet set) noexcept {
         case CharacterSet::Code11:
             return "a Code 11 character";
         case CharacterSet::Codabar:
-            return "a Codabar character";
+            return "a Codabar data character";
         case CharacterSet::Any:
             break;
     }
@@ -102,6 +102,32 @@ std::optional<TextProblem> findTextProblem(std::string_view text, std::int32_t s
     }
     if (!rule->fixedPrefix.empty() && text.substr(0, rule->fixedPrefix.size()) != rule->fixedPrefix) {
         return TextProblem{TextProblemKind::MissingPrefix, rule->characters};
+    }
+    return std::nullopt;
+}
+
+std::optional<TextProblem> findEncodingProblem(std::string_view text, std::int32_t symbology) noexcept {
+    if (auto problem = findTextProblem(text, symbology)) {
+        return problem;
+    }
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (record == nullptr || record->characters == CharacterSet::Any) {
+        return std::nullopt;
+    }
+    if (record->characters != CharacterSet::Codabar) {
+        return firstBadCharacter(text, record->characters);
+    }
+    // Start and stop characters belong at both ends only; inside the data they are
+    // drawn as the filler.
+    const std::size_t ends = carriesCodabarStartStop(text) ? 1 : 0;
+    const std::string_view data = text.substr(ends, text.size() - 2 * ends);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (isCodabarStartStop(data[i]) || !belongsTo(CharacterSet::Codabar, data[i])) {
+            TextProblem problem{TextProblemKind::BadCharacter, CharacterSet::Codabar};
+            problem.byte = static_cast<unsigned char>(data[i]);
+            problem.position = ends + i + 1;
+            return problem;
+        }
     }
     return std::nullopt;
 }

@@ -30,6 +30,11 @@ struct TextProblem {
 // own (every value outside 0 to 6, negative values included) accept any text.
 std::optional<TextProblem> findTextProblem(std::string_view text, std::int32_t symbology) noexcept;
 
+// As findTextProblem, and for the symbologies whose texts it accepts whatever they hold
+// (Code 11, Codabar, MSI), also the first character the encoder draws as its filler,
+// so that a user learns that the symbol carries other data than was typed.
+std::optional<TextProblem> findEncodingProblem(std::string_view text, std::int32_t symbology) noexcept;
+
 // 1 when the text is valid for the symbology, 0 when it is not.
 std::int32_t isValidText(std::string text, std::int32_t symbology) noexcept;
 

@@ -85,8 +85,11 @@ enum br_symbology {
     BR_EAN_8 = 3,
     BR_INTERLEAVED_2_OF_5 = 4,
     BR_CODE_39 = 5,
-    BR_PREFIXED_EAN_13 = 6
-    /* 7 to 10 have catalogue entries of their own. */
+    BR_PREFIXED_EAN_13 = 6,
+    /* 7 has a catalogue entry of its own. */
+    BR_CODE_11 = 8,
+    BR_CODABAR = 9,
+    BR_MSI = 10
 };
 
 /* Pixel rectangle, y growing downward; right and bottom are exclusive. */
@@ -99,7 +102,7 @@ typedef struct br_rect {
 
 /*
  * What every draw is given. Colours are 0x00BBGGRR. The extra fields travel with the
- * record and are not read by the symbologies 0 to 6. A zero-filled record with a text
+ * record and are not read by any symbology. A zero-filled record with a text
  * draws UPC-A in black on black: set backColor (0x00FFFFFF for white) as well.
  */
 typedef struct br_settings {
@@ -183,8 +186,8 @@ BARCODERENDER_API int32_t br_symbology_name(const br_renderer* renderer, int32_t
 BARCODERENDER_API int32_t br_default_text(const br_renderer* renderer, int32_t index, char* out,
                                           int32_t out_size);
 
-/* 1 if the text is acceptable input for the symbology, 0 if not (symbologies outside
- * 0 to 6 accept any text).
+/* 1 if the text is acceptable input for the symbology, 0 if not (symbologies without
+ * a text rule, 7 to 10 and values outside the catalogue, accept any text).
  * Errors: NULL_POINTER (text with a positive length), NEGATIVE_SIZE (length),
  * TOO_LARGE (length above BR_MAX_TEXT_LENGTH), INTERNAL. */
 BARCODERENDER_API int32_t br_is_valid_text(const char* text, int32_t length, int32_t symbology);

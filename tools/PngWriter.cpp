@@ -1,15 +1,11 @@
 #include "PngWriter.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +21,11 @@ namespace {
 // little-endian machine; the channel masks below and RGBA rows written as stored rely
 // on it.
 static_assert(std::endian::native == std::endian::little, "pixels are read as R, G, B, A bytes");
+
+// libpng refuses images wider or taller than a million pixels unless told otherwise;
+// every image the draw bound allows, down to one pixel by 64 Mi, must be writable.
+constexpr png_uint_32 maximumImageSide = kMaxImageBytes / 4;
+static_assert(maximumImageSide <= PNG_UINT_31_MAX, "PNG holds no side longer than 2^31 - 1 pixels");
 
 constexpr std::uint8_t red(std::uint32_t pixel) noexcept { return static_cast<std::uint8_t>(pixel); }
 constexpr std::uint8_t green(std::uint32_t pixel) noexcept { return static_cast<std::uint8_t>(pixel >> 8); }
@@ -434,6 +435,7 @@ public:
           info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {
         if (png_ != nullptr) {
             png_set_write_fn(png_, &context, onPngWrite, onPngFlush);
+            png_set_user_limits(png_, maximumImageSide, maximumImageSide);
         }
     }
     PngWriteStructs(const PngWriteStructs&) = delete;
@@ -494,93 +496,6 @@ bool encode(png_structp png, png_infop info, const PixelView& image, const Encod
 
 PngWriteResult failure(std::string reason) { return {false, std::move(reason)}; }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A file being written beside its final name. Until commit succeeds, destruction closes
-// and removes it, so no failure leaves it behind.
-class TemporaryFile {
-public:
-    // nullopt with errno set when no file could be made in the folder.
-    static std::optional<TemporaryFile> createBeside(const std::string& finalPath) {
-        const std::string prefix = folderOf(finalPath) + "/.barcode-render-" + std::to_string(getpid()) + "-";
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-            std::string path = prefix + std::to_string(counter++) + "-" + std::to_string(ticks & 0xFFFFFF) + ".tmp";
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                std::FILE* stream = ::fdopen(fd, "wb");
-                if (stream == nullptr) {
-                    const int error = errno;
-                    ::close(fd);
-                    ::unlink(path.c_str());
-                    errno = error;
-                    return std::nullopt;
-                }
-                return TemporaryFile(std::move(path), stream);
-            }
-            if (errno != EEXIST) {
-                return std::nullopt;
-            }
-        }
-        return std::nullopt;
-    }
-
-    TemporaryFile(TemporaryFile&& other) noexcept
-        : path_(std::move(other.path_)), stream_(std::exchange(other.stream_, nullptr)),
-          owned_(std::exchange(other.owned_, false)) {}
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (stream_ != nullptr) {
-            std::fclose(stream_);
-        }
-        if (owned_) {
-            ::unlink(path_.c_str());
-        }
-    }
-
-    [[nodiscard]] std::FILE* stream() const noexcept { return stream_; }
-
-    // 0 on success, else the errno of the failed close.
-    int close() noexcept {
-        const int result = std::fclose(std::exchange(stream_, nullptr));
-        return result == 0 ? 0 : (errno != 0 ? errno : EIO);
-    }
-
-    // Gives the closed file its final name; 0 on success, else an errno.
-    int commit(const std::string& finalPath, ExistingFile existing) noexcept {
-        if (existing == ExistingFile::Replace) {
-            if (std::rename(path_.c_str(), finalPath.c_str()) != 0) {
-                return errno;
-            }
-        } else if (::link(path_.c_str(), finalPath.c_str()) != 0) {
-            // link never replaces a name, unlike a rename after checking that it is free.
-            return errno;
-        } else {
-            ::unlink(path_.c_str());
-        }
-        owned_ = false;
-        return 0;
-    }
-
-private:
-    TemporaryFile(std::string path, std::FILE* stream) : path_(std::move(path)), stream_(stream), owned_(true) {}
-
-    std::string path_;
-    std::FILE* stream_;
-    bool owned_;
-};
-
 }  // namespace
 
 std::optional<std::uint32_t> pixelsPerMetre(double dotsPerInch) noexcept {
@@ -627,30 +542,6 @@ PngWriteResult writePng(std::FILE* stream, const PixelView& image, const PngOpti
     }
     if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
         return failure(std::strerror(errno != 0 ? errno : EIO));
-    }
-    return {};
-}
-
-PngWriteResult writePngFile(const std::string& path, const PixelView& image, ExistingFile existing,
-                            const PngOptions& options) {
-    if (path.empty()) {
-        return failure("no output file name");
-    }
-    auto temporary = TemporaryFile::createBeside(path);
-    if (!temporary) {
-        return failure("cannot write " + quoted(path) + ": " + std::strerror(errno));
-    }
-    if (const auto written = writePng(temporary->stream(), image, options); !written) {
-        return failure("cannot write " + quoted(path) + ": " + written.reason);
-    }
-    if (const int error = temporary->close(); error != 0) {
-        return failure("cannot write " + quoted(path) + ": " + std::strerror(error));
-    }
-    if (const int error = temporary->commit(path, existing); error != 0) {
-        if (error == EEXIST) {
-            return {false, quoted(path) + " already exists", true};
-        }
-        return failure("cannot write " + quoted(path) + ": " + std::strerror(error));
     }
     return {};
 }

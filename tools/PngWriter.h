@@ -13,14 +13,8 @@ namespace barcode {
 struct PngWriteResult {
     bool ok = true;
     std::string reason;
-    bool nameTaken = false;  // ExistingFile::Keep found a file of that name
 
     explicit operator bool() const noexcept { return ok; }
-};
-
-enum class ExistingFile {
-    Replace,  // an existing file of that name is replaced in one rename
-    Keep,     // the write fails and the existing file stays as it was
 };
 
 // What a PNG carries besides its pixels.
@@ -39,13 +33,5 @@ struct PngOptions {
 // RGB or RGBA otherwise. Transparency is kept wherever a pixel has any. The stream is
 // flushed, not closed.
 [[nodiscard]] PngWriteResult writePng(std::FILE* stream, const PixelView& image, const PngOptions& options = {});
-
-// Writes image to path through a temporary file in the same folder that only takes the
-// final name once it is complete, so a reader never sees a partial file and a failed
-// write leaves nothing behind. With ExistingFile::Keep the final name is claimed
-// atomically: of two writers racing for one name, exactly one wins.
-[[nodiscard]] PngWriteResult writePngFile(const std::string& path, const PixelView& image,
-                                          ExistingFile existing = ExistingFile::Replace,
-                                          const PngOptions& options = {});
 
 }  // namespace barcode

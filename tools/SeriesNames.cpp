@@ -1,14 +1,21 @@
 #include "SeriesNames.h"
 
+#include "PlainText.h"
+
 namespace barcode {
 namespace {
 
 std::string safeNamePart(std::string_view text) {
-    std::string name(text);
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || byte < 0x20 || byte == 0x7F) {
-            c = '_';
+    std::string name;
+    name.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = text[at] == '/' ? 0 : plainCharacterLength(text, at);
+        if (length == 0) {
+            name += '_';
+            ++at;
+        } else {
+            name.append(text.substr(at, length));
+            at += length;
         }
     }
     if (!name.empty() && name.front() == '.') {

@@ -8,8 +8,9 @@ namespace barcode {
 
 // The file name of symbol `index` (from 0) of a series of `count`: every {text} in
 // pattern becomes the symbol's text, every {index} the index zero-padded to the width
-// of count - 1. The text is made safe as a name first: '/', control characters and a
-// leading '.' become '_', so a text can neither reach another folder nor hide a file.
+// of count - 1. The text is made safe as a name first: '/', control characters, every
+// byte that is not valid UTF-8 and a leading '.' become '_', so a text can neither reach
+// another folder nor hide a file, and every name shows as it is.
 [[nodiscard]] std::string seriesFileName(std::string_view pattern, std::string_view text, std::uint32_t index,
                                          std::uint32_t count);
 

@@ -2,15 +2,20 @@
 
 #include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CommandLine.h"
-#include "PngWriter.h"
+#include "Messages.h"
+#include "OutputFile.h"
 #include "SeriesNames.h"
+#include "SeriesPlan.h"
+#include "SizeAdvice.h"
+#include "StopSignals.h"
 #include "SymbolImage.h"
 #include "SymbolLayout.h"
 #include "catalogue/TextConstants.h"
@@ -26,33 +31,10 @@ enum ExitCode : int {
     exitSuccess = 0,
     exitFailure = 1,
     exitUsage = 2,
-    exitInterrupted = 130,
 };
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void onStopSignal(int) { stopRequested = 1; }
-
-// An interrupt only raises a flag, checked between files, so the file being written is
-// finished (or, when its write is cut short, removed) and no partial file stays behind.
-// Without SA_RESTART a write blocked on a pipe returns instead of waiting on.
-void catchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-void printLine(std::FILE* stream, std::string_view kind, const std::string& message) {
-    std::fprintf(stream, "barcode-render: %.*s%s\n", static_cast<int>(kind.size()), kind.data(), message.c_str());
-}
-
-int fail(const std::string& message, int code) {
-    printLine(stderr, "error: ", message);
-    return code;
-}
+// A tool ended by a signal exits as a shell reports a process killed by it.
+constexpr int signalExitBase = 128;
 
 std::string displayName(const BarcodeRenderer& renderer, std::int32_t symbology) {
     std::string name;
@@ -62,21 +44,30 @@ std::string displayName(const BarcodeRenderer& renderer, std::int32_t symbology)
 
 std::string sizeText(DrawingSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
+std::string paddedTo(std::string text, std::size_t width) {
+    if (text.size() < width) {
+        text.append(width - text.size(), ' ');
+    }
+    return text;
+}
+
 int printCatalogue() {
     BarcodeRenderer renderer;
     for (std::int32_t i = 0; i < renderer.symbologyCount(); ++i) {
         std::string sample;
         renderer.defaultText(sample, i);
         const std::string_view shortName = shortSymbologyName(i);
-        std::printf("%2d  %-15s %-20s %s\n", i, shortName.empty() ? "-" : std::string(shortName).c_str(),
-                    displayName(renderer, i).c_str(), sample.c_str());
+        const std::string number = std::to_string(i);
+        writeToStandardOutput(std::string(2 - std::min<std::size_t>(number.size(), 2), ' ') + number + "  " +
+                              paddedTo(shortName.empty() ? "-" : std::string(shortName), 15) + " " +
+                              paddedTo(displayName(renderer, i), 20) + " " + sample + "\n");
     }
     return exitSuccess;
 }
 
-std::string textProblemMessage(const BarcodeRenderer& renderer, const CliOptions& options, const std::string& text,
+std::string textProblemMessage(const BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text,
                                const TextProblem& problem) {
-    return "text '" + text + "' is not valid for " + displayName(renderer, options.symbology) + ": " +
+    return "text '" + text + "' is not valid for " + displayName(renderer, symbology) + ": " +
            describeTextProblem(problem);
 }
 
@@ -86,7 +77,7 @@ int checkText(const CliOptions& options) {
         return exitSuccess;
     }
     BarcodeRenderer renderer;
-    printLine(stderr, "", textProblemMessage(renderer, options, options.text, *problem));
+    tellUser("", textProblemMessage(renderer, options.symbology, options.text, *problem));
     return exitFailure;
 }
 
@@ -103,7 +94,7 @@ public:
     // draws the bar again below it.
     void endLine() {
         if (visible_ && shownPercent_ >= 0) {
-            std::fputc('\n', stderr);
+            writeToStandardError("\n");
             shownPercent_ = -1;
         }
     }
@@ -118,10 +109,10 @@ public:
         }
         shownPercent_ = percent;
         constexpr int barWidth = 40;
-        const int filled = percent * barWidth / 100;
-        std::fprintf(stderr, "\r[%s%s] %3d%% %u/%u", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                     std::string(static_cast<std::size_t>(barWidth - filled), ' ').c_str(), percent, done, total_);
-        std::fflush(stderr);
+        const auto filled = static_cast<std::size_t>(percent * barWidth / 100);
+        writeToStandardError("\r[" + std::string(filled, '#') + std::string(barWidth - filled, ' ') + "] " +
+                             paddedTo(std::to_string(percent), 3) + "% " + std::to_string(done) + "/" +
+                             std::to_string(total_));
     }
 
 private:
@@ -130,21 +121,23 @@ private:
     int shownPercent_ = -1;
 };
 
-// Draws series of one or more symbols, each from the text after the one before.
+// Draws series of one or more symbols, each from the text after the one before. Every
+// name is known, and every size checked, before the first file is written.
 class SeriesWriter {
 public:
     explicit SeriesWriter(const CliOptions& options)
-        : options_(options), count_(options.count.value_or(1)),
-          existing_(options.count && !options.force ? ExistingFile::Keep : ExistingFile::Replace),
-          progress_(count_) {}
+        : options_(options), count_(options.count.value_or(1)), progress_(count_) {
+        policy_.existing = options.count && !options.force ? ExistingFile::Keep : ExistingFile::Replace;
+        policy_.replaceReadOnly = options.force;
+    }
 
     int run() {
         if (!hasSymbol(options_.symbology)) {
             return failed("symbology " + std::to_string(options_.symbology) + " (" +
                           displayName(renderer_, options_.symbology) + ") has no symbol to draw");
         }
-        if (options_.output == "-" && ::isatty(STDOUT_FILENO) == 1) {
-            return failed("standard output is a terminal; redirect it or name a file with -o");
+        if (const std::string problem = planNames(); !problem.empty()) {
+            return failed(problem);
         }
         // Every symbol the tool draws prints its text.
         if (const FaceReport face = reportFace(fontFace); face.kind == FaceReport::Kind::None) {
@@ -154,7 +147,7 @@ public:
                                  " (" + face.file + ")");
         }
         std::string text = options_.text;
-        for (std::uint32_t index = 0; index < count_; ++index) {
+        for (std::uint32_t index = 0; index < count_ && stopSignal() == 0; ++index) {
             if (index > 0) {
                 text = incrementText(text, options_.step, options_.symbology);
             }
@@ -162,9 +155,9 @@ public:
                 return code;
             }
             progress_.show(index + 1);
-            if (stopRequested != 0) {
-                return failed("interrupted; " + writtenSummary(), exitInterrupted);
-            }
+        }
+        if (stopSignal() != 0) {
+            return stopped();
         }
         if (options_.count) {
             say("", writtenSummary());
@@ -173,37 +166,96 @@ public:
     }
 
 private:
+    // The name of every file of the run, found without drawing; a reason when the run
+    // cannot go ahead: a symbol too large for an image, or two names for one file.
+    std::string planNames() {
+        const bool namedByText = options_.output.find("{text}") != std::string::npos;
+        std::string text = options_.text;
+        std::size_t checkedLength = std::string::npos;
+        for (std::uint32_t index = 0; index < count_ && stopSignal() == 0; ++index) {
+            if (index > 0) {
+                text = incrementText(text, options_.step, options_.symbology);
+            }
+            if (text.size() != checkedLength) {
+                checkedLength = text.size();
+                if (std::string problem = sizeProblem(text, index); !problem.empty()) {
+                    return problem;
+                }
+            }
+            names_.add(options_.output == "-"
+                           ? options_.output
+                           : seriesFileName(options_.output,
+                                            namedByText ? encodedText(renderer_, options_.symbology, text) : text,
+                                            index, count_));
+        }
+        if (count_ > 1 && stopSignal() == 0) {
+            if (const auto collision = firstNameCollision(names_, folderIgnoresCase)) {
+                return collisionMessage(*collision);
+            }
+        }
+        return {};
+    }
+
+    [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
+        const DrawingSize drawing = drawingSizeFor(text.size());
+        std::string problem = imageSizeProblem(drawing, options_.margin);
+        if (problem.empty()) {
+            return {};
+        }
+        if (const std::string advice = largestSizeThatWorks(options_.symbology, text.size(), drawing, options_.margin);
+            !advice.empty()) {
+            problem += "; " + advice;
+        }
+        if (count_ > 1) {
+            problem = "symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem;
+        }
+        return problem + "; nothing was written";
+    }
+
+    [[nodiscard]] std::string collisionMessage(const NameCollision& collision) const {
+        const std::string first(names_[collision.first]);
+        const std::string second(names_[collision.second]);
+        std::string message = "symbols " + std::to_string(collision.first + 1) + " and " +
+                              std::to_string(collision.second + 1) + " of the series would both be written to '" +
+                              first + "'";
+        if (second != first) {
+            message += " (as '" + second + "': this file system ignores letter case)";
+        }
+        return message + "; nothing was written";
+    }
+
     int drawOne(const std::string& text, std::uint32_t index) {
         const auto problem = findTextProblem(text, options_.symbology);
         if (problem && options_.strict) {
-            return failed(textProblemMessage(renderer_, options_, text, *problem) + " (refused by --strict)");
+            return failed(textProblemMessage(renderer_, options_.symbology, text, *problem) + " (refused by --strict)" +
+                          summaryAfterFailure());
         }
-        const DrawingSize drawing = drawingSizeFor(text);
-        if (const std::string sizeProblem = imageSizeProblem(drawing, options_.margin); !sizeProblem.empty()) {
-            return failed(sizeProblem);
-        }
+        const DrawingSize drawing = drawingSizeFor(text.size());
+        noteEnlargement(requestedSizeFor(text.size()), drawing);
         const SymbolRequest request{options_.symbology, text, drawing, options_.margin,
                                     options_.barColor, options_.backColor, options_.transparent};
         RenderedSymbol symbol = renderSymbol(renderer_, request);
         if (problem) {
-            say("warning: ", textProblemMessage(renderer_, options_, text, *problem) + "; drawn as " +
+            say("warning: ", textProblemMessage(renderer_, options_.symbology, text, *problem) + "; drawn as " +
                              renderer_.encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{}).data);
         }
-        // The file takes the text as the symbol carries it, cleaned by the encoder.
-        const std::string path = seriesFileName(options_.output, symbol.writtenBackText, index, count_);
+        const std::string path(names_[index]);
         if (const std::string folderProblem = makeSeriesFolder(path); !folderProblem.empty()) {
-            return failed(folderProblem + "; " + writtenSummary());
+            return failed(folderProblem + summaryAfterFailure());
         }
-        const PngWriteResult written = path == "-" ? writePng(stdout, symbol.image.view())
-                                                   : writePngFile(path, symbol.image.view(), existing_);
+        const OutputResult written = path == "-" ? writeStandardOutput(pngContent(symbol.image.view()))
+                                                 : writeOutputFile(path, policy_, pngContent(symbol.image.view()));
         if (!written) {
-            return failed(written.reason + (written.nameTaken ? " (--force replaces it)" : "") +
-                          (options_.count ? "; " + writtenSummary() : ""));
+            if (stopSignal() != 0) {
+                return stopped();
+            }
+            return failed(written.reason + (written.forceWouldReplace ? " (--force replaces it)" : "") +
+                          summaryAfterFailure());
         }
-        if (filesWritten_ == 0) {
+        if (written_.empty()) {
             folder_ = std::filesystem::path(path).parent_path().string();
         }
-        ++filesWritten_;
+        written_.emplace_back(index, written.written);
         return exitSuccess;
     }
 
@@ -220,52 +272,81 @@ private:
     }
 
     // The requested or default size, enlarged as the renderer would so nothing is cut.
-    DrawingSize drawingSizeFor(const std::string& text) {
-        const DrawingSize requested = options_.size ? DrawingSize{options_.size->width, options_.size->height}
-                                                    : defaultDrawingSize(options_.symbology, text.size());
-        const DrawingSize drawing = enlargedToMinimum(options_.symbology, text.size(), requested);
+    [[nodiscard]] DrawingSize drawingSizeFor(std::size_t textLength) const {
+        return enlargedToMinimum(options_.symbology, textLength, requestedSizeFor(textLength));
+    }
+
+    [[nodiscard]] DrawingSize requestedSizeFor(std::size_t textLength) const {
+        return options_.size ? DrawingSize{options_.size->width, options_.size->height}
+                             : defaultDrawingSize(options_.symbology, textLength);
+    }
+
+    void noteEnlargement(DrawingSize requested, DrawingSize drawing) {
         if (drawing != requested && !sizeNoted_) {
             sizeNoted_ = true;
             say("note: ",
                 "size " + sizeText(requested) + " is too small for this symbol; drawn at " + sizeText(drawing));
         }
-        return drawing;
     }
 
     void say(std::string_view kind, const std::string& message) {
         progress_.endLine();
-        printLine(stderr, kind, message);
+        tellUser(kind, message);
     }
 
-    int failed(const std::string& message, int code = exitFailure) {
+    int failed(const std::string& message) {
         say("error: ", message);
-        return code;
+        return exitFailure;
     }
 
-    std::string writtenSummary() const {
-        return std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file" : " files") + " written to " +
+    int stopped() {
+        say("", "stopped by " + signalName(stopSignal()) + "; " + writtenSummary());
+        return signalExitBase + stopSignal();
+    }
+
+    [[nodiscard]] std::string summaryAfterFailure() const { return options_.count ? "; " + writtenSummary() : ""; }
+
+    // Files written that still stand: a later file may have replaced an earlier one
+    // through another name (a link, or a name the file system takes for the same).
+    [[nodiscard]] std::size_t filesStanding() const {
+        std::vector<std::pair<dev_t, ino_t>> standing;
+        for (const auto& [index, identity] : written_) {
+            const std::string path(names_[index]);
+            if (path == "-" || identityOf(path) == identity) {
+                standing.emplace_back(identity.device, identity.inode);
+            }
+        }
+        std::sort(standing.begin(), standing.end());
+        return static_cast<std::size_t>(std::unique(standing.begin(), standing.end()) - standing.begin());
+    }
+
+    [[nodiscard]] std::string writtenSummary() const {
+        const std::size_t files = filesStanding();
+        return std::to_string(files) + (files == 1 ? " file" : " files") + " written to " +
                (folder_.empty() ? "." : folder_);
     }
 
     const CliOptions& options_;
     std::uint32_t count_;
-    ExistingFile existing_;
+    OutputPolicy policy_;
     BarcodeRenderer renderer_;
-    std::uint32_t filesWritten_ = 0;
+    NameList names_;
+    std::vector<std::pair<std::uint32_t, FileIdentity>> written_;
     std::string folder_;
     bool sizeNoted_ = false;
     ProgressBar progress_;
 };
 
-int run(int argc, const char* const* argv) {
+int runAction(int argc, const char* const* argv) {
     const auto arguments = argumentsOf(argc, argv);
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (!parsed.ok()) {
-        return fail(parsed.error + "; see barcode-render --help", exitUsage);
+        tellUser("error: ", parsed.error + "; see barcode-render --help");
+        return exitUsage;
     }
     switch (parsed.options.action) {
         case CliAction::Help:
-            std::fputs(usageText().data(), stdout);
+            writeToStandardOutput(usageText());
             return exitSuccess;
         case CliAction::List:
             return printCatalogue();
@@ -274,9 +355,21 @@ int run(int argc, const char* const* argv) {
         case CliAction::Draw:
             break;
     }
-    catchStopSignals();
     SeriesWriter writer(parsed.options);
     return writer.run();
+}
+
+// Every way out goes through here: whatever could not be told makes a success a
+// failure, and a stop signal decides the status whatever else happened.
+int run(int argc, const char* const* argv) {
+    holdStandardDescriptors();
+    catchEndingSignals();
+    const int code = runAction(argc, argv);
+    const bool delivered = everythingDelivered();
+    if (stopSignal() != 0) {
+        return signalExitBase + stopSignal();
+    }
+    return code == exitSuccess && !delivered ? exitFailure : code;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-#include "PngWriter.h"
+#include "OutputFile.h"
 #include "SymbolImage.h"
 #include "SymbolLayout.h"
 #include "catalogue/SymbologyRecord.h"

@@ -1,0 +1,143 @@
+#include "SeriesPlan.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+#include "surface/DrawSurface.h"
+#include "text/Characters.h"
+
+namespace barcode {
+namespace {
+
+// A surface that takes every call and keeps nothing, for a draw that is only wanted
+// for the text the renderer writes back.
+class NoPixelSurface final : public DrawSurface {
+public:
+    using DrawSurface::createFont;
+
+    void fillRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, ColorRef) override {}
+    Font createFont(const FontRequest&) override { return Font{}; }
+    Font* selectFont(Font* font) override { return std::exchange(selected_, font); }
+    void setTextColor(ColorRef) override {}
+    void setTransparentText() override {}
+    void drawText(std::int32_t, std::int32_t, std::string_view) override {}
+    void releaseFont(Font& font) override { font.deleteObject(); }
+    std::unique_ptr<DrawSurface> createCompatibleSurface(std::int32_t, std::int32_t) override {
+        return std::make_unique<NoPixelSurface>();
+    }
+    void copyTo(DrawSurface&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t) override {}
+    void releaseImage() override {}
+    PixelView pixels() noexcept override { return {}; }
+
+private:
+    Font* selected_ = nullptr;
+};
+
+// Names with ASCII letters in lower case; nullopt when no name has an upper-case
+// letter, since then every name is its own folded form.
+std::optional<NameList> foldedNames(const NameList& names) {
+    bool anyUpperCase = false;
+    for (std::size_t i = 0; i < names.size() && !anyUpperCase; ++i) {
+        anyUpperCase = std::any_of(names[i].begin(), names[i].end(), isUpperLetter);
+    }
+    if (!anyUpperCase) {
+        return std::nullopt;
+    }
+    NameList folded;
+    std::string name;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        name.assign(names[i]);
+        for (char& c : name) {
+            if (isUpperLetter(c)) {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        folded.add(name);
+    }
+    return folded;
+}
+
+std::string folderOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
+// Entry numbers sorted by key, equal keys in entry order; each run of equal keys is
+// handed to onRun(first, second), its two earliest entries.
+template <typename OnRun>
+void forEachRunOfEqualKeys(const NameList& keys, std::vector<std::size_t>& order, OnRun onRun) {
+    std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+        const int compared = keys[a].compare(keys[b]);
+        return compared < 0 || (compared == 0 && a < b);
+    });
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        const bool startsRun = i == 0 || keys[order[i - 1]] != keys[order[i]];
+        if (startsRun && keys[order[i]] == keys[order[i + 1]]) {
+            onRun(order[i], order[i + 1]);
+        }
+    }
+}
+
+}  // namespace
+
+void NameList::add(std::string_view name) {
+    characters_.append(name);
+    ends_.push_back(characters_.size());
+}
+
+std::string_view NameList::operator[](std::size_t index) const noexcept {
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(characters_).substr(begin, ends_[index] - begin);
+}
+
+std::optional<NameCollision> firstNameCollision(const NameList& names, const CaseJudge& ignoresCase) {
+    std::optional<NameCollision> earliest;
+    const auto isEarlier = [&earliest](std::size_t second) { return !earliest || second < earliest->second; };
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+
+    forEachRunOfEqualKeys(names, order, [&](std::size_t first, std::size_t second) {
+        if (isEarlier(second)) {
+            earliest = NameCollision{first, second};
+        }
+    });
+
+    const std::optional<NameList> folded = foldedNames(names);
+    if (!folded) {
+        return earliest;
+    }
+    std::map<std::string, bool> judged;
+    forEachRunOfEqualKeys(*folded, order, [&](std::size_t first, std::size_t second) {
+        if (!isEarlier(second) || names[first] == names[second]) {
+            return;
+        }
+        const std::string folder = folderOf(names[first]);
+        auto found = judged.find(folder);
+        if (found == judged.end()) {
+            found = judged.emplace(folder, ignoresCase(folder)).first;
+        }
+        if (found->second) {
+            earliest = NameCollision{first, second};
+        }
+    });
+    return earliest;
+}
+
+std::string encodedText(BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text) {
+    BarcodeSettings settings;
+    settings.symbology = symbology;
+    settings.text = text;
+    const Rect anyArea{0, 0, 1, 1};
+    NoPixelSurface target;
+    renderer.draw(&target, &anyArea, &settings);
+    return renderer.settings.text;
+}
+
+}  // namespace barcode

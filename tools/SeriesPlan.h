@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "renderer/BarcodeRenderer.h"
+
+namespace barcode {
+
+// The file names of a run, in order, kept in one buffer: a series of a million names
+// takes little more than their characters.
+class NameList {
+public:
+    void add(std::string_view name);
+    [[nodiscard]] std::size_t size() const noexcept { return ends_.size(); }
+    [[nodiscard]] std::string_view operator[](std::size_t index) const noexcept;
+
+private:
+    std::string characters_;
+    std::vector<std::size_t> ends_;
+};
+
+// Two entries of a NameList that name one file: first comes before second.
+struct NameCollision {
+    std::size_t first = 0;
+    std::size_t second = 0;
+
+    friend bool operator==(const NameCollision&, const NameCollision&) = default;
+};
+
+// Whether the file system of a folder takes names that differ only in letter case for
+// one name (see folderIgnoresCase).
+using CaseJudge = std::function<bool(const std::string& folder)>;
+
+// The earliest entry that names a file an entry before it names too, with the first of
+// those. Names are compared byte for byte, and regardless of ASCII letter case where
+// ignoresCase says so for the folder of the earlier name; it is only asked about folders
+// where the answer decides.
+[[nodiscard]] std::optional<NameCollision> firstNameCollision(const NameList& names, const CaseJudge& ignoresCase);
+
+// The text a symbol carries for text, as the renderer writes it back after drawing:
+// what a file named by {text} is named after. Found by a draw that keeps no pixels.
+[[nodiscard]] std::string encodedText(BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text);
+
+}  // namespace barcode

@@ -395,9 +395,7 @@ TEST_F(CliOutputTest, LostOutputOrMessagesMakeTheRunFail) {
     EXPECT_TRUE(valid.wait().exitedWith(0)) << "a valid text has nothing to say";
 }
 
-// With standard error closed, the file the tool opens first would take descriptor 2
-// and receive the warning in the middle of the image.
-TEST_F(CliOutputTest, ClosedStandardErrorNeverReceivesAFile) {
+TEST_F(CliOutputTest, WarningLostToAClosedStandardErrorFailsTheRunAndTheImageIsWhole) {
     const fs::path file = folder_ / "warned.png";
     const ChildExit run = runTool({"-s", "upca", "-t", "1234567890A", "-o", file.string()},
                                   [] { ::close(STDERR_FILENO); });

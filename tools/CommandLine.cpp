@@ -405,13 +405,14 @@ Options:
   --count N             draw a series of N symbols, each text the number after
                         the one before
   --step S              distance between the numbers of a series (default 1)
-  --force               let a series replace existing files
+  --force               let a series replace existing files, and any run replace
+                        a file nobody may write to
   --list                print the symbology catalogue
   -h, --help            print this help
 
 In a series, {text} in the file name is replaced by the text each symbol encodes
-(without check digit; '/', control characters and a leading '.' become '_', so
-no file lands outside the folder) and {index} by the number of the symbol from 0,
+(without check digit; '/', control characters, bytes that are not UTF-8 and a
+leading '.' become '_', so no file lands outside the folder) and {index} by the number of the symbol from 0,
 zero-padded to the width of N-1. Files are written whole or not at all.
 )";
 

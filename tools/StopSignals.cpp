@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -34,21 +35,25 @@ bool isFault(int signal) noexcept {
     return false;
 }
 
-// A genuine fault returns to the faulting instruction, or (abort) raises again; with the
-// previous disposition restored, that takes the course it had before.
-void onFault(int signal) noexcept {
+// With the previous disposition back, the fault takes the course it had before: a
+// genuine one recurs as the faulting instruction runs again, one the process raised
+// itself (abort) is raised again, to arrive once the handler returns.
+void onFault(int signal, bool genuine) noexcept {
     if (pendingNameSet != 0) {
         ::unlink(pendingName.data());
     }
     sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
+    if (!genuine) {
+        std::raise(signal);
+    }
 }
 
 extern "C" void onEndingSignal(int signal, siginfo_t* info, void*) {
     const int savedErrno = errno;
+    const bool sent = info != nullptr && info->si_code <= 0;
     // A fault signal another process sent with kill is a request to stop like any other.
-    const bool sentByAnother = info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid();
-    if (isFault(signal) && !sentByAnother) {
-        onFault(signal);
+    if (isFault(signal) && !(sent && info->si_pid != ::getpid())) {
+        onFault(signal, !sent);
     } else if (firstStopSignal == 0) {
         firstStopSignal = signal;
     }

@@ -1,0 +1,164 @@
+// The tool's text handling: what messages show, what file names become, which names of
+// a series collide, and what size advice says.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PlainText.h"
+#include "SeriesNames.h"
+#include "SeriesPlan.h"
+#include "SizeAdvice.h"
+#include "SymbolImage.h"
+#include "SymbolLayout.h"
+#include "renderer/Symbology.h"
+
+namespace barcode::testing {
+namespace {
+
+TEST(PlainTextTest, ControlsAndBrokenUtf8AreEscapedAndTheRestShownAsItIs) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain ASCII ~!", "plain ASCII ~!"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"\x1b]0;title\a", "\\x1b]0;title\\x07"},
+        {"line\nnext\r\tend", "line\\nnext\\r\\tend"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7f", "del\\x7f"},
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},              // C1 CSI, valid UTF-8 but a control
+        {"\xc2\xa0", "\xc2\xa0"},                          // the first code point after C1
+        {"\xc0\xaf", "\\xc0\\xaf"},                        // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},               // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},      // above U+10FFFF
+        {"cut \xe2\x82", "cut \\xe2\\x82"},                // a sequence the text ends inside
+        {"\xe2" "A", "\\xe2" "A"},                         // a lead byte without its continuation
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.shown);
+        EXPECT_EQ(escapedPlainText(testCase.text), testCase.shown);
+    }
+}
+
+TEST(PlainTextTest, FileNamesFromTextsReplaceWhatMessagesWouldEscape) {
+    struct Case {
+        std::string text;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"A\x1b[31mB", "out/A_[31mB.png"},
+        {"\xff\xfe" "x", "out/__x.png"},
+        {"caf\xc3\xa9", "out/caf\xc3\xa9.png"},
+        {"\xc2\x9b", "out/__.png"},
+        {"\xe2\x82", "out/__.png"},
+        {"a/b\x7f", "out/a_b_.png"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(seriesFileName("out/{text}.png", testCase.text, 0, 1), testCase.name);
+    }
+}
+
+NameList namesOf(const std::vector<std::string>& names) {
+    NameList list;
+    for (const auto& name : names) {
+        list.add(name);
+    }
+    return list;
+}
+
+TEST(NameCollisionTest, FindsTheEarliestEntryWhoseNameIsTaken) {
+    struct Case {
+        std::vector<std::string> names;
+        bool folderIgnoresCase;
+        std::optional<NameCollision> expected;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "c"}, false, std::nullopt},
+        {{}, false, std::nullopt},
+        {{"x/a", "x/b", "x/c", "x/b", "x/a"}, false, NameCollision{1, 3}},
+        {{"x/a", "x/b", "x/a", "x/b"}, false, NameCollision{0, 2}},
+        {{"x/A", "x/b", "x/a"}, false, std::nullopt},
+        {{"x/A", "x/b", "x/a"}, true, NameCollision{0, 2}},
+        {{"X/a", "x/b", "x/A"}, true, NameCollision{0, 2}},
+        // Byte for byte comes first here; letter case would only find a later one.
+        {{"p", "Q", "p", "q"}, true, NameCollision{0, 2}},
+        {{"Q", "p", "q", "p"}, true, NameCollision{0, 2}},
+        {{"\xc3\xa9", "\xc3\x89"}, true, std::nullopt},  // only ASCII letters fold
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(::testing::PrintToString(testCase.names));
+        const auto found = firstNameCollision(namesOf(testCase.names),
+                                              [&](const std::string&) { return testCase.folderIgnoresCase; });
+        EXPECT_EQ(found, testCase.expected);
+    }
+}
+
+TEST(NameCollisionTest, AsksAboutLetterCaseOnlyWhereTheAnswerDecides) {
+    std::vector<std::string> asked;
+    const auto judge = [&asked](const std::string& folder) {
+        asked.push_back(folder);
+        return true;
+    };
+    EXPECT_FALSE(firstNameCollision(namesOf({"out/1.png", "out/2.png", "out/3.png"}), judge));
+    EXPECT_EQ(firstNameCollision(namesOf({"a/x", "a/x", "b/Y", "b/y"}), judge), (NameCollision{0, 1}));
+    EXPECT_TRUE(asked.empty()) << "no names differ only in case, or the answer could not come first";
+    EXPECT_EQ(firstNameCollision(namesOf({"a/x", "b/Y", "b/y", "a/x"}), judge), (NameCollision{1, 2}));
+    EXPECT_EQ(asked, std::vector<std::string>{"b"});
+}
+
+TEST(NameCollisionTest, NamesAreThoseTheRendererWritesBack) {
+    BarcodeRenderer renderer;
+    struct Case {
+        Symbology symbology;
+        std::string text;
+        std::string encoded;
+    };
+    const std::vector<Case> cases = {
+        {Symbology::UpcA, "12a", "12000000000"},
+        {Symbology::Ean13, "4006381333931", "400638133393"},
+        {Symbology::PrefixedEan13, "123", "201230000000"},
+        {Symbology::Code39, "ab-1", "ab-1"},
+        {Symbology::Interleaved2of5, "123", "123"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        EXPECT_EQ(encodedText(renderer, static_cast<std::int32_t>(testCase.symbology), testCase.text),
+                  testCase.encoded);
+    }
+}
+
+TEST(SizeAdviceTest, SuggestedSizesFitAndNothingLargerDoes) {
+    const auto itf = static_cast<std::int32_t>(Symbology::Interleaved2of5);
+    const std::string advice = largestSizeThatWorks(itf, 2, {60, 1'200'000}, 0);
+    EXPECT_NE(advice.find("--size 60x1118481 at this width, or --size 55x1200000 at this height"), std::string::npos)
+        << advice;
+    EXPECT_TRUE(imageSizeProblem({60, 1'118'481}, 0).empty());
+    EXPECT_FALSE(imageSizeProblem({60, 1'118'482}, 0).empty());
+    EXPECT_TRUE(imageSizeProblem({55, 1'200'000}, 0).empty());
+    EXPECT_FALSE(imageSizeProblem({56, 1'200'000}, 0).empty());
+
+    // With a margin every side of the image grows by two margins.
+    const std::string withMargin = largestSizeThatWorks(itf, 2, {60, 1'200'000}, 10);
+    EXPECT_NE(withMargin.find("--size 60x838840 at this width"), std::string::npos) << withMargin;
+    EXPECT_TRUE(imageSizeProblem({60, 838'840}, 10).empty());
+    EXPECT_FALSE(imageSizeProblem({60, 838'841}, 10).empty());
+
+    const auto upcA = static_cast<std::int32_t>(Symbology::UpcA);
+    const DrawingSize smallest = enlargedToMinimum(upcA, 11, {1, 1});
+    const std::string margin = largestSizeThatWorks(upcA, 11, smallest, 10'000);
+    EXPECT_NE(margin.find("the largest margin that works is 4064 pixels"), std::string::npos) << margin;
+    EXPECT_TRUE(imageSizeProblem(smallest, 4064).empty());
+    EXPECT_FALSE(imageSizeProblem(smallest, 4065).empty());
+
+    // A text whose smallest symbol is too large: no size helps.
+    const auto code39 = static_cast<std::int32_t>(Symbology::Code39);
+    EXPECT_EQ(largestSizeThatWorks(code39, 400'000'000, enlargedToMinimum(code39, 400'000'000, {1, 1}), 0), "");
+}
+
+}  // namespace
+}  // namespace barcode::testing

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,10 +39,12 @@ struct stat statusOf(const fs::path& path) {
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// Reads a pipe or FIFO to its end on a thread of its own, so that the writer never waits.
+// Reads a pipe or FIFO to its end on a thread of its own, so that the writer never
+// waits; open gives the descriptor, on that thread since opening a FIFO waits too.
 class Reader {
 public:
-    explicit Reader(int fd) : thread_([this, fd] {
+    explicit Reader(std::function<int()> open) : thread_([this, open = std::move(open)] {
+        const int fd = open();
         std::array<char, 65536> buffer{};
         ssize_t got = 0;
         while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
@@ -117,15 +120,10 @@ TEST_F(CliOutputTest, DeviceNodesAreWrittenInPlaceAndStayDevices) {
 TEST_F(CliOutputTest, FifoReaderGetsTheImageAndTheFifoStays) {
     const fs::path fifo = folder_ / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    std::string received;
-    std::thread reader([&] {
-        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-        Reader(fd).finish().swap(received);
-    });
+    Reader reader([&fifo] { return ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC); });
     const ChildExit run = draw(fifo);
-    reader.join();
     EXPECT_TRUE(run.exitedWith(0)) << run.describe();
-    const auto png = decodePng(received);
+    const auto png = decodePng(reader.finish());
     ASSERT_TRUE(png);
     EXPECT_EQ((PngHeader{png->width, png->height}), upcAHeader);
     EXPECT_TRUE(S_ISFIFO(statusOf(fifo).st_mode));
@@ -216,7 +214,7 @@ TEST_F(CliOutputTest, StandardOutputByNameIsWrittenInPlace) {
     fs::create_symlink("/proc/self/fd/1", folder_ / "stdout");
 
     Pipe pipe = makePipe();
-    Reader reader(pipe.readEnd);
+    Reader reader([&pipe] { return pipe.readEnd; });
     const ChildExit intoPipe = draw(folder_ / "stdout", {}, [&pipe] { ::dup2(pipe.writeEnd, STDOUT_FILENO); });
     ::close(pipe.writeEnd);
     EXPECT_TRUE(intoPipe.exitedWith(0)) << intoPipe.describe();
@@ -242,7 +240,7 @@ TEST_F(CliOutputTest, StandardOutputByNameIsWrittenInPlace) {
 TEST_F(CliOutputTest, ProcessSubstitutionPipeGetsTheImage) {
     fs::create_directory_symlink("/proc/self/fd", folder_ / "fd");  // as /dev/fd is
     Pipe pipe = makePipe();
-    Reader reader(pipe.readEnd);
+    Reader reader([&pipe] { return pipe.readEnd; });
     const ChildExit run = draw(folder_ / "fd" / "63", {}, [&pipe] { ::dup2(pipe.writeEnd, 63); });
     ::close(pipe.writeEnd);
     EXPECT_TRUE(run.exitedWith(0)) << run.describe();

@@ -42,7 +42,8 @@ protected:
     [[nodiscard]] std::string target() const { return (folder_ / "out.png").string(); }
 
     // The way the tool writes, in a child process: whatever ends the write, the child
-    // exits as the tool would.
+    // exits as the tool would. The test process has one thread, so the child may do
+    // whatever the parent could.
     template <typename Content>
     pid_t writeInChild(Content content, const ChildProcess::Prepare& prepare = {}) {
         const std::string path = target();

@@ -569,7 +569,7 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 }
 
 bool folderIgnoresCase(const std::string& folder) {
-    std::string existing = folder;
+    std::string existing = folder.empty() ? "." : folder;
     struct stat status {};
     while (::stat(existing.c_str(), &status) != 0 && errno == ENOENT && existing != "." && existing != "/") {
         existing = folderOf(existing);

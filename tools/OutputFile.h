@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "surface/DrawSurface.h"
 
@@ -75,7 +76,7 @@ using ContentWriter = std::function<std::string(std::FILE* stream)>;
 // The file that path leads to now, links followed; nullopt when there is none.
 [[nodiscard]] std::optional<FileIdentity> identityOf(const std::string& path);
 
-// Whether the file system of folder takes names that differ only in letter case for
+// Whether the file system of folder ("" for the current one) takes names that differ only in letter case for
 // one name, judged by making a temporary file there (in the nearest existing folder
 // above while folder is missing) and looking it up in the other case. False when no
 // file can be made there.

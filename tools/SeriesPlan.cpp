@@ -1,6 +1,7 @@
 #include "SeriesPlan.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -61,14 +62,6 @@ std::optional<NameList> foldedNames(const NameList& names) {
     return folded;
 }
 
-std::string folderOf(std::string_view path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos) {
-        return ".";
-    }
-    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
-}
-
 // Entry numbers sorted by key, equal keys in entry order; each run of equal keys is
 // handed to onRun(first, second), its two earliest entries.
 template <typename OnRun>
@@ -118,7 +111,7 @@ std::optional<NameCollision> firstNameCollision(const NameList& names, const Cas
         if (!isEarlier(second) || names[first] == names[second]) {
             return;
         }
-        const std::string folder = folderOf(names[first]);
+        const std::string folder = std::filesystem::path(names[first]).parent_path().string();
         auto found = judged.find(folder);
         if (found == judged.end()) {
             found = judged.emplace(folder, ignoresCase(folder)).first;

@@ -82,8 +82,8 @@ TEST_F(CliSignalTest, InterruptWhileBlockedOnAFullPipe) {
     const int capacity = ::fcntl(pipe[1], F_SETPIPE_SZ, 4096);
     ASSERT_GT(capacity, 0);
     const int writeEnd = pipe[1];
-    // Nobody reads: the image is larger than the pipe holds.
-    ChildProcess child(toolCommand({"-s", "upca", "-t", "12345678901", "-o", "-"}),
+    // Nobody reads: the image (some 13 kB) is larger than the pipe holds.
+    ChildProcess child(toolCommand({"-s", "code39", "-t", std::string(300, 'A'), "-o", "-"}),
                        [writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
     ::close(pipe[1]);
     ASSERT_TRUE(waitFor([&] {

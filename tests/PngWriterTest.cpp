@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputFile.h"
 #include "PngWriter.h"
 #include "SymbolImage.h"
 #include "catalogue/Symbology.h"
@@ -363,7 +364,7 @@ TEST(PngResolutionTest, AResolutionAPngCannotStateWritesNothing) {
 
     const ScratchDirectory folder;
     const auto path = (folder / "label.png").string();
-    EXPECT_FALSE(writePngFile(path, picture.view, ExistingFile::Replace, PngOptions{-1.0}));
+    EXPECT_FALSE(writePngFile(path, picture.view, {}, PngOptions{-1.0}));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 

@@ -12,7 +12,7 @@
 #include "SizeAdvice.h"
 #include "SymbolImage.h"
 #include "SymbolLayout.h"
-#include "renderer/Symbology.h"
+#include "catalogue/Symbology.h"
 
 namespace barcode::testing {
 namespace {

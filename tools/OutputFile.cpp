@@ -17,9 +17,8 @@
 #include <set>
 #include <utility>
 
-#include "PngWriter.h"
 #include "StopSignals.h"
-#include "text/Characters.h"
+#include "catalogue/Characters.h"
 
 namespace barcode {
 namespace {
@@ -549,15 +548,16 @@ OutputResult writeStandardOutput(const ContentWriter& content) {
     return {true, {}, false, identityFrom(written)};
 }
 
-ContentWriter pngContent(const PixelView& image) {
-    return [image](std::FILE* stream) {
-        const PngWriteResult written = writePng(stream, image);
+ContentWriter pngContent(const PixelView& image, const PngOptions& options) {
+    return [image, options](std::FILE* stream) {
+        const PngWriteResult written = writePng(stream, image, options);
         return written ? std::string() : written.reason;
     };
 }
 
-OutputResult writePngFile(const std::string& path, const PixelView& image, const OutputPolicy& policy) {
-    return writeOutputFile(path, policy, pngContent(image));
+OutputResult writePngFile(const std::string& path, const PixelView& image, const OutputPolicy& policy,
+                          const PngOptions& options) {
+    return writeOutputFile(path, policy, pngContent(image, options));
 }
 
 std::optional<FileIdentity> identityOf(const std::string& path) {

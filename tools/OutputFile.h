@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "PngWriter.h"
 #include "surface/DrawSurface.h"
 
 namespace barcode {
@@ -70,8 +71,8 @@ using ContentWriter = std::function<std::string(std::FILE* stream)>;
 
 // The image as a PNG, through writeOutputFile.
 [[nodiscard]] OutputResult writePngFile(const std::string& path, const PixelView& image,
-                                        const OutputPolicy& policy = {});
-[[nodiscard]] ContentWriter pngContent(const PixelView& image);
+                                        const OutputPolicy& policy = {}, const PngOptions& options = {});
+[[nodiscard]] ContentWriter pngContent(const PixelView& image, const PngOptions& options = {});
 
 // The file that path leads to now, links followed; nullopt when there is none.
 [[nodiscard]] std::optional<FileIdentity> identityOf(const std::string& path);

@@ -3,40 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <numeric>
-#include <utility>
 
-#include "surface/DrawSurface.h"
-#include "text/Characters.h"
+#include "catalogue/Characters.h"
 
 namespace barcode {
 namespace {
-
-// A surface that takes every call and keeps nothing, for a draw that is only wanted
-// for the text the renderer writes back.
-class NoPixelSurface final : public DrawSurface {
-public:
-    using DrawSurface::createFont;
-
-    void fillRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, ColorRef) override {}
-    Font createFont(const FontRequest&) override { return Font{}; }
-    Font* selectFont(Font* font) override { return std::exchange(selected_, font); }
-    void setTextColor(ColorRef) override {}
-    void setTransparentText() override {}
-    void drawText(std::int32_t, std::int32_t, std::string_view) override {}
-    void releaseFont(Font& font) override { font.deleteObject(); }
-    std::unique_ptr<DrawSurface> createCompatibleSurface(std::int32_t, std::int32_t) override {
-        return std::make_unique<NoPixelSurface>();
-    }
-    void copyTo(DrawSurface&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                std::int32_t) override {}
-    void releaseImage() override {}
-    PixelView pixels() noexcept override { return {}; }
-
-private:
-    Font* selected_ = nullptr;
-};
 
 // Names with ASCII letters in lower case; nullopt when no name has an upper-case
 // letter, since then every name is its own folded form.
@@ -123,14 +95,9 @@ std::optional<NameCollision> firstNameCollision(const NameList& names, const Cas
     return earliest;
 }
 
-std::string encodedText(BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text) {
-    BarcodeSettings settings;
-    settings.symbology = symbology;
-    settings.text = text;
-    const Rect anyArea{0, 0, 1, 1};
-    NoPixelSurface target;
-    renderer.draw(&target, &anyArea, &settings);
-    return renderer.settings.text;
+std::string encodedText(const BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text) {
+    const std::optional<EncodedSymbol> encoded = renderer.encodedSymbol(symbology, text);
+    return encoded ? encoded->writtenBackText : text;
 }
 
 }  // namespace barcode

@@ -44,7 +44,8 @@ using CaseJudge = std::function<bool(const std::string& folder)>;
 [[nodiscard]] std::optional<NameCollision> firstNameCollision(const NameList& names, const CaseJudge& ignoresCase);
 
 // The text a symbol carries for text, as the renderer writes it back after drawing:
-// what a file named by {text} is named after. Found by a draw that keeps no pixels.
-[[nodiscard]] std::string encodedText(BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text);
+// what a file named by {text} is named after, known without drawing.
+[[nodiscard]] std::string encodedText(const BarcodeRenderer& renderer, std::int32_t symbology,
+                                      const std::string& text);
 
 }  // namespace barcode

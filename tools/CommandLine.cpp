@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <limits>
@@ -14,6 +15,11 @@ enum class OptionId {
     Symbology,
     Text,
     Size,
+    XDimension,
+    DotsPerInch,
+    Height,
+    QuietZone,
+    Format,
     Margin,
     BarColor,
     BackColor,
@@ -26,8 +32,9 @@ enum class OptionId {
     Step,
     Force,
     Help,
+    Version,
 };
-constexpr std::size_t optionCount = static_cast<std::size_t>(OptionId::Help) + 1;
+constexpr std::size_t optionCount = static_cast<std::size_t>(OptionId::Version) + 1;
 
 struct OptionSpec {
     OptionId id;
@@ -40,6 +47,11 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::Symbology, "--symbology", "-s", true},
     {OptionId::Text, "--text", "-t", true},
     {OptionId::Size, "--size", "", true},
+    {OptionId::XDimension, "--xdim", "", true},
+    {OptionId::DotsPerInch, "--dpi", "", true},
+    {OptionId::Height, "--height", "", true},
+    {OptionId::QuietZone, "--quiet-zone", "", true},
+    {OptionId::Format, "--format", "", true},
     {OptionId::Margin, "--margin", "", true},
     {OptionId::BarColor, "--bar-color", "", true},
     {OptionId::BackColor, "--back-color", "", true},
@@ -52,6 +64,22 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::Step, "--step", "", true},
     {OptionId::Force, "--force", "", false},
     {OptionId::Help, "--help", "-h", false},
+    {OptionId::Version, "--version", "", false},
+}};
+
+constexpr std::string_view endOfOptions = "--";
+constexpr std::uint32_t largestQuietZone = 1000;
+
+struct FormatName {
+    OutputFormat format;
+    std::string_view name;
+};
+
+constexpr std::array<FormatName, 4> formatNames = {{
+    {OutputFormat::Png, "png"},
+    {OutputFormat::Svg, "svg"},
+    {OutputFormat::Pdf, "pdf"},
+    {OutputFormat::Eps, "eps"},
 }};
 
 constexpr std::uint32_t int32Maximum = std::numeric_limits<std::int32_t>::max();
@@ -136,6 +164,19 @@ std::optional<ColorRef> parseColor(std::string_view text) noexcept {
     return color;
 }
 
+char lowerCase(char c) noexcept { return isUpperLetter(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::optional<OutputFormat> formatNamed(std::string_view text) noexcept {
+    for (const FormatName& entry : formatNames) {
+        if (text.size() == entry.name.size() &&
+            std::equal(text.begin(), text.end(), entry.name.begin(),
+                       [](char a, char b) { return lowerCase(a) == b; })) {
+            return entry.format;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int32_t> parseSymbology(std::string_view text) noexcept {
     if (const std::optional<Symbology> named = symbologyNamed(text)) {
         return static_cast<std::int32_t>(*named);
@@ -175,6 +216,39 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
                 return {};
             }
             return "malformed size " + quoted(value) + " (use WIDTHxHEIGHT, each from 1 to 2147483647 pixels)";
+        case OptionId::XDimension:
+            if (const auto length = parsePhysicalLength(value)) {
+                options.xDimension = length->value;
+                return {};
+            }
+            return "malformed X dimension " + quoted(value) +
+                   " (use a length such as 0.33mm, 13mil or 0.013in; a bare number is millimetres)";
+        case OptionId::DotsPerInch:
+            if (const auto dotsPerInch = parseDotsPerInch(value)) {
+                options.dotsPerInch = dotsPerInch;
+                return {};
+            }
+            return "malformed resolution " + quoted(value) + " (use dots per inch from 1 to 100000)";
+        case OptionId::Height:
+            if (const auto height = parseHeight(value)) {
+                options.height = height;
+                return {};
+            }
+            return "malformed height " + quoted(value) +
+                   " (use pixels, 120px or 120, or a length such as 15mm or 0.6in)";
+        case OptionId::QuietZone:
+            if (const auto modules = parseWholeNumber(value, largestQuietZone)) {
+                options.quietZone = static_cast<std::int32_t>(*modules);
+                return {};
+            }
+            return "malformed quiet zone " + quoted(value) + " (use a number of modules from 0 to " +
+                   std::to_string(largestQuietZone) + ")";
+        case OptionId::Format:
+            if (const auto format = formatNamed(value)) {
+                options.format = format;
+                return {};
+            }
+            return "unknown format " + quoted(value) + " (use png, svg, pdf or eps)";
         case OptionId::Margin:
             if (const auto margin = parseWholeNumber(value, int32Maximum)) {
                 options.margin = static_cast<std::int32_t>(*margin);
@@ -225,6 +299,9 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
         case OptionId::Help:
             options.action = CliAction::Help;
             return {};
+        case OptionId::Version:
+            options.action = CliAction::Version;
+            return {};
     }
     return {};
 }
@@ -248,12 +325,13 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
     };
     switch (options.action) {
         case CliAction::Help:
+        case CliAction::Version:
             return {};
         case CliAction::List:
             return only({OptionId::List}) ? std::string() : "--list takes no other options";
         case CliAction::Check:
-            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text})) {
-                return "--check takes only -s and -t";
+            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict})) {
+                return "--check takes only -s, -t and --strict";
             }
             break;
         case CliAction::Draw:
@@ -271,6 +349,12 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
     if (!seen(given, OptionId::Output)) {
         return "missing -o FILE.png";
     }
+    if (seen(given, OptionId::Size) && seen(given, OptionId::XDimension)) {
+        return "--size and --xdim cannot be combined: the X dimension sets the width";
+    }
+    if (seen(given, OptionId::Size) && seen(given, OptionId::Height)) {
+        return "--size and --height cannot be combined: --size sets the height";
+    }
     if (seen(given, OptionId::Step) && !options.count) {
         return "--step needs --count";
     }
@@ -283,13 +367,57 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
     return {};
 }
 
+// After "--" the one argument left is the text, so that a text may start with "-".
+std::string textAfterOptions(std::span<const std::string_view> rest, SeenOptions& given, CliOptions& options) {
+    if (rest.empty()) {
+        return "'--' must be followed by the text";
+    }
+    if (rest.size() > 1) {
+        return "unexpected argument " + quoted(rest[1]) + " (only the text follows '--')";
+    }
+    if (seen(given, OptionId::Text)) {
+        return "option --text is given twice";
+    }
+    given.set(static_cast<std::size_t>(OptionId::Text));
+    options.text = rest.front();
+    return {};
+}
+
 }  // namespace
+
+OutputFormatChoice outputFormatFor(std::string_view output, std::optional<OutputFormat> given, bool specialFile) {
+    if (given) {
+        return {*given, {}};
+    }
+    const std::size_t slash = output.find_last_of('/');
+    const std::string_view fileName = slash == std::string_view::npos ? output : output.substr(slash + 1);
+    const std::size_t dot = fileName.find_last_of('.');
+    if (output == "-" || dot == std::string_view::npos || dot == 0) {
+        return {OutputFormat::Png, {}};
+    }
+    const std::string_view extension = fileName.substr(dot + 1);
+    if (const auto named = formatNamed(extension)) {
+        return {*named, {}};
+    }
+    if (specialFile) {
+        return {OutputFormat::Png, {}};
+    }
+    return {OutputFormat::Png, "cannot tell the format of " + quoted(output) +
+                                   " (name it .png, .svg, .pdf or .eps, or give --format)"};
+}
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     ParsedCommandLine result;
     SeenOptions given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view name = arguments[i];
+        if (name == endOfOptions) {
+            result.error = textAfterOptions(arguments.subspan(i + 1), given, result.options);
+            if (!result.ok()) {
+                return result;
+            }
+            break;
+        }
         std::optional<std::string_view> inlineValue;
         if (name.starts_with("--")) {
             if (const auto equals = name.find('='); equals != std::string_view::npos) {
@@ -303,9 +431,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
             result.error = (looksLikeOption ? "unknown option " : "unexpected argument ") + quoted(name);
             return result;
         }
-        if (definition->id == OptionId::Help) {
+        if (definition->id == OptionId::Help || definition->id == OptionId::Version) {
             result.options = CliOptions{};
-            result.options.action = CliAction::Help;
+            result.options.action = definition->id == OptionId::Help ? CliAction::Help : CliAction::Version;
             return result;
         }
         if (given.test(static_cast<std::size_t>(definition->id))) {
@@ -380,27 +508,40 @@ std::string symbologyNameLines() {
 }
 
 constexpr std::string_view usageHead = R"(Usage:
-  barcode-render -s SYMBOLOGY -t TEXT -o FILE.png [options]
+  barcode-render -s SYMBOLOGY -t TEXT -o FILE [options]
   barcode-render -s SYMBOLOGY -t TEXT --count N [--step S] -o 'DIR/{text}.png' [options]
-  barcode-render --check -s SYMBOLOGY -t TEXT
-  barcode-render --list
-  barcode-render --help
+  barcode-render --check [--strict] -s SYMBOLOGY -t TEXT
+  barcode-render --list | --help | --version
 
 )";
 
 constexpr std::string_view usageOptions = R"(
 Options:
   -s, --symbology SYM   symbology to draw
-  -t, --text TEXT       data to encode
-  -o, --output FILE     PNG file to write; '-' writes to standard output
+  -t, --text TEXT       data to encode; EAN/UPC numbers may be given complete,
+                        with their check digit, which must then be right
+  -o, --output FILE     file to write; '-' writes to standard output
+  --format FMT          png, svg, pdf or eps (default: from the name's ending,
+                        .png .svg .pdf .eps in any case; PNG for a name without
+                        one, for '-' and for devices and pipes)
   --size WxH            drawing size in pixels (default: one that reads well for
                         the symbology; enlarged when too small for the symbol)
-  --margin PX           background border around the drawing (default 0)
+  --xdim LEN            X dimension (module width), e.g. 0.33mm, 13mil, 0.013in;
+                        a bare number is millimetres. Drawn as round(LEN x DPI)
+                        whole pixels, at least 1; not with --size
+  --dpi DPI             printer resolution (default 300 when a length is given
+                        in millimetres, mil or inches); PNG files state it
+  --height LEN          drawing height, bars and digits: 15mm, 0.6in, or pixels
+                        (120px or 120); not with --size
+  --quiet-zone N        quiet zone in modules on both sides, counted from the
+                        bars (default: the symbology's own, e.g. EAN-13 11 left
+                        and 7 right)
+  --margin PX           background border around everything (default 0)
   --bar-color RRGGBB    bar and text colour (default 000000)
   --back-color RRGGBB   background colour (default FFFFFF)
   --transparent         leave the background transparent
-  --strict              refuse a text that is not valid for the symbology instead
-                        of drawing what the symbology makes of it
+  --strict              refuse a text that is not valid for the symbology, or
+                        that readers would refuse, instead of drawing it
   --check               only judge the text: exit 0 when valid, 1 when not
   --count N             draw a series of N symbols, each text the number after
                         the one before
@@ -409,14 +550,35 @@ Options:
                         a file nobody may write to
   --list                print the symbology catalogue
   -h, --help            print this help
+  --version             print the version
+  --                    ends the options: the one argument after it is the
+                        text, which may then start with '-'
 
 In a series, {text} in the file name is replaced by the text each symbol encodes
 (without check digit; '/', control characters, bytes that are not UTF-8 and a
 leading '.' become '_', so no file lands outside the folder) and {index} by the number of the symbol from 0,
 zero-padded to the width of N-1. Files are written whole or not at all.
+
+SVG, PDF and EPS files draw a module exactly one X dimension wide: --xdim, or
+what the module's pixels measure at --dpi (96 dpi without one).
+
+Examples:
+  barcode-render -s ean13 -t 4006381333931 -o pack.png
+  barcode-render -s ean13 -t 400638133393 --xdim 0.33mm --dpi 600 -o pack.pdf
+  barcode-render -s code39 --height 15mm --xdim 10mil -o part.svg -- -A12
+  barcode-render -s upca -t 03600029145 --count 100 -o 'labels/{text}.eps'
+  barcode-render --check -s upce -t 2425261
+
+Exit codes:
+  0    done
+  1    the text is refused or a file could not be written
+  2    the command line is wrong
+  130  interrupted (the file being written is finished or removed)
 )";
 
 }  // namespace
+
+std::string_view versionText() noexcept { return "barcode-render " BARCODE_VERSION "\n"; }
 
 std::string_view usageText() noexcept {
     static const std::string text = std::string(usageHead) + symbologyNameLines() + std::string(usageOptions);

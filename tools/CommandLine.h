@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PrintSize.h"
 #include "surface/Geometry.h"
 
 namespace barcode {
@@ -16,7 +17,10 @@ enum class CliAction {
     List,   // print the catalogue
     Check,  // judge a text without drawing
     Help,
+    Version,
 };
+
+enum class OutputFormat { Png, Svg, Pdf, Eps };
 
 struct SymbolSize {
     std::int32_t width = 0;
@@ -30,6 +34,11 @@ struct CliOptions {
     std::int32_t symbology = 0;
     std::string text;
     std::optional<SymbolSize> size;  // unset: the symbology's own default
+    std::optional<double> xDimension;  // millimetres
+    std::optional<double> dotsPerInch;
+    std::optional<Length> height;
+    std::optional<std::int32_t> quietZone;  // modules on both sides; unset: the record's
+    std::optional<OutputFormat> format;     // unset: chosen by outputFormatFor
     std::int32_t margin = 0;
     ColorRef barColor = 0x000000;
     ColorRef backColor = 0xFFFFFF;
@@ -57,6 +66,20 @@ inline constexpr std::uint32_t maximumSeriesLength = 1'000'000;
 // the result is options that are complete for their action, or an error.
 [[nodiscard]] ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments);
 
+// The format a file is written in: the one --format gives, else the one its name ends
+// in (.png, .svg, .pdf or .eps in any case). A name without one, standard output and a
+// file that is no regular file (a device, a pipe: specialFile) get PNG; any other ending
+// is an error, so that no PNG goes out under a name that says otherwise.
+struct OutputFormatChoice {
+    OutputFormat format = OutputFormat::Png;
+    std::string error;
+
+    [[nodiscard]] bool ok() const noexcept { return error.empty(); }
+};
+
+[[nodiscard]] OutputFormatChoice outputFormatFor(std::string_view output, std::optional<OutputFormat> given,
+                                                 bool specialFile);
+
 [[nodiscard]] std::vector<std::string_view> argumentsOf(int argc, const char* const* argv);
 
 // The name -s accepts for a symbology; empty for those with none (7 to 10).
@@ -66,5 +89,8 @@ inline constexpr std::uint32_t maximumSeriesLength = 1'000'000;
 [[nodiscard]] bool hasSymbol(std::int32_t symbology) noexcept;
 
 [[nodiscard]] std::string_view usageText() noexcept;
+
+// "barcode-render X.Y.Z" and a line end.
+[[nodiscard]] std::string_view versionText() noexcept;
 
 }  // namespace barcode

@@ -9,8 +9,10 @@ namespace {
 
 constexpr std::int64_t int32Maximum = std::numeric_limits<std::int32_t>::max();
 
-DrawingSize imageSizeOf(DrawingSize drawing, std::int32_t margin) noexcept {
-    return {drawing.width + 2 * std::int64_t{margin}, drawing.height + 2 * std::int64_t{margin}};
+// Every term is below 2^31 before they are added: imageSizeProblem refuses more.
+DrawingSize imageSizeOf(DrawingSize drawing, std::int32_t margin, QuietZonePixels quietZones) noexcept {
+    const std::int64_t margins = 2 * std::int64_t{margin};
+    return {drawing.width + quietZones.left + quietZones.right + margins, drawing.height + margins};
 }
 
 void fill(const PixelView& view, ColorRef color) noexcept {
@@ -25,10 +27,11 @@ void fill(const PixelView& view, ColorRef color) noexcept {
 
 }  // namespace
 
-std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin) {
-    const DrawingSize image = imageSizeOf(drawing, margin);
-    if (drawing.width > int32Maximum || drawing.height > int32Maximum ||
-        !RasterImage::fitsBound(image.width, image.height)) {
+std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin, QuietZonePixels quietZones) {
+    const bool termsFit = drawing.width <= int32Maximum && drawing.height <= int32Maximum &&
+                          quietZones.left <= int32Maximum && quietZones.right <= int32Maximum;
+    const DrawingSize image = termsFit ? imageSizeOf(drawing, margin, quietZones) : DrawingSize{drawing.width, drawing.height};
+    if (!termsFit || !RasterImage::fitsBound(image.width, image.height)) {
         return "an image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                " pixels is larger than the " + std::to_string(kMaxImageBytes / (1024 * 1024)) +
                " MiB an image may take";
@@ -37,7 +40,7 @@ std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin) {
 }
 
 RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request) {
-    const DrawingSize size = imageSizeOf(request.drawing, request.margin);
+    const DrawingSize size = imageSizeOf(request.drawing, request.margin, request.quietZones);
     RenderedSymbol symbol{RasterImage(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)),
                           {}};
     const PixelView pixels = symbol.image.view();
@@ -50,7 +53,8 @@ RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& requ
     settings.backColor = request.backColor;
     settings.skipBackground = request.transparent ? 1 : 0;
     settings.text = request.text;
-    const Rect rect{request.margin, request.margin, static_cast<std::int32_t>(request.margin + request.drawing.width),
+    const auto left = static_cast<std::int32_t>(request.margin + request.quietZones.left);
+    const Rect rect{left, request.margin, static_cast<std::int32_t>(left + request.drawing.width),
                     static_cast<std::int32_t>(request.margin + request.drawing.height)};
     RasterSurface target(pixels);
     renderer.draw(&target, &rect, &settings);

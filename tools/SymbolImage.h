@@ -17,6 +17,7 @@ struct SymbolRequest {
     ColorRef barColor = 0x000000;
     ColorRef backColor = 0xFFFFFF;
     bool transparent = false;
+    QuietZonePixels quietZones;  // beside the drawing, inside the margin
 };
 
 struct RenderedSymbol {
@@ -24,13 +25,12 @@ struct RenderedSymbol {
     std::string writtenBackText;  // the renderer's text after the draw
 };
 
-// Empty when the image of the drawing with its margin on every side can be made;
-// otherwise a one-line reason.
-[[nodiscard]] std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin);
+// Empty when the image of the request can be made; otherwise a one-line reason.
+[[nodiscard]] std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin, QuietZonePixels quietZones = {});
 
-// Draws the symbol into the middle of an image that is the drawing plus the margin on
-// every side, filled with the background colour unless it is transparent. The request
-// must pass imageSizeProblem.
+// Draws the symbol into an image that is the drawing with its quiet zones beside it and
+// the margin around all, filled with the background colour unless it is transparent.
+// The request must pass imageSizeProblem.
 [[nodiscard]] RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request);
 
 }  // namespace barcode

@@ -1,12 +1,31 @@
 #include "SymbolLayout.h"
 
-#include "renderer/MinimumSize.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "catalogue/SymbologyRecord.h"
+#include "renderer/MinimumSize.h"
 
 namespace barcode {
 namespace {
 
 constexpr std::int32_t preferredModuleWidth = 3;
+constexpr std::int64_t int64Maximum = std::numeric_limits<std::int64_t>::max();
+
+// a × b for non-negative values, held at the largest value instead of overflowing: too
+// large a size is then refused by the image bound, never wrapped into a small one.
+std::int64_t saturatedProduct(std::int64_t a, std::int64_t b) noexcept {
+    return b != 0 && a > int64Maximum / b ? int64Maximum : a * b;
+}
+
+std::string tooManyPixels(std::string_view what) {
+    return std::string(what) + " is more than 2147483647 pixels at this resolution";
+}
+
+bool inMillimetres(const std::optional<Length>& length) noexcept {
+    return length && length->unit == Length::Unit::Millimetres;
+}
 
 }  // namespace
 
@@ -20,12 +39,109 @@ DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength,
     if (record == nullptr || record->preferredHeightModules == 0) {
         return {};
     }
-    return {record->drawingModules.modulesFor(textLength) * moduleWidth,
+    return {saturatedProduct(record->drawingModules.modulesFor(textLength), moduleWidth),
             std::int64_t{record->preferredHeightModules} * moduleWidth};
 }
 
 DrawingSize defaultDrawingSize(std::int32_t symbology, std::size_t textLength) noexcept {
     return drawingSizeForModule(symbology, textLength, preferredModuleWidth);
+}
+
+QuietZonePixels quietZonePixels(std::int32_t symbology, std::int32_t moduleWidth,
+                                std::optional<std::int32_t> modules) noexcept {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (record == nullptr) {
+        return {};
+    }
+    const auto beyondDrawing = [&](std::int32_t zone) {
+        return std::max<std::int64_t>(0, std::int64_t{modules.value_or(zone)} - record->drawnMarginModules) *
+               moduleWidth;
+    };
+    return {beyondDrawing(record->quietZones.left), beyondDrawing(record->quietZones.right)};
+}
+
+bool hasNominalXDimension(std::int32_t symbology) noexcept {
+    switch (static_cast<Symbology>(symbology)) {
+        case Symbology::UpcA:
+        case Symbology::UpcE:
+        case Symbology::Ean13:
+        case Symbology::Ean8:
+        case Symbology::PrefixedEan13:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<double> SizeRequest::resolution() const noexcept {
+    if (dotsPerInch) {
+        return dotsPerInch;
+    }
+    if (xDimension || inMillimetres(height)) {
+        return defaultDotsPerInch;
+    }
+    return std::nullopt;
+}
+
+PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const SizeRequest& request) {
+    PlannedDrawing plan;
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (record == nullptr || record->preferredHeightModules == 0) {
+        plan.problem = "the symbology has no symbol to draw";
+        return plan;
+    }
+    if (request.size) {
+        plan.requested = *request.size;
+    } else {
+        const double dotsPerInch = request.resolution().value_or(defaultDotsPerInch);
+        std::int32_t moduleWidth = preferredModuleWidth;
+        if (request.xDimension) {
+            const auto pixels = pixelsFor({*request.xDimension, Length::Unit::Millimetres}, dotsPerInch);
+            if (!pixels) {
+                plan.problem = tooManyPixels("the X dimension");
+                return plan;
+            }
+            moduleWidth = *pixels;
+        }
+        plan.requested = drawingSizeForModule(symbology, textLength, moduleWidth);
+        if (request.height) {
+            const auto pixels = pixelsFor(*request.height, dotsPerInch);
+            if (!pixels) {
+                plan.problem = tooManyPixels("the height");
+                return plan;
+            }
+            plan.requested.height = *pixels;
+        }
+    }
+    plan.drawing = enlargedToMinimum(symbology, textLength, plan.requested);
+    const std::int64_t modules = std::max<std::int64_t>(1, record->drawingModules.modulesFor(textLength));
+    plan.moduleWidth = static_cast<std::int32_t>(
+        std::min<std::int64_t>(plan.drawing.width / modules, std::numeric_limits<std::int32_t>::max()));
+    return plan;
+}
+
+SizeRequest vectorRequest(const SizeRequest& raster, const PlannedDrawing& planned) {
+    const double rasterDotsPerInch = raster.resolution().value_or(screenDotsPerInch);
+    const double xDimension =
+        raster.xDimension.value_or(planned.moduleWidth * millimetresPerPixelAt(rasterDotsPerInch));
+    SizeRequest vector;
+    vector.xDimension = xDimension;
+    vector.dotsPerInch = vectorModuleWidth * millimetresPerInch / xDimension;
+    if (inMillimetres(raster.height)) {
+        vector.height = raster.height;
+    } else if (raster.height || raster.size) {
+        vector.height =
+            Length{static_cast<double>(planned.drawing.height) * millimetresPerPixelAt(rasterDotsPerInch),
+                   Length::Unit::Millimetres};
+    }
+    return vector;
+}
+
+std::int64_t vectorPixels(std::int64_t pixels, const SizeRequest& raster, const SizeRequest& vector) {
+    const double rasterDotsPerInch = raster.resolution().value_or(screenDotsPerInch);
+    const double scaled = static_cast<double>(pixels) * vector.dotsPerInch.value_or(rasterDotsPerInch) /
+                          rasterDotsPerInch;
+    return scaled >= static_cast<double>(int64Maximum) ? int64Maximum : std::llround(scaled);
 }
 
 }  // namespace barcode

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "PrintSize.h"
 
 namespace barcode {
 
@@ -27,5 +31,60 @@ struct DrawingSize {
 // The size of a drawing with the given module width.
 [[nodiscard]] DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength,
                                                std::int32_t moduleWidth) noexcept;
+
+// Background beside the drawing, in pixels, left and right.
+struct QuietZonePixels {
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+
+    friend bool operator==(const QuietZonePixels&, const QuietZonePixels&) = default;
+};
+
+// What completes the quiet zones on either side of the bars, counted in modules of
+// moduleWidth pixels from the bars: the record's zones (or modules on both sides when
+// given), less the background the drawing itself leaves there.
+[[nodiscard]] QuietZonePixels quietZonePixels(std::int32_t symbology, std::int32_t moduleWidth,
+                                              std::optional<std::int32_t> modules = std::nullopt) noexcept;
+
+// The EAN/UPC symbologies, whose X dimension has a nominal size to magnify.
+[[nodiscard]] bool hasNominalXDimension(std::int32_t symbology) noexcept;
+
+// How large the user asked the drawing to be: --size in pixels, or a module width from
+// an X dimension and a height, in pixels or millimetres.
+struct SizeRequest {
+    std::optional<DrawingSize> size;
+    std::optional<double> xDimension;  // millimetres
+    std::optional<Length> height;
+    std::optional<double> dotsPerInch;
+
+    // The resolution lengths in millimetres are drawn at, and the one a PNG states:
+    // the given one, else the default when anything is in millimetres; none otherwise.
+    [[nodiscard]] std::optional<double> resolution() const noexcept;
+};
+
+struct PlannedDrawing {
+    DrawingSize requested;  // before the renderer's minimum
+    DrawingSize drawing;
+    std::int32_t moduleWidth = 0;  // the pixels the renderer gives one module
+    std::string problem;           // empty unless the request cannot be drawn
+
+    [[nodiscard]] bool ok() const noexcept { return problem.empty(); }
+};
+
+[[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const SizeRequest& request);
+
+// A vector document draws at this many surface pixels per module and scales the whole
+// page, so that a module is exactly one X dimension in the document's units.
+inline constexpr std::int32_t vectorModuleWidth = 10;
+
+// The request of a vector drawing of what planned shows in pixels: the same X dimension
+// (the one asked for, else what the module width measures at the request's resolution
+// or, without one, at screenDotsPerInch) at vectorModuleWidth pixels per module, the
+// height as asked or as drawn, measured the same way.
+[[nodiscard]] SizeRequest vectorRequest(const SizeRequest& raster, const PlannedDrawing& planned);
+
+// pixels of an image at resolution raster.resolution() (or screenDotsPerInch) as pixels
+// of the vector surface of vector.
+[[nodiscard]] std::int64_t vectorPixels(std::int64_t pixels, const SizeRequest& raster, const SizeRequest& vector);
 
 }  // namespace barcode

@@ -39,8 +39,8 @@ std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin, QuietZone
     return {};
 }
 
-RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request) {
-    const DrawingSize size = imageSizeOf(request.drawing, request.margin, request.quietZones);
+RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request, QuietZonePixels quietZones) {
+    const DrawingSize size = imageSizeOf(request.drawing, request.margin, quietZones);
     RenderedSymbol symbol{RasterImage(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)),
                           {}};
     const PixelView pixels = symbol.image.view();
@@ -53,7 +53,7 @@ RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& requ
     settings.backColor = request.backColor;
     settings.skipBackground = request.transparent ? 1 : 0;
     settings.text = request.text;
-    const auto left = static_cast<std::int32_t>(request.margin + request.quietZones.left);
+    const auto left = static_cast<std::int32_t>(request.margin + quietZones.left);
     const Rect rect{left, request.margin, static_cast<std::int32_t>(left + request.drawing.width),
                     static_cast<std::int32_t>(request.margin + request.drawing.height)};
     RasterSurface target(pixels);

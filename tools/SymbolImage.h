@@ -17,7 +17,6 @@ struct SymbolRequest {
     ColorRef barColor = 0x000000;
     ColorRef backColor = 0xFFFFFF;
     bool transparent = false;
-    QuietZonePixels quietZones;  // beside the drawing, inside the margin
 };
 
 struct RenderedSymbol {
@@ -28,9 +27,10 @@ struct RenderedSymbol {
 // Empty when the image of the request can be made; otherwise a one-line reason.
 [[nodiscard]] std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin, QuietZonePixels quietZones = {});
 
-// Draws the symbol into an image that is the drawing with its quiet zones beside it and
+// Draws the symbol into an image that is the drawing with the quiet zones beside it and
 // the margin around all, filled with the background colour unless it is transparent.
-// The request must pass imageSizeProblem.
-[[nodiscard]] RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request);
+// The request must pass imageSizeProblem with these quiet zones.
+[[nodiscard]] RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request,
+                                          QuietZonePixels quietZones = {});
 
 }  // namespace barcode

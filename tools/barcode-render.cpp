@@ -347,6 +347,9 @@ int runAction(int argc, const char* const* argv) {
         case CliAction::Help:
             writeToStandardOutput(usageText());
             return exitSuccess;
+        case CliAction::Version:
+            std::fputs(versionText().data(), stdout);
+            return exitSuccess;
         case CliAction::List:
             return printCatalogue();
         case CliAction::Check:

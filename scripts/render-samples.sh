@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the command-line tool and renders one sample
-# of every symbology into samples/.
+# of every symbology into samples/, and the README's small gallery into docs/ from
+# docs/gallery.txt (which the tests hold the committed images to).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +23,8 @@ render -s code11 -t 0123-4567 --size 348x120 -o samples/code11.png
 render -s codabar -t A40156B --size 304x120 -o samples/codabar.png
 render -s msi -t 80523 --size 316x120 -o samples/msi.png
 ls -1 samples/*.png
+
+grep -v '^#' docs/gallery.txt | while IFS=$'\t' read -r -a sample; do
+  "$tool" "${sample[@]:1}" -o "docs/${sample[0]}.png"
+done
+ls -1 docs/*.png

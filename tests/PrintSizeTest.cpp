@@ -180,6 +180,24 @@ TEST(SymbolLayoutTest, VectorDrawingKeepsTheXDimensionExactly) {
     EXPECT_EQ(planDrawing(2, 12, plainVector).drawing, (DrawingSize{1090, 760}));
 }
 
+TEST(SymbolLayoutTest, XDimensionReportWithMagnificationForEanUpcOnly) {
+    XDimensionReport report = describeXDimension(2, 4 * 25.4 / 300, 4, 300);
+    EXPECT_EQ(report.line, "X-dimension 0.339 mm (4 px at 300 dpi), magnification 103 % of the nominal 0.33 mm");
+    EXPECT_EQ(report.warning, "");
+    report = describeXDimension(5, 0.33);
+    EXPECT_EQ(report.line, "X-dimension 0.330 mm");
+    // The bounds themselves are inside; the rounded percentage shown decides.
+    for (const double ratio : {0.80, 0.7951, 2.0, 2.0049}) {
+        EXPECT_EQ(describeXDimension(0, 0.33 * ratio).warning, "") << ratio;
+    }
+    for (const double ratio : {0.7949, 2.0051}) {
+        EXPECT_NE(describeXDimension(1, 0.33 * ratio).warning, "") << ratio;
+    }
+    EXPECT_EQ(describeXDimension(3, 0.33 * 0.5, 2, 254.5).warning,
+              "magnification 50 % is outside the 80 % to 200 % EAN/UPC readers are built for");
+    EXPECT_NE(describeXDimension(3, 0.1, 1, 254.5).line.find("(1 px at 254.5 dpi)"), std::string::npos);
+}
+
 TEST(CommandLineTest, OutputFormatFromTheNameUnlessGiven) {
     struct Case {
         std::string_view output;

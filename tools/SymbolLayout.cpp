@@ -1,6 +1,8 @@
 #include "SymbolLayout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -142,6 +144,41 @@ std::int64_t vectorPixels(std::int64_t pixels, const SizeRequest& raster, const 
     const double scaled = static_cast<double>(pixels) * vector.dotsPerInch.value_or(rasterDotsPerInch) /
                           rasterDotsPerInch;
     return scaled >= static_cast<double>(int64Maximum) ? int64Maximum : std::llround(scaled);
+}
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    std::array<char, 64> text{};
+    const int length = std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+    return std::string(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 63)));
+}
+
+std::string percent(double ratio) { return fixed(ratio * 100.0, 0) + " %"; }
+
+}  // namespace
+
+XDimensionReport describeXDimension(std::int32_t symbology, double millimetres, std::optional<std::int32_t> pixels,
+                                    double dotsPerInch) {
+    XDimensionReport report;
+    report.line = "X-dimension " + fixed(millimetres, 3) + " mm";
+    if (pixels) {
+        report.line += " (" + std::to_string(*pixels) + " px at " + fixed(dotsPerInch, dotsPerInch == std::floor(dotsPerInch) ? 0 : 1) + " dpi)";
+    }
+    if (!hasNominalXDimension(symbology)) {
+        return report;
+    }
+    const double magnification = millimetres / nominalEanUpcXDimension;
+    report.line += ", magnification " + percent(magnification) + " of the nominal " +
+                   fixed(nominalEanUpcXDimension, 2) + " mm";
+    // Judged on the rounded figure shown, so that what is printed and what is warned of agree.
+    const double shown = std::round(magnification * 100.0) / 100.0;
+    if (shown < smallestMagnification || shown > largestMagnification) {
+        report.warning = "magnification " + percent(magnification) + " is outside the " +
+                         percent(smallestMagnification) + " to " + percent(largestMagnification) +
+                         " EAN/UPC readers are built for";
+    }
+    return report;
 }
 
 }  // namespace barcode

@@ -87,4 +87,17 @@ inline constexpr std::int32_t vectorModuleWidth = 10;
 // of the vector surface of vector.
 [[nodiscard]] std::int64_t vectorPixels(std::int64_t pixels, const SizeRequest& raster, const SizeRequest& vector);
 
+// What the tool says of the X dimension it drew: "X-dimension 0.339 mm (4 px at 300
+// dpi)" for an image (pixels and dotsPerInch given), the millimetres alone for a vector
+// document; for the EAN/UPC symbologies the magnification against the nominal 0.33 mm,
+// and a warning when that lies outside what readers are built for.
+struct XDimensionReport {
+    std::string line;
+    std::string warning;  // empty when there is nothing to warn of
+};
+
+[[nodiscard]] XDimensionReport describeXDimension(std::int32_t symbology, double millimetres,
+                                                  std::optional<std::int32_t> pixels = std::nullopt,
+                                                  double dotsPerInch = 0.0);
+
 }  // namespace barcode

@@ -96,7 +96,8 @@ VectorWriteResult VectorModule::write(VectorFormat format, int fd, const VectorD
         return outcome;
     }
     constexpr std::int64_t int32Maximum = std::numeric_limits<std::int32_t>::max();
-    if (drawing.drawing.width > int32Maximum || drawing.drawing.height > int32Maximum) {
+    if (drawing.drawing.width > int32Maximum || drawing.drawing.height > int32Maximum ||
+        drawing.quietZones.left > int32Maximum || drawing.quietZones.right > int32Maximum) {
         outcome.reason = "the drawing lies beyond 32-bit pixel coordinates";
         return outcome;
     }
@@ -109,6 +110,8 @@ VectorWriteResult VectorModule::write(VectorFormat format, int fd, const VectorD
     job.text_length = drawing.text.size();
     job.drawing_width = static_cast<std::int32_t>(drawing.drawing.width);
     job.drawing_height = static_cast<std::int32_t>(drawing.drawing.height);
+    job.quiet_left = static_cast<std::int32_t>(drawing.quietZones.left);
+    job.quiet_right = static_cast<std::int32_t>(drawing.quietZones.right);
     job.margin = drawing.margin;
     job.bar_color = drawing.barColor;
     job.back_color = drawing.backColor;

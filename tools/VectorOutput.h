@@ -33,6 +33,7 @@ struct VectorDrawing {
     ColorRef backColor = 0xFFFFFF;
     bool transparent = false;
     double millimetresPerPixel = 0.0;
+    QuietZonePixels quietZones;  // beside the drawing, inside the margin
 };
 
 // The size of a pixel that makes a module of moduleWidth pixels xDimension millimetres.

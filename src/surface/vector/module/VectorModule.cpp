@@ -41,10 +41,12 @@ std::string jobProblem(const barcode_vector_job& job) {
     if (job.write == nullptr || (job.text == nullptr && job.text_length != 0)) {
         return "the request has no output or no text";
     }
-    if (job.drawing_width <= 0 || job.drawing_height <= 0 || job.margin < 0) {
-        return "the drawing has no area or a negative margin";
+    if (job.drawing_width <= 0 || job.drawing_height <= 0 || job.margin < 0 || job.quiet_left < 0 ||
+        job.quiet_right < 0) {
+        return "the drawing has no area, or a negative margin or quiet zone";
     }
-    const std::int64_t pageWidth = std::int64_t{job.drawing_width} + 2 * std::int64_t{job.margin};
+    const std::int64_t pageWidth = std::int64_t{job.drawing_width} + job.quiet_left + job.quiet_right +
+                                   2 * std::int64_t{job.margin};
     const std::int64_t pageHeight = std::int64_t{job.drawing_height} + 2 * std::int64_t{job.margin};
     if (pageWidth > int32Maximum || pageHeight > int32Maximum) {
         return "the drawing with its margin lies beyond 32-bit pixel coordinates";
@@ -53,17 +55,18 @@ std::string jobProblem(const barcode_vector_job& job) {
 }
 
 // Paints the page's background unless it is transparent, then the symbol into the
-// drawing inside the margin.
+// drawing inside the margin, beside its quiet zones.
 std::string writeSymbol(const barcode_vector_job& job) {
-    const DocumentPage page{job.drawing_width + 2 * job.margin, job.drawing_height + 2 * job.margin,
-                            job.millimetres_per_pixel};
+    const DocumentPage page{job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin,
+                            job.drawing_height + 2 * job.margin, job.millimetres_per_pixel};
     BarcodeSettings settings;
     settings.symbology = job.symbology;
     settings.barColor = job.bar_color;
     settings.backColor = job.back_color;
     settings.skipBackground = job.transparent != 0 ? 1 : 0;
     settings.text.assign(job.text == nullptr ? "" : job.text, job.text_length);
-    const Rect drawing{job.margin, job.margin, job.margin + job.drawing_width, job.margin + job.drawing_height};
+    const std::int32_t left = job.margin + job.quiet_left;
+    const Rect drawing{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
     const auto renderer = std::make_unique<BarcodeRenderer>();
     std::string problem = writeDocument(documentFormat(job.format), page,
                                         DocumentSink{writeThroughJob, const_cast<barcode_vector_job*>(&job)},

@@ -31,10 +31,13 @@ typedef struct barcode_vector_job {
     int32_t symbology;
     const char* text;
     size_t text_length;
-    /* The drawing in surface pixels, drawn at a whole number of pixels per module, with a
-       margin of background on every side. */
+    /* The drawing in surface pixels, drawn at a whole number of pixels per module, with
+       quiet zones of background left and right of it and a margin of background on
+       every side of both. */
     int32_t drawing_width;
     int32_t drawing_height;
+    int32_t quiet_left;
+    int32_t quiet_right;
     int32_t margin;
     uint32_t bar_color;  /* 0x00BBGGRR */
     uint32_t back_color; /* 0x00BBGGRR */

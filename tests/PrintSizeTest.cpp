@@ -129,27 +129,27 @@ TEST(SymbolLayoutTest, QuietZonesCompleteWhatTheDrawingLeaves) {
 TEST(SymbolLayoutTest, XDimensionAndHeightSetTheDrawing) {
     SizeRequest request;
     request.xDimension = 0.33;
-    PlannedDrawing plan = planDrawing(2, 12, request);
+    PlannedDrawing plan = planDrawing(2, "400638133393", request);
     ASSERT_TRUE(plan.ok());
     EXPECT_EQ(plan.moduleWidth, 4);  // at the default 300 dpi
     EXPECT_EQ(plan.drawing, (DrawingSize{109 * 4, 76 * 4}));
 
     request.dotsPerInch = 600;
     request.height = Length{15.0, Unit::Millimetres};
-    plan = planDrawing(2, 12, request);
+    plan = planDrawing(2, "400638133393", request);
     EXPECT_EQ(plan.moduleWidth, 8);
     EXPECT_EQ(plan.drawing, (DrawingSize{109 * 8, 354}));  // 15 mm = 354.3 dots
 
     // Too low for the digits under the bars: raised to the renderer's minimum.
     request.height = Length{10.0, Unit::Pixels};
-    plan = planDrawing(2, 12, request);
+    plan = planDrawing(2, "400638133393", request);
     EXPECT_EQ(plan.requested, (DrawingSize{109 * 8, 10}));
     EXPECT_EQ(plan.drawing, (DrawingSize{109 * 8, 18 * 8}));
 
     // --size: the module width is what the renderer makes of the width.
     SizeRequest sized;
     sized.size = DrawingSize{250, 60};
-    plan = planDrawing(0, 11, sized);
+    plan = planDrawing(0, "03600029145", sized);
     EXPECT_EQ(plan.moduleWidth, 2);
     EXPECT_EQ(sized.resolution(), std::nullopt);
 
@@ -157,16 +157,16 @@ TEST(SymbolLayoutTest, XDimensionAndHeightSetTheDrawing) {
     inMillimetres.height = Length{15.0, Unit::Millimetres};
     EXPECT_EQ(inMillimetres.resolution(), defaultDotsPerInch);
 
-    EXPECT_FALSE(planDrawing(8, 3, request).ok());  // nothing to draw
+    EXPECT_FALSE(planDrawing(8, "123", request).ok());  // nothing to draw
 }
 
 TEST(SymbolLayoutTest, VectorDrawingKeepsTheXDimensionExactly) {
     SizeRequest raster;
     raster.xDimension = 0.33;
     raster.height = Length{15.0, Unit::Millimetres};
-    const PlannedDrawing pixels = planDrawing(2, 12, raster);
+    const PlannedDrawing pixels = planDrawing(2, "400638133393", raster);
     const SizeRequest vector = vectorRequest(raster, pixels);
-    const PlannedDrawing drawn = planDrawing(2, 12, vector);
+    const PlannedDrawing drawn = planDrawing(2, "400638133393", vector);
     EXPECT_EQ(drawn.moduleWidth, vectorModuleWidth);
     EXPECT_DOUBLE_EQ(*vector.xDimension / vectorModuleWidth * drawn.moduleWidth, 0.33);
     // 15 mm of 0.033 mm pixels.
@@ -175,9 +175,9 @@ TEST(SymbolLayoutTest, VectorDrawingKeepsTheXDimensionExactly) {
 
     // Without --xdim a pixel measures 1/96 in: 3 pixels per module are 0.79375 mm.
     const SizeRequest plain;
-    const SizeRequest plainVector = vectorRequest(plain, planDrawing(2, 12, plain));
+    const SizeRequest plainVector = vectorRequest(plain, planDrawing(2, "400638133393", plain));
     EXPECT_DOUBLE_EQ(*plainVector.xDimension, 3 * 25.4 / 96);
-    EXPECT_EQ(planDrawing(2, 12, plainVector).drawing, (DrawingSize{1090, 760}));
+    EXPECT_EQ(planDrawing(2, "400638133393", plainVector).drawing, (DrawingSize{1090, 760}));
 }
 
 TEST(SymbolLayoutTest, XDimensionReportWithMagnificationForEanUpcOnly) {

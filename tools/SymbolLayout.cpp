@@ -85,10 +85,11 @@ std::optional<double> SizeRequest::resolution() const noexcept {
     return std::nullopt;
 }
 
-PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const SizeRequest& request) {
+PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const SizeRequest& request) {
     PlannedDrawing plan;
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    if (record == nullptr || record->preferredHeightModules == 0) {
+    const std::optional<SymbolSize> oneModule = symbolDrawingSize(symbology, text, 1);
+    if (record == nullptr || record->preferredHeightModules == 0 || !oneModule) {
         plan.problem = "the symbology has no symbol to draw";
         return plan;
     }
@@ -105,7 +106,8 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
             }
             moduleWidth = *pixels;
         }
-        plan.requested = drawingSizeForModule(symbology, textLength, moduleWidth);
+        plan.requested = {saturatedProduct(oneModule->width, moduleWidth),
+                          std::int64_t{record->preferredHeightModules} * moduleWidth};
         if (request.height) {
             const auto pixels = pixelsFor(*request.height, dotsPerInch);
             if (!pixels) {
@@ -115,8 +117,9 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
             plan.requested.height = *pixels;
         }
     }
-    plan.drawing = enlargedToMinimum(symbology, textLength, plan.requested);
-    const std::int64_t modules = std::max<std::int64_t>(1, record->drawingModules.modulesFor(textLength));
+    plan.drawing = enlargedToMinimum(symbology, text.size(), plan.requested);
+    // What the renderer divides the width by.
+    const std::int64_t modules = std::max<std::int64_t>(1, record->drawingModules.modulesFor(text.size()));
     plan.moduleWidth = static_cast<std::int32_t>(
         std::min<std::int64_t>(plan.drawing.width / modules, std::numeric_limits<std::int32_t>::max()));
     return plan;

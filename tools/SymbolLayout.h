@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "PrintSize.h"
 
@@ -71,7 +72,11 @@ struct PlannedDrawing {
     [[nodiscard]] bool ok() const noexcept { return problem.empty(); }
 };
 
-[[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const SizeRequest& request);
+// The drawing of text: at --size, enlarged as the renderer would; else the width the
+// symbol spans at the module width of the X dimension (three pixels without one) and
+// the height asked for, or one that reads well. Encodes text, so it may throw
+// std::bad_alloc.
+[[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const SizeRequest& request);
 
 // A vector document draws at this many surface pixels per module and scales the whole
 // page, so that a module is exactly one X dimension in the document's units.

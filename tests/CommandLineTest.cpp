@@ -41,7 +41,7 @@ std::vector<ValidCase> validCases() {
     }
     {
         auto expected = drawOptions(0, "1", "a.png");
-        expected.size = SymbolSize{250, 60};
+        expected.size = RequestedSize{250, 60};
         expected.margin = 20;
         cases.push_back({"SizeAndMargin", {"-s", "0", "-t", "1", "--size", "250x60", "--margin", "20", "-o", "a.png"},
                          expected});
@@ -50,7 +50,7 @@ std::vector<ValidCase> validCases() {
     }
     {
         auto expected = drawOptions(0, "1", "a.png");
-        expected.size = SymbolSize{2147483647, 1};
+        expected.size = RequestedSize{2147483647, 1};
         expected.margin = 2147483647;
         cases.push_back({"LargestNumbers",
                          {"-s", "0", "-t", "1", "--size", "2147483647x1", "--margin", "2147483647", "-o", "a.png"},

@@ -120,7 +120,7 @@ std::optional<std::uint32_t> parseWholeNumber(std::string_view text, std::uint32
     return static_cast<std::uint32_t>(value);
 }
 
-std::optional<SymbolSize> parseSize(std::string_view text) noexcept {
+std::optional<RequestedSize> parseSize(std::string_view text) noexcept {
     const auto separator = text.find_first_of("xX");
     if (separator == std::string_view::npos) {
         return std::nullopt;
@@ -130,7 +130,7 @@ std::optional<SymbolSize> parseSize(std::string_view text) noexcept {
     if (!width || !height || *width == 0 || *height == 0) {
         return std::nullopt;
     }
-    return SymbolSize{static_cast<std::int32_t>(*width), static_cast<std::int32_t>(*height)};
+    return RequestedSize{static_cast<std::int32_t>(*width), static_cast<std::int32_t>(*height)};
 }
 
 std::optional<int> hexValue(char c) noexcept {

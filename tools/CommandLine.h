@@ -22,18 +22,20 @@ enum class CliAction {
 
 enum class OutputFormat { Png, Svg, Pdf, Eps };
 
-struct SymbolSize {
+// --size in pixels. A name of its own: the core's SymbolSize is another type, and two
+// definitions of one name would break the one-definition rule.
+struct RequestedSize {
     std::int32_t width = 0;
     std::int32_t height = 0;
 
-    friend bool operator==(const SymbolSize&, const SymbolSize&) = default;
+    friend bool operator==(const RequestedSize&, const RequestedSize&) = default;
 };
 
 struct CliOptions {
     CliAction action = CliAction::Draw;
     std::int32_t symbology = 0;
     std::string text;
-    std::optional<SymbolSize> size;  // unset: the symbology's own default
+    std::optional<RequestedSize> size;  // unset: the symbology's own default
     std::optional<double> xDimension;  // millimetres
     std::optional<double> dotsPerInch;
     std::optional<Length> height;

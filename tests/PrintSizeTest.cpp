@@ -113,6 +113,8 @@ TEST(SymbolLayoutTest, QuietZonesCompleteWhatTheDrawingLeaves) {
         {Symbology::Ean13, 4, 0},  {Symbology::Ean8, 0, 0},
         {Symbology::Interleaved2of5, 10, 10}, {Symbology::Code39, 10, 10},
         {Symbology::PrefixedEan13, 4, 0},
+        {Symbology::Symbology8, 10, 10},  {Symbology::Symbology9, 10, 10},
+        {Symbology::Symbology10, 12, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.symbology));
@@ -157,7 +159,7 @@ TEST(SymbolLayoutTest, XDimensionAndHeightSetTheDrawing) {
     inMillimetres.height = Length{15.0, Unit::Millimetres};
     EXPECT_EQ(inMillimetres.resolution(), defaultDotsPerInch);
 
-    EXPECT_FALSE(planDrawing(8, "123", request).ok());  // nothing to draw
+    EXPECT_FALSE(planDrawing(7, "123", request).ok());  // nothing to draw
 }
 
 TEST(SymbolLayoutTest, VectorDrawingKeepsTheXDimensionExactly) {

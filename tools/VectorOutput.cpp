@@ -23,15 +23,31 @@ std::int32_t abiFormat(VectorFormat format) noexcept {
     return BARCODE_VECTOR_SVG;
 }
 
-// What the module's writes go to: a file descriptor, written in full, and the first
-// error it gave.
-struct DescriptorSink {
+}  // namespace
+
+// What the module's writes go to: a file descriptor, written in full, or a stream; and
+// the first error it gave.
+struct VectorModule::Sink {
     int fd = -1;
+    std::FILE* stream = nullptr;
     int error = 0;
 };
 
-extern "C" int writeToDescriptor(void* closure, const unsigned char* data, std::size_t length) {
-    auto* sink = static_cast<DescriptorSink*>(closure);
+namespace {
+
+int writeToStream(VectorModule::Sink& sink, const unsigned char* data, std::size_t length) {
+    if (std::fwrite(data, 1, length, sink.stream) != length) {
+        sink.error = errno != 0 ? errno : EIO;
+        return 1;
+    }
+    return 0;
+}
+
+extern "C" int writeToSink(void* closure, const unsigned char* data, std::size_t length) {
+    auto* sink = static_cast<VectorModule::Sink*>(closure);
+    if (sink->stream != nullptr) {
+        return writeToStream(*sink, data, length);
+    }
     while (length > 0) {
         const ssize_t written = ::write(sink->fd, data, length);
         if (written < 0 && errno == EINTR) {
@@ -90,6 +106,18 @@ VectorModule::~VectorModule() {
 }
 
 VectorWriteResult VectorModule::write(VectorFormat format, int fd, const VectorDrawing& drawing) const {
+    Sink sink;
+    sink.fd = fd;
+    return writeInto(format, sink, drawing);
+}
+
+VectorWriteResult VectorModule::write(VectorFormat format, std::FILE* stream, const VectorDrawing& drawing) const {
+    Sink sink;
+    sink.stream = stream;
+    return writeInto(format, sink, drawing);
+}
+
+VectorWriteResult VectorModule::writeInto(VectorFormat format, Sink& sink, const VectorDrawing& drawing) const {
     VectorWriteResult outcome;
     if (!loaded()) {
         outcome.reason = loadError_;
@@ -101,7 +129,6 @@ VectorWriteResult VectorModule::write(VectorFormat format, int fd, const VectorD
         outcome.reason = "the drawing lies beyond 32-bit pixel coordinates";
         return outcome;
     }
-    DescriptorSink sink{fd, 0};
     barcode_vector_job job{};
     job.size = sizeof job;
     job.format = abiFormat(format);
@@ -117,7 +144,7 @@ VectorWriteResult VectorModule::write(VectorFormat format, int fd, const VectorD
     job.back_color = drawing.backColor;
     job.transparent = drawing.transparent ? 1 : 0;
     job.millimetres_per_pixel = drawing.millimetresPerPixel;
-    job.write = writeToDescriptor;
+    job.write = writeToSink;
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;
     job.text_closure = &outcome.writtenBackText;
@@ -159,9 +186,21 @@ VectorModule VectorModule::installed() {
     return VectorModule(NotFound{"the vector output module is not installed; looked for " + looked});
 }
 
-VectorWriteResult writeVectorImage(VectorFormat format, int fd, const VectorDrawing& drawing) {
+namespace {
+
+const VectorModule& installedModule() {
     static const VectorModule module = VectorModule::installed();
-    return module.write(format, fd, drawing);
+    return module;
+}
+
+}  // namespace
+
+VectorWriteResult writeVectorImage(VectorFormat format, int fd, const VectorDrawing& drawing) {
+    return installedModule().write(format, fd, drawing);
+}
+
+VectorWriteResult writeVectorImage(VectorFormat format, std::FILE* stream, const VectorDrawing& drawing) {
+    return installedModule().write(format, stream, drawing);
 }
 
 }  // namespace barcode

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -69,6 +70,10 @@ public:
     // Writes the document to fd, which stays open. Fails with loadError when the module
     // did not load.
     [[nodiscard]] VectorWriteResult write(VectorFormat format, int fd, const VectorDrawing& drawing) const;
+    // The same into an open stream, which stays open and is not flushed.
+    [[nodiscard]] VectorWriteResult write(VectorFormat format, std::FILE* stream, const VectorDrawing& drawing) const;
+
+    struct Sink;
 
     // The places the tool looks for the module, in order: beside the running program, as
     // in the build tree, then where the install rule puts it relative to the installed
@@ -78,6 +83,8 @@ public:
     [[nodiscard]] static VectorModule installed();
 
 private:
+    [[nodiscard]] VectorWriteResult writeInto(VectorFormat format, Sink& sink, const VectorDrawing& drawing) const;
+
     using Entry = void (*)(const barcode_vector_job*, barcode_vector_result*);
 
     struct NotFound {
@@ -93,5 +100,6 @@ private:
 // Writes through the installed module, loaded on the first call and kept for the life of
 // the process.
 [[nodiscard]] VectorWriteResult writeVectorImage(VectorFormat format, int fd, const VectorDrawing& drawing);
+[[nodiscard]] VectorWriteResult writeVectorImage(VectorFormat format, std::FILE* stream, const VectorDrawing& drawing);
 
 }  // namespace barcode

@@ -1,14 +1,18 @@
-// barcode-render: draws barcodes to PNG files from the command line.
+// barcode-render: draws barcodes to PNG, SVG, PDF and EPS files from the command line.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CommandLine.h"
+#include "DataEntry.h"
 #include "Messages.h"
 #include "OutputFile.h"
 #include "SeriesNames.h"
@@ -17,6 +21,7 @@
 #include "StopSignals.h"
 #include "SymbolImage.h"
 #include "SymbolLayout.h"
+#include "VectorOutput.h"
 #include "catalogue/TextConstants.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/FontLibrary.h"
@@ -70,14 +75,59 @@ std::string textProblemMessage(const BarcodeRenderer& renderer, std::int32_t sym
            describeTextProblem(problem);
 }
 
+std::string readerProblemMessage(const BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text,
+                                 const std::string& problem) {
+    return "text '" + text + "' for " + displayName(renderer, symbology) + ": " + problem;
+}
+
+std::string enteredTextMessage(const std::string& text, const EnteredText& entered) {
+    return "text '" + text + "': " + entered.error;
+}
+
 int checkText(const CliOptions& options) {
-    const auto problem = findTextProblem(options.text, options.symbology);
-    if (!problem) {
-        return exitSuccess;
-    }
     BarcodeRenderer renderer;
-    tellUser("", textProblemMessage(renderer, options.symbology, options.text, *problem));
-    return exitFailure;
+    const EnteredText entered = enteredText(renderer, options.symbology, options.text);
+    if (!entered.ok()) {
+        tellUser("", enteredTextMessage(options.text, entered));
+        return exitFailure;
+    }
+    if (const auto problem = findTextProblem(entered.text, options.symbology)) {
+        tellUser("", textProblemMessage(renderer, options.symbology, entered.text, *problem));
+        return exitFailure;
+    }
+    if (const auto problem = scanProblem(renderer, options.symbology, entered.text)) {
+        tellUser(options.strict ? "" : "warning: ",
+                 readerProblemMessage(renderer, options.symbology, entered.text, *problem));
+        return options.strict ? exitFailure : exitSuccess;
+    }
+    return exitSuccess;
+}
+
+SizeRequest sizeRequestOf(const CliOptions& options) {
+    SizeRequest request;
+    if (options.size) {
+        request.size = DrawingSize{options.size->width, options.size->height};
+    }
+    request.xDimension = options.xDimension;
+    request.height = options.height;
+    request.dotsPerInch = options.dotsPerInch;
+    return request;
+}
+
+VectorFormat vectorFormatOf(OutputFormat format) noexcept {
+    switch (format) {
+        case OutputFormat::Pdf: return VectorFormat::Pdf;
+        case OutputFormat::Eps: return VectorFormat::Eps;
+        case OutputFormat::Svg:
+        case OutputFormat::Png: break;
+    }
+    return VectorFormat::Svg;
+}
+
+// A name that leads to something other than a regular file: a device, a FIFO.
+bool namesSpecialFile(const std::string& path) {
+    struct stat status {};
+    return path != "-" && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
 // A bar on standard error for series long enough to wait for; redrawn only when the
@@ -124,8 +174,9 @@ private:
 // name is known, and every size checked, before the first file is written.
 class SeriesWriter {
 public:
-    explicit SeriesWriter(const CliOptions& options)
-        : options_(options), count_(options.count.value_or(1)), progress_(count_) {
+    SeriesWriter(const CliOptions& options, OutputFormat format)
+        : options_(options), format_(format), sizeRequest_(sizeRequestOf(options)),
+          count_(options.count.value_or(1)), progress_(count_) {
         policy_.existing = options.count && !options.force ? ExistingFile::Keep : ExistingFile::Replace;
         policy_.replaceReadOnly = options.force;
     }
@@ -135,6 +186,12 @@ public:
             return failed("symbology " + std::to_string(options_.symbology) + " (" +
                           displayName(renderer_, options_.symbology) + ") has no symbol to draw");
         }
+        // A complete GTIN starts the run from its data; a wrong check digit stops it.
+        const EnteredText entered = enteredText(renderer_, options_.symbology, options_.text);
+        if (!entered.ok()) {
+            return failed(enteredTextMessage(options_.text, entered) + "; nothing was written");
+        }
+        firstText_ = entered.text;
         if (const std::string problem = planNames(); !problem.empty()) {
             return failed(problem);
         }
@@ -145,7 +202,8 @@ public:
             say("warning: ", "font '" + std::string(fontFace) + "' is not installed; text drawn with " + face.family +
                                  " (" + face.file + ")");
         }
-        std::string text = options_.text;
+        reportXDimension();
+        std::string text = firstText_;
         for (std::uint32_t index = 0; index < count_ && stopSignal() == 0; ++index) {
             if (index > 0) {
                 text = incrementText(text, options_.step, options_.symbology);
@@ -169,7 +227,7 @@ private:
     // cannot go ahead: a symbol too large for an image, or two names for one file.
     std::string planNames() {
         const bool namedByText = options_.output.find("{text}") != std::string::npos;
-        std::string text = options_.text;
+        std::string text = firstText_;
         std::size_t checkedLength = std::string::npos;
         for (std::uint32_t index = 0; index < count_ && stopSignal() == 0; ++index) {
             if (index > 0) {
@@ -195,9 +253,15 @@ private:
         return {};
     }
 
+    // Vector documents hold no image; their writer refuses what lies beyond its coordinates.
     [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
-        const DrawingSize drawing = drawingSizeFor(text.size());
-        std::string problem = imageSizeProblem(drawing, options_.margin);
+        const PlannedDrawing plan = planFor(text.size());
+        if (!plan.ok()) {
+            return plan.problem + "; nothing was written";
+        }
+        const DrawingSize drawing = plan.drawing;
+        std::string problem =
+            format_ == OutputFormat::Png ? imageSizeProblem(drawing, options_.margin, quietZonesFor(plan)) : "";
         if (problem.empty()) {
             return {};
         }
@@ -229,21 +293,34 @@ private:
             return failed(textProblemMessage(renderer_, options_.symbology, text, *problem) + " (refused by --strict)" +
                           summaryAfterFailure());
         }
-        const DrawingSize drawing = drawingSizeFor(text.size());
-        noteEnlargement(requestedSizeFor(text.size()), drawing);
-        const SymbolRequest request{options_.symbology, text, drawing, options_.margin,
-                                    options_.barColor, options_.backColor, options_.transparent};
-        RenderedSymbol symbol = renderSymbol(renderer_, request);
+        const std::optional<std::string> readerProblem = scanProblem(renderer_, options_.symbology, text);
+        if (readerProblem && options_.strict) {
+            return failed(readerProblemMessage(renderer_, options_.symbology, text, *readerProblem) +
+                          " (refused by --strict)" + summaryAfterFailure());
+        }
+        const PlannedDrawing plan = planFor(text.size());
+        noteEnlargement(plan.requested, plan.drawing);
+        std::optional<RenderedSymbol> image;
+        if (format_ == OutputFormat::Png) {
+            const SymbolRequest request{options_.symbology, text, plan.drawing, options_.margin,
+                                        options_.barColor, options_.backColor, options_.transparent};
+            image = renderSymbol(renderer_, request, quietZonesFor(plan));
+        }
         if (problem) {
             say("warning: ", textProblemMessage(renderer_, options_.symbology, text, *problem) + "; drawn as " +
                              renderer_.encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{}).data);
         }
+        if (readerProblem) {
+            say("warning: ", readerProblemMessage(renderer_, options_.symbology, text, *readerProblem));
+        }
+        const ContentWriter content = image ? pngContent(image->image.view(), PngOptions{sizeRequest_.resolution()})
+                                            : vectorContent(vectorDrawingFor(text, plan));
         const std::string path(names_[index]);
         if (const std::string folderProblem = makeSeriesFolder(path); !folderProblem.empty()) {
             return failed(folderProblem + summaryAfterFailure());
         }
-        const OutputResult written = path == "-" ? writeStandardOutput(pngContent(symbol.image.view()))
-                                                 : writeOutputFile(path, policy_, pngContent(symbol.image.view()));
+        const OutputResult written =
+            path == "-" ? writeStandardOutput(content) : writeOutputFile(path, policy_, content);
         if (!written) {
             if (stopSignal() != 0) {
                 return stopped();
@@ -271,13 +348,56 @@ private:
     }
 
     // The requested or default size, enlarged as the renderer would so nothing is cut.
-    [[nodiscard]] DrawingSize drawingSizeFor(std::size_t textLength) const {
-        return enlargedToMinimum(options_.symbology, textLength, requestedSizeFor(textLength));
+    [[nodiscard]] PlannedDrawing planFor(std::size_t textLength) const {
+        return planDrawing(options_.symbology, textLength, sizeRequest_);
     }
 
-    [[nodiscard]] DrawingSize requestedSizeFor(std::size_t textLength) const {
-        return options_.size ? DrawingSize{options_.size->width, options_.size->height}
-                             : defaultDrawingSize(options_.symbology, textLength);
+    [[nodiscard]] QuietZonePixels quietZonesFor(const PlannedDrawing& plan) const {
+        return quietZonePixels(options_.symbology, plan.moduleWidth, options_.quietZone);
+    }
+
+    // The drawing of plan on a vector surface, where a module of vectorModuleWidth
+    // pixels measures one X dimension.
+    [[nodiscard]] VectorDrawing vectorDrawingFor(const std::string& text, const PlannedDrawing& plan) const {
+        const SizeRequest request = vectorRequest(sizeRequest_, plan);
+        const PlannedDrawing drawn = planDrawing(options_.symbology, text.size(), request);
+        VectorDrawing drawing;
+        drawing.symbology = options_.symbology;
+        drawing.text = text;
+        drawing.drawing = drawn.drawing;
+        drawing.margin = static_cast<std::int32_t>(std::min<std::int64_t>(
+            vectorPixels(options_.margin, sizeRequest_, request), std::numeric_limits<std::int32_t>::max()));
+        drawing.barColor = options_.barColor;
+        drawing.backColor = options_.backColor;
+        drawing.transparent = options_.transparent;
+        drawing.millimetresPerPixel = millimetresPerPixel(*request.xDimension, drawn.moduleWidth);
+        drawing.quietZones = quietZonePixels(options_.symbology, drawn.moduleWidth, options_.quietZone);
+        return drawing;
+    }
+
+    [[nodiscard]] ContentWriter vectorContent(VectorDrawing drawing) const {
+        return [format = vectorFormatOf(format_), drawing = std::move(drawing)](std::FILE* stream) {
+            const VectorWriteResult written = writeVectorImage(format, stream, drawing);
+            return written ? std::string() : written.reason;
+        };
+    }
+
+    // Once a run: the X dimension as drawn, where it has a size on paper.
+    void reportXDimension() {
+        const PlannedDrawing plan = planFor(firstText_.size());
+        XDimensionReport report;
+        if (format_ != OutputFormat::Png) {
+            report = describeXDimension(options_.symbology, *vectorRequest(sizeRequest_, plan).xDimension);
+        } else if (const std::optional<double> dotsPerInch = sizeRequest_.resolution()) {
+            report = describeXDimension(options_.symbology, plan.moduleWidth * millimetresPerPixelAt(*dotsPerInch),
+                                        plan.moduleWidth, *dotsPerInch);
+        } else {
+            return;
+        }
+        say("", report.line);
+        if (!report.warning.empty()) {
+            say("warning: ", report.warning);
+        }
     }
 
     void noteEnlargement(DrawingSize requested, DrawingSize drawing) {
@@ -326,6 +446,9 @@ private:
     }
 
     const CliOptions& options_;
+    OutputFormat format_;
+    SizeRequest sizeRequest_;
+    std::string firstText_;
     std::uint32_t count_;
     OutputPolicy policy_;
     BarcodeRenderer renderer_;
@@ -357,7 +480,13 @@ int runAction(int argc, const char* const* argv) {
         case CliAction::Draw:
             break;
     }
-    SeriesWriter writer(parsed.options);
+    const OutputFormatChoice format = outputFormatFor(parsed.options.output, parsed.options.format,
+                                                      namesSpecialFile(parsed.options.output));
+    if (!format.ok()) {
+        tellUser("error: ", format.error + "; see barcode-render --help");
+        return exitUsage;
+    }
+    SeriesWriter writer(parsed.options, format.format);
     return writer.run();
 }
 

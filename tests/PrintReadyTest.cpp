@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,7 +297,8 @@ TEST_F(PrintReadyTest, TextsReadersRefuseAreWarnedOfAndRefusedUnderStrict) {
         run = render({"--check", "--strict", "-s", c.symbology, "-t", c.text});
         EXPECT_EQ(run.exitCode, 1);
 
-        run = render({"-s", c.symbology, "-t", c.text, "--count", "2", "-o", (folder_ / "{index}.png").string()});
+        run = render({"-s", c.symbology, "-t", c.text, "--count", "2", "-o",
+                      (folder_ / c.symbology / "{index}.png").string()});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
     }
@@ -338,23 +340,21 @@ TEST(ManualPageTest, NamesEveryOptionOfTheUsageText) {
     const std::string manual = fileBytes(fs::path(BARCODE_SOURCE_DIR) / "tools/barcode-render.1");
     ASSERT_FALSE(manual.empty());
     const CommandResult help = runCommand({tool, "--help"});
-    std::size_t at = 0;
-    int options = 0;
-    while ((at = help.out.find("  --", at)) != std::string::npos) {
-        at += 2;
-        const std::size_t end = help.out.find_first_of(" \n", at);
-        std::string option = help.out.substr(at, end - at);
-        if (option == "--") {
-            continue;
+    std::set<std::string> options;
+    for (std::size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+        const std::size_t end = help.out.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        if (end > at + 2 && help.out[at + 2] != '-') {
+            options.insert(help.out.substr(at, end - at));
         }
-        ++options;
+    }
+    EXPECT_TRUE(options.contains("--xdim") && options.contains("--version"));
+    for (const std::string& option : options) {
         std::string escaped;
         for (const char c : option) {
             escaped += c == '-' ? "\\-" : std::string(1, c);
         }
         EXPECT_NE(manual.find(escaped), std::string::npos) << option;
     }
-    EXPECT_GT(options, 20);
 }
 
 // The README's gallery images are what the tool draws now with the arguments in

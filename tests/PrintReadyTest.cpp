@@ -17,6 +17,7 @@
 #include "catalogue/Symbology.h"
 #include "catalogue/SymbologyRecord.h"
 #include "support/Decoders.h"
+#include "support/VectorFiles.h"
 
 namespace barcode::testing {
 namespace {
@@ -191,6 +192,46 @@ TEST_F(PrintReadyTest, PngAtAnXDimensionHasWholeModulesAndStatesItsResolution) {
         EXPECT_EQ(narrowest, 4u);
         expectReads(decodeWithZbar(png), sample, "zbar");
         expectReads(decodeWithZxing(png), sample, "zxing-cpp");
+    }
+}
+
+// A vector document as pixels, by the rasteriser each format has on Debian.
+std::vector<std::string> rasteriser(const std::string& format, const fs::path& in, const fs::path& out) {
+    if (format == "svg") {
+        return {"rsvg-convert", "--dpi-x", "300", "--dpi-y", "300", "-b", "white", in, "-o", out};
+    }
+    if (format == "pdf") {
+        return {"pdftoppm", "-r", "300", "-png", "-singlefile", in, out.parent_path() / out.stem()};
+    }
+    return {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pnggray", "-r300", "-dEPSCrop",
+            "-sOutputFile=" + out.string(), in};
+}
+
+TEST_F(PrintReadyTest, VectorDocumentsDecodeAndDrawOneModuleOneXDimension) {
+    for (const std::string format : {"svg", "pdf", "eps"}) {
+        for (const Sample& sample : samples()) {
+            SCOPED_TRACE(format + " " + sample.name);
+            const fs::path document = folder_ / (sample.name + "." + format);
+            const CommandResult run =
+                render({"-s", sample.name, "-t", sample.text, "--xdim", "0.33mm", "--dpi", "300", "-o", document});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NE(run.err.find("X-dimension 0.330 mm"), std::string::npos) << run.err;
+            const fs::path png = folder_ / (sample.name + "-" + format + ".png");
+            const CommandResult rasterised = runCommand(rasteriser(format, document, png));
+            ASSERT_EQ(rasterised.exitCode, 0) << rasterised.err;
+            expectReads(decodeWithZbar(png), sample, "zbar");
+            expectReads(decodeWithZxing(png), sample, "zxing-cpp");
+            if (format == "eps") {
+                continue;
+            }
+            const std::string bytes = readWholeFile(document);
+            const auto shapes = format == "svg" ? svgShapes(bytes) : pdfShapes(bytes);
+            ASSERT_TRUE(shapes);
+            const ModuleGrid grid = moduleGrid(shapes->boxes, 0x000000, 0.33);
+            EXPECT_GT(grid.bars, 10);
+            EXPECT_NEAR(grid.narrowest, 0.33, 0.001);
+            EXPECT_LT(grid.worstDeviation, 0.001);
+        }
     }
 }
 

@@ -570,10 +570,10 @@ Examples:
   barcode-render --check -s upce -t 2425261
 
 Exit codes:
-  0    done
-  1    the text is refused or a file could not be written
-  2    the command line is wrong
-  130  interrupted (the file being written is finished or removed)
+  0      done
+  1      a text refused, or a file that could not be written
+  2      the command line is wrong
+  128+N  ended by signal N (130 for Ctrl-C); no partial file stays behind
 )";
 
 }  // namespace

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr PngHeader upcAHeader{327, 228};  // the default size of a UPC-A symbol
+constexpr PngHeader upcAHeader{339, 228};  // the default size of a UPC-A symbol, quiet zones included
 
 struct stat statusOf(const fs::path& path) {
     struct stat status {};
@@ -402,9 +402,11 @@ TEST_F(CliOutputTest, WarningLostToAClosedStandardErrorFailsTheRunAndTheImageIsW
 }
 
 TEST_F(CliOutputTest, ImageSizeIsCheckedBeforeDrawingAgainstWhatPngCanHold) {
-    // Taller than libpng takes by default, well inside the draw bound.
+    // Taller than libpng takes by default, well inside the draw bound. The advice is in
+    // sizes of the drawing, so these images have no quiet zones beside it.
     const ChildExit tall =
-        runTool({"-s", "itf", "-t", "12", "--size", "60x1100000", "-o", (folder_ / "tall.png").string()});
+        runTool({"-s", "itf", "-t", "12", "--size", "60x1100000", "--quiet-zone", "0", "-o",
+                 (folder_ / "tall.png").string()});
     ASSERT_TRUE(tall.exitedWith(0)) << tall.describe();
     EXPECT_EQ(readPngHeader(folder_ / "tall.png"), (PngHeader{60, 1100000}));
     fs::remove(folder_ / "tall.png");
@@ -414,9 +416,10 @@ TEST_F(CliOutputTest, ImageSizeIsCheckedBeforeDrawingAgainstWhatPngCanHold) {
         std::string advice;
     };
     const std::vector<Case> cases = {
-        {{"-s", "itf", "-t", "12", "--size", "60x1200000"}, "--size 60x1118481 at this width"},
-        {{"-s", "itf", "-t", std::string(100'000, '1')}, "--size 700008x50 (1 pixel per module)"},
-        {{"-s", "upca", "-t", "12345678901", "--margin", "10000"}, "the largest margin that works is 4064 pixels"},
+        {{"-s", "itf", "-t", "12", "--size", "60x1200000", "--quiet-zone", "0"}, "--size 60x1118481 at this width"},
+        {{"-s", "itf", "-t", std::string(100'000, '1'), "--quiet-zone", "0"}, "--size 700008x50 (1 pixel per module)"},
+        {{"-s", "upca", "-t", "12345678901", "--margin", "10000", "--quiet-zone", "0"},
+         "the largest margin that works is 4064 pixels"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.advice);

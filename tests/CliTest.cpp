@@ -50,7 +50,7 @@ TEST_F(CliTest, UpcAWithMarginIsTheDrawingPlusMarginAndScans) {
     EXPECT_EQ(run.err, "");
     const auto png = readPng(at("a.png"));
     ASSERT_TRUE(png);
-    EXPECT_EQ(png->width, 290u);
+    EXPECT_EQ(png->width, 290u + 2 * 2 * 2) << "UPC-A's quiet zones: 2 modules beyond the drawing each side";
     EXPECT_EQ(png->height, 100u);
     const auto zbar = decodeWithZbar(at("a.png"));
     ASSERT_TRUE(zbar);
@@ -99,7 +99,7 @@ TEST_F(CliTest, TooSmallSizeIsEnlargedNotCut) {
     EXPECT_NE(run.err.find("109x18"), std::string::npos) << run.err;
     const auto png = readPng(at("small.png"));
     ASSERT_TRUE(png);
-    EXPECT_EQ(png->width, 109u);
+    EXPECT_EQ(png->width, 109u + 2 * 2) << "with UPC-A's quiet zones";
     EXPECT_EQ(png->height, 18u);
 }
 
@@ -243,7 +243,7 @@ TEST_F(CliTest, DashWritesThePngToStandardOutput) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto png = decodePng(run.out);
     ASSERT_TRUE(png);
-    EXPECT_EQ(png->width, 218u);
+    EXPECT_EQ(png->width, 218u + 2 * 2 * 2) << "with UPC-A's quiet zones";
     EXPECT_EQ(png->height, 60u);
     EXPECT_TRUE(entriesOf(folder_.path()).empty());
 }

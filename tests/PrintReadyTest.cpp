@@ -235,6 +235,23 @@ TEST_F(PrintReadyTest, VectorDocumentsDecodeAndDrawOneModuleOneXDimension) {
     }
 }
 
+TEST_F(PrintReadyTest, VectorSeriesAndVectorsOnStandardOutput) {
+    CommandResult run = render({"-s", "itf", "-t", "000123", "--count", "3", "-o",
+                                (folder_ / "s" / "{text}.PDF").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string text : {"000123", "000124", "000125"}) {
+        EXPECT_EQ(readWholeFile(folder_ / "s" / (text + ".PDF")).substr(0, 5), "%PDF-") << text;
+    }
+    run = render({"-s", "code39", "-t", "A1", "--format", "svg", "-o", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("<?xml")) << run.out.substr(0, 40);
+    // Without --xdim a pixel is 1/96 in: three pixels a module are 0.794 mm.
+    EXPECT_NE(run.err.find("X-dimension 0.794 mm"), std::string::npos) << run.err;
+    const auto shapes = svgShapes(run.out);
+    ASSERT_TRUE(shapes);
+    EXPECT_NEAR(moduleGrid(shapes->boxes, 0x000000, 3 * 25.4 / 96).narrowest, 3 * 25.4 / 96, 0.001);
+}
+
 TEST_F(PrintReadyTest, MagnificationOfEanUpcAgainstTheNominalXDimension) {
     struct Case {
         std::string symbology;

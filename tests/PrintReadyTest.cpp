@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -104,10 +105,10 @@ struct Sample {
     Symbology symbology;
     std::string name;
     std::string text;
-    std::vector<std::string> reads;  // what a decoder may report, data and check digit
+    std::vector<std::string> reads;  // what a decoder may report; empty: no decoder reads it
 };
 
-// Symbologies 7 to 10 draw nothing yet: no rows for them.
+// Symbology 7 draws nothing; neither decoder reads Code 11 or MSI.
 const std::vector<Sample>& samples() {
     static const std::vector<Sample> all = {
         {Symbology::UpcA, "upca", "03600029145", {"036000291452", "0036000291452"}},
@@ -117,11 +118,17 @@ const std::vector<Sample>& samples() {
         {Symbology::Interleaved2of5, "itf", "1234567890", {"1234567890"}},
         {Symbology::Code39, "code39", "CODE 39", {"CODE 39"}},
         {Symbology::PrefixedEan13, "ean13-prefixed", "201234567890", {"2012345678903"}},
+        {Symbology::Symbology8, "code11", "0123-4567", {}},
+        {Symbology::Symbology9, "codabar", "A40156B", {"A40156B", "40156"}},
+        {Symbology::Symbology10, "msi", "80523", {}},
     };
     return all;
 }
 
 void expectReads(const std::optional<DecodedSymbol>& decoded, const Sample& sample, std::string_view decoder) {
+    if (sample.reads.empty()) {
+        return;
+    }
     ASSERT_TRUE(decoded.has_value()) << decoder << " read nothing";
     EXPECT_NE(std::find(sample.reads.begin(), sample.reads.end(), decoded->text), sample.reads.end())
         << decoder << " read " << decoded->format << " '" << decoded->text << "'";
@@ -450,7 +457,9 @@ TEST_F(PrintReadyTest, GalleryImagesMatchWhatTheToolDraws) {
             << "docs/" << fields.front() << ".png differs from what the tool draws; run scripts/render-samples.sh";
         ++checked;
     }
-    EXPECT_EQ(checked, 7);
+    EXPECT_EQ(checked, static_cast<int>(std::count_if(symbologyRecords.begin(), symbologyRecords.end(),
+                                                     [](const SymbologyRecord& r) { return !r.shortName.empty(); })))
+        << "one sample per symbology with a symbol";
 }
 
 }  // namespace

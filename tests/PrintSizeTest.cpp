@@ -104,28 +104,37 @@ TEST(PrintSizeTest, WholePixelsRoundToNearestAndNeverVanish) {
 TEST(SymbolLayoutTest, QuietZonesCompleteWhatTheDrawingLeaves) {
     struct Case {
         Symbology symbology;
-        std::int64_t leftModules;  // beyond the drawing
-        std::int64_t rightModules;
+        std::string_view text;
+        std::int64_t left;  // pixels beyond the drawing, at 3 pixels a module
+        std::int64_t right;
     };
-    // EAN/UPC drawings leave 7 modules each side already.
+    // EAN/UPC drawings leave 7 modules each side already. The drawings of Code 11 and
+    // Codabar are as wide as their minimum, wider than these texts' symbols, which
+    // they centre: 2 modules left over for Code 11, 5 for Codabar (7 pixels left, 8
+    // right).
     const std::vector<Case> cases = {
-        {Symbology::UpcA, 2, 2},   {Symbology::UpcE, 2, 0},
-        {Symbology::Ean13, 4, 0},  {Symbology::Ean8, 0, 0},
-        {Symbology::Interleaved2of5, 10, 10}, {Symbology::Code39, 10, 10},
-        {Symbology::PrefixedEan13, 4, 0},
-        {Symbology::Symbology8, 10, 10},  {Symbology::Symbology9, 10, 10},
-        {Symbology::Symbology10, 12, 12},
+        {Symbology::UpcA, "03600029145", 6, 6},   {Symbology::UpcE, "0425261", 6, 0},
+        {Symbology::Ean13, "400638133393", 12, 0}, {Symbology::Ean8, "9638507", 0, 0},
+        {Symbology::Interleaved2of5, "1234567890", 30, 30}, {Symbology::Code39, "CODE 39", 30, 30},
+        {Symbology::PrefixedEan13, "201234567890", 12, 0},  {Symbology::Symbology8, "0123-4567", 27, 27},
+        {Symbology::Symbology9, "A40156B", 23, 22},         {Symbology::Symbology10, "80523", 36, 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.symbology));
         const auto symbology = static_cast<std::int32_t>(c.symbology);
-        EXPECT_EQ(quietZonePixels(symbology, 3), (QuietZonePixels{3 * c.leftModules, 3 * c.rightModules}));
+        const PlannedDrawing plan = planDrawing(symbology, c.text, {});
+        ASSERT_EQ(plan.moduleWidth, 3);
+        EXPECT_EQ(quietZonePixels(symbology, plan), (QuietZonePixels{c.left, c.right}));
     }
-    // Given modules count from the bars too, and never take from the drawing.
-    EXPECT_EQ(quietZonePixels(2, 4, 20), (QuietZonePixels{52, 52}));
-    EXPECT_EQ(quietZonePixels(2, 4, 3), (QuietZonePixels{0, 0}));
-    EXPECT_EQ(quietZonePixels(5, 4, 0), (QuietZonePixels{0, 0}));
-    EXPECT_EQ(quietZonePixels(-1, 4), (QuietZonePixels{}));
+    // Given modules count from the bars too, and never take from the drawing; pixels
+    // the drawing leaves over count as drawn background.
+    const PlannedDrawing ean13 = planDrawing(2, "400638133393", {});
+    EXPECT_EQ(quietZonePixels(2, ean13, 20), (QuietZonePixels{39, 39}));
+    EXPECT_EQ(quietZonePixels(2, ean13, 3), (QuietZonePixels{0, 0}));
+    SizeRequest wider;
+    wider.size = DrawingSize{109 * 3 + 5, 228};
+    EXPECT_EQ(quietZonePixels(2, planDrawing(2, "400638133393", wider)), (QuietZonePixels{10, 0}));
+    EXPECT_EQ(quietZonePixels(-1, ean13), (QuietZonePixels{}));
 }
 
 TEST(SymbolLayoutTest, XDimensionAndHeightSetTheDrawing) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <cmath>
 #include <limits>
 
 #include "catalogue/SymbologyRecord.h"
+#include "renderer/BarcodeRenderer.h"
 #include "renderer/MinimumSize.h"
 
 namespace barcode {
@@ -49,17 +51,27 @@ DrawingSize defaultDrawingSize(std::int32_t symbology, std::size_t textLength) n
     return drawingSizeForModule(symbology, textLength, preferredModuleWidth);
 }
 
-QuietZonePixels quietZonePixels(std::int32_t symbology, std::int32_t moduleWidth,
+// Background the drawing leaves beside the bars: its own margins, and half each of the
+// pixels the symbol leaves over in the width, the left half rounded down, as the
+// encoders centre it.
+static QuietZonePixels drawnBlank(const PlannedDrawing& plan, std::int32_t drawnMarginModules) noexcept {
+    const std::int64_t margin = std::int64_t{drawnMarginModules} * plan.moduleWidth;
+    const std::int64_t spanned = saturatedProduct(plan.symbolModules, plan.moduleWidth);
+    const std::int64_t leftOver = std::max<std::int64_t>(0, plan.drawing.width - spanned - 2 * margin);
+    return {leftOver / 2 + margin, leftOver - leftOver / 2 + margin};
+}
+
+QuietZonePixels quietZonePixels(std::int32_t symbology, const PlannedDrawing& plan,
                                 std::optional<std::int32_t> modules) noexcept {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    if (record == nullptr) {
+    if (record == nullptr || !plan.ok()) {
         return {};
     }
-    const auto beyondDrawing = [&](std::int32_t zone) {
-        return std::max<std::int64_t>(0, std::int64_t{modules.value_or(zone)} - record->drawnMarginModules) *
-               moduleWidth;
+    const QuietZonePixels blank = drawnBlank(plan, record->drawnMarginModules);
+    const auto beyondDrawing = [&](std::int32_t zone, std::int64_t drawn) {
+        return std::max<std::int64_t>(0, std::int64_t{modules.value_or(zone)} * plan.moduleWidth - drawn);
     };
-    return {beyondDrawing(record->quietZones.left), beyondDrawing(record->quietZones.right)};
+    return {beyondDrawing(record->quietZones.left, blank.left), beyondDrawing(record->quietZones.right, blank.right)};
 }
 
 bool hasNominalXDimension(std::int32_t symbology) noexcept {
@@ -88,8 +100,12 @@ std::optional<double> SizeRequest::resolution() const noexcept {
 PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const SizeRequest& request) {
     PlannedDrawing plan;
     const SymbologyRecord* record = findSymbologyRecord(symbology);
+    // What the renderer divides the width by: the rule's modules, or the symbol's with
+    // the margins its drawing carries where those are more.
     const std::optional<SymbolSize> oneModule = symbolDrawingSize(symbology, text, 1);
-    if (record == nullptr || record->preferredHeightModules == 0 || !oneModule) {
+    const auto renderer = std::make_unique<const BarcodeRenderer>();
+    const std::optional<EncodedSymbol> encoded = renderer->encodedSymbol(symbology, text);
+    if (record == nullptr || record->preferredHeightModules == 0 || !oneModule || !encoded || encoded->rows < 1) {
         plan.problem = "the symbology has no symbol to draw";
         return plan;
     }
@@ -118,10 +134,9 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
         }
     }
     plan.drawing = enlargedToMinimum(symbology, text.size(), plan.requested);
-    // What the renderer divides the width by.
-    const std::int64_t modules = std::max<std::int64_t>(1, record->drawingModules.modulesFor(text.size()));
-    plan.moduleWidth = static_cast<std::int32_t>(
-        std::min<std::int64_t>(plan.drawing.width / modules, std::numeric_limits<std::int32_t>::max()));
+    plan.symbolModules = static_cast<std::int64_t>(encoded->modules.size() / static_cast<std::size_t>(encoded->rows));
+    plan.moduleWidth = static_cast<std::int32_t>(std::min<std::int64_t>(
+        plan.drawing.width / std::max<std::int64_t>(1, oneModule->width), std::numeric_limits<std::int32_t>::max()));
     return plan;
 }
 

@@ -41,12 +41,6 @@ struct QuietZonePixels {
     friend bool operator==(const QuietZonePixels&, const QuietZonePixels&) = default;
 };
 
-// What completes the quiet zones on either side of the bars, counted in modules of
-// moduleWidth pixels from the bars: the record's zones (or modules on both sides when
-// given), less the background the drawing itself leaves there.
-[[nodiscard]] QuietZonePixels quietZonePixels(std::int32_t symbology, std::int32_t moduleWidth,
-                                              std::optional<std::int32_t> modules = std::nullopt) noexcept;
-
 // The EAN/UPC symbologies, whose X dimension has a nominal size to magnify.
 [[nodiscard]] bool hasNominalXDimension(std::int32_t symbology) noexcept;
 
@@ -67,6 +61,7 @@ struct PlannedDrawing {
     DrawingSize requested;  // before the renderer's minimum
     DrawingSize drawing;
     std::int32_t moduleWidth = 0;  // the pixels the renderer gives one module
+    std::int64_t symbolModules = 0;  // the bars' row, from the first bar to the last
     std::string problem;           // empty unless the request cannot be drawn
 
     [[nodiscard]] bool ok() const noexcept { return problem.empty(); }
@@ -77,6 +72,12 @@ struct PlannedDrawing {
 // the height asked for, or one that reads well. Encodes text, so it may throw
 // std::bad_alloc.
 [[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const SizeRequest& request);
+
+// What completes the quiet zones on either side of the bars of plan, counted in modules
+// from the bars: the record's zones (or modules on both sides when given), less the
+// background the drawing itself leaves there.
+[[nodiscard]] QuietZonePixels quietZonePixels(std::int32_t symbology, const PlannedDrawing& plan,
+                                              std::optional<std::int32_t> modules = std::nullopt) noexcept;
 
 // A vector document draws at this many surface pixels per module and scales the whole
 // page, so that a module is exactly one X dimension in the document's units.

@@ -255,7 +255,7 @@ private:
 
     // Vector documents hold no image; their writer refuses what lies beyond its coordinates.
     [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
-        const PlannedDrawing plan = planFor(text.size());
+        const PlannedDrawing plan = planFor(text);
         if (!plan.ok()) {
             return plan.problem + "; nothing was written";
         }
@@ -298,7 +298,7 @@ private:
             return failed(readerProblemMessage(renderer_, options_.symbology, text, *readerProblem) +
                           " (refused by --strict)" + summaryAfterFailure());
         }
-        const PlannedDrawing plan = planFor(text.size());
+        const PlannedDrawing plan = planFor(text);
         noteEnlargement(plan.requested, plan.drawing);
         std::optional<RenderedSymbol> image;
         if (format_ == OutputFormat::Png) {
@@ -348,19 +348,19 @@ private:
     }
 
     // The requested or default size, enlarged as the renderer would so nothing is cut.
-    [[nodiscard]] PlannedDrawing planFor(std::size_t textLength) const {
-        return planDrawing(options_.symbology, textLength, sizeRequest_);
+    [[nodiscard]] PlannedDrawing planFor(const std::string& text) const {
+        return planDrawing(options_.symbology, text, sizeRequest_);
     }
 
     [[nodiscard]] QuietZonePixels quietZonesFor(const PlannedDrawing& plan) const {
-        return quietZonePixels(options_.symbology, plan.moduleWidth, options_.quietZone);
+        return quietZonePixels(options_.symbology, plan, options_.quietZone);
     }
 
     // The drawing of plan on a vector surface, where a module of vectorModuleWidth
     // pixels measures one X dimension.
     [[nodiscard]] VectorDrawing vectorDrawingFor(const std::string& text, const PlannedDrawing& plan) const {
         const SizeRequest request = vectorRequest(sizeRequest_, plan);
-        const PlannedDrawing drawn = planDrawing(options_.symbology, text.size(), request);
+        const PlannedDrawing drawn = planDrawing(options_.symbology, text, request);
         VectorDrawing drawing;
         drawing.symbology = options_.symbology;
         drawing.text = text;
@@ -371,7 +371,7 @@ private:
         drawing.backColor = options_.backColor;
         drawing.transparent = options_.transparent;
         drawing.millimetresPerPixel = millimetresPerPixel(*request.xDimension, drawn.moduleWidth);
-        drawing.quietZones = quietZonePixels(options_.symbology, drawn.moduleWidth, options_.quietZone);
+        drawing.quietZones = quietZonePixels(options_.symbology, drawn, options_.quietZone);
         return drawing;
     }
 
@@ -384,7 +384,7 @@ private:
 
     // Once a run: the X dimension as drawn, where it has a size on paper.
     void reportXDimension() {
-        const PlannedDrawing plan = planFor(firstText_.size());
+        const PlannedDrawing plan = planFor(firstText_);
         XDimensionReport report;
         if (format_ != OutputFormat::Png) {
             report = describeXDimension(options_.symbology, *vectorRequest(sizeRequest_, plan).xDimension);

@@ -145,7 +145,13 @@ LabelRunSummary runOnWorkers(const LabelRunOptions& options, std::vector<std::un
             if (index >= options.count) {
                 break;
             }
-            queue.push(index, madeSafely(maker, index));
+            LabelOutcome outcome = madeSafely(maker, index);
+            // The worker that fails stops the others at once, not when the calling
+            // thread gets round to the outcome.
+            if (outcome.kind == LabelOutcome::Kind::Failed && !options.keepGoing) {
+                halted = true;
+            }
+            queue.push(index, std::move(outcome));
         }
         queue.workerDone();
     };

@@ -13,8 +13,7 @@ DrawingSize imageSizeOf(DrawingSize drawing, std::int32_t margin) noexcept {
     return {drawing.width + 2 * std::int64_t{margin}, drawing.height + 2 * std::int64_t{margin}};
 }
 
-void fill(const PixelView& view, ColorRef color) noexcept {
-    const std::uint32_t pixel = color | 0xFF000000u;
+void fillWith(const PixelView& view, std::uint32_t pixel) noexcept {
     for (std::int32_t y = 0; y < view.height; ++y) {
         std::uint32_t* row = view.row(y);
         for (std::int32_t x = 0; x < view.width; ++x) {
@@ -22,6 +21,8 @@ void fill(const PixelView& view, ColorRef color) noexcept {
         }
     }
 }
+
+void fill(const PixelView& view, ColorRef color) noexcept { fillWith(view, color | 0xFF000000u); }
 
 }  // namespace
 
@@ -36,11 +37,17 @@ std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin) {
     return {};
 }
 
-RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request) {
+std::string renderSymbolInto(BarcodeRenderer& renderer, const SymbolRequest& request, RasterImage& image) {
     const DrawingSize size = imageSizeOf(request.drawing, request.margin);
-    RenderedSymbol symbol{RasterImage(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)),
-                          {}};
-    const PixelView pixels = symbol.image.view();
+    const auto width = static_cast<std::int32_t>(size.width);
+    const auto height = static_cast<std::int32_t>(size.height);
+    if (image.empty() || image.width() != width || image.height() != height) {
+        // The background fill covers every pixel; a transparent one starts from zero.
+        image = request.transparent ? RasterImage(width, height) : RasterImage::uninitialized(width, height);
+    } else if (request.transparent) {
+        fillWith(image.view(), 0);
+    }
+    const PixelView pixels = image.view();
     if (!request.transparent) {
         fill(pixels, request.backColor);
     }
@@ -54,7 +61,12 @@ RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& requ
                     static_cast<std::int32_t>(request.margin + request.drawing.height)};
     RasterSurface target(pixels);
     renderer.draw(&target, &rect, &settings);
-    symbol.writtenBackText = renderer.settings.text;
+    return renderer.settings.text;
+}
+
+RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request) {
+    RenderedSymbol symbol;
+    symbol.writtenBackText = renderSymbolInto(renderer, request, symbol.image);
     return symbol;
 }
 

@@ -71,12 +71,14 @@ LabelRunSummary runOnCallingThread(const LabelRunOptions& options, LabelMaker& m
     return tally.finish(options.stopRequested());
 }
 
-// Every signal but the faults, which must reach the thread that caused them.
+// Every signal but those a thread brings on itself, which go to that thread: the faults,
+// and a write beyond the file size limit or into a closed pipe, which ends the run as
+// the same write on the calling thread would.
 sigset_t signalsForWorkers() {
     sigset_t set;
     sigfillset(&set);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
-        sigdelset(&set, fault);
+    for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ, SIGPIPE}) {
+        sigdelset(&set, own);
     }
     return set;
 }

@@ -50,8 +50,9 @@ struct LabelRunSummary {
 // thread it lands on; the makers are created by makeMaker, one per thread, before any
 // label is made. Labels are handed out in ascending order, so that a failure stops the
 // run (unless keepGoing) with no label after it started, save those already under way.
-// The worker threads block every signal that is not a fault, so that a stop signal is
-// handled by the calling thread only and never cuts a worker's call short.
+// The worker threads block every signal they do not bring on themselves (faults, a file
+// too large, a broken pipe), so that a stop signal is handled by the calling thread only
+// and never cuts a worker's call short.
 [[nodiscard]] LabelRunSummary runLabels(const LabelRunOptions& options,
                                         const std::function<std::unique_ptr<LabelMaker>()>& makeMaker,
                                         const OutcomeObserver& observe);

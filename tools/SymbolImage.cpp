@@ -1,5 +1,6 @@
 #include "SymbolImage.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "surface/raster/RasterSurface.h"
@@ -13,12 +14,13 @@ DrawingSize imageSizeOf(DrawingSize drawing, std::int32_t margin) noexcept {
     return {drawing.width + 2 * std::int64_t{margin}, drawing.height + 2 * std::int64_t{margin}};
 }
 
+// The sizes are read once: stores through a row could alias the view's own fields,
+// which would otherwise be read again after every pixel.
 void fillWith(const PixelView& view, std::uint32_t pixel) noexcept {
-    for (std::int32_t y = 0; y < view.height; ++y) {
-        std::uint32_t* row = view.row(y);
-        for (std::int32_t x = 0; x < view.width; ++x) {
-            row[x] = pixel;
-        }
+    const std::int32_t width = view.width;
+    const std::int32_t height = view.height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::fill_n(view.row(y), width, pixel);
     }
 }
 

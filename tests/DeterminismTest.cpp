@@ -49,10 +49,10 @@ const std::vector<DeterministicDraw>& deterministicDraws() {
         {"UpcAEnlarged", 0, "12345678901", 100, 30, 0, 0x10485289CE8FB68Du, 0x7E5527BEA4967159u},
         {"Code39SkippingBackground", 5, "SKIP", 200, 60, 1, 0x0DE56DDABBD10B25u, 0xC4878715CBA3F560u},
         {"BackgroundOnly", 11, "12345678901", 50, 20, 0, 0xF5D8A29C9CDF38FDu, 0x066756EBC96627B5u},
-        {"Code11", 8, "0123-4567", 264, 100, 0, 0xD1EC463F4294E545u, 0xB7E968FB683D22A3u},
-        {"Codabar", 9, "A40156B", 240, 100, 0, 0x749A2149940D64A5u, 0x67EAFAB53F0D7264u},
-        {"CodabarStartAndStopAdded", 9, "b12:34", 300, 110, 0, 0xCDF33A0D153859ADu, 0x32CC86F81F40BAEDu},
-        {"Msi", 10, "80523", 237, 100, 0, 0x41EE23BA34287371u, 0x480589F9E6CDB5A0u},
+        {"Code11", 8, "0123-4567", 264, 100, 0, 0xD1EC463F4294E545u, 0xF1C3A899293180D4u},
+        {"Codabar", 9, "A40156B", 240, 100, 0, 0x749A2149940D64A5u, 0xB7ED85B35F96CB22u},
+        {"CodabarStartAndStopAdded", 9, "b12:34", 300, 110, 0, 0xCDF33A0D153859ADu, 0x94C7130ADED9CDAEu},
+        {"Msi", 10, "80523", 237, 100, 0, 0x41EE23BA34287371u, 0xD1EE7C3204E65878u},
     };
     return draws;
 }

@@ -2,6 +2,7 @@
 """Turns hyperfine's JSON of whole-process runs into labels per second, ours against the
 peer's, and describes one label file of each."""
 import json
+import os
 import struct
 import sys
 
@@ -28,22 +29,26 @@ def png_description(path):
     return f"{width}x{height}, {depth}-bit {COLOUR_TYPES.get(colour_type, '?')}, {size:,} bytes"
 
 
-def main(json_path, ours_png, peer_png):
+def main(json_path, peer_png, *ours_pngs):
     rows = cases(json_path)
     peer_rate = {row["group"]: row["labels"] / row["median"] for row in rows if row["side"] == "peer"}
     out = ["Whole processes, files written to a scratch folder on the build's disk"
            f" (hyperfine, median of {min(row['runs'] for row in rows)} or more runs)",
-           f"{'case':<20} {'side':<5} {'labels':>6} {'median s':>9} {'labels/s':>10} {'ours/peer':>10}"]
+           f"{'case':<28} {'side':<5} {'labels':>6} {'median s':>9} {'labels/s':>10} {'ours/peer':>10}"]
     for row in rows:
         rate = row["labels"] / row["median"]
         ratio = "-"
         if row["side"] == "ours" and row["group"] in peer_rate:
             ratio = f"{rate / peer_rate[row['group']]:.2f}x"
-        out.append(f"{row['group'] + ' ' + row['name']:<20} {row['side']:<5} {row['labels']:>6}"
+        out.append(f"{row['group'] + ' ' + row['name']:<28} {row['side']:<5} {row['labels']:>6}"
                    f" {row['median']:>9.4f} {rate:>10,.0f} {ratio:>10}")
-    out.append(f"One label: ours {png_description(ours_png)}; peer {png_description(peer_png)}")
+    peer_bytes = os.path.getsize(peer_png)
+    out.append(f"One label, peer: {png_description(peer_png)}")
+    for labelled in ours_pngs:
+        name, path = labelled.split("|", 1)
+        out.append(f"One label, {name}: {png_description(path)}, {os.path.getsize(path) / peer_bytes:.2f}x the peer's")
     print("\n".join(out))
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:4])
+    main(*sys.argv[1:])

@@ -3,8 +3,9 @@
 # draws per second, the peer's and the memory floor's with the ratios, the growth of
 # the cost per pixel, PNG encoding alone and the numbered series. Then times whole
 # processes with hyperfine: barcode-render writing a series of EAN-13 labels to PNG
-# files against the peer's command-line tool writing the same numbers in batch mode,
-# and one label of each.
+# files (counted, from a batch file, with monochrome text, read back, on one thread)
+# against the peer's command-line tool writing the same numbers in batch mode, one label
+# of each, and the sizes of one label's file.
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=EAN]
 # BENCH_MIN_TIME (seconds per repetition, default 0.5) and BENCH_REPETITIONS (default 5)
 # set how long it measures; the tables show medians. Repetitions of all cases run in
@@ -44,6 +45,10 @@ seq "$first" $((first + labels - 1)) >"$scratch/list.txt"
 # series (such as from a file of texts) is one more "series|ours|..." line.
 cases=(
     "series|ours|--count|$labels|'$tool' -s ean13 -t $first --count $labels -o ours/{text}.png"
+    "series|ours|--batch|$labels|'$tool' -s ean13 --batch list.txt -o ours/{text}.png"
+    "series|ours|--count --mono|$labels|'$tool' -s ean13 -t $first --count $labels --mono -o ours/{text}.png"
+    "series|ours|--count --verify|$labels|'$tool' -s ean13 -t $first --count $labels --verify -o ours/{text}.png"
+    "series|ours|--count -j 1|$labels|'$tool' -s ean13 -t $first --count $labels -j 1 -o ours/{text}.png"
     "series|peer|--batch|$labels|${peer[*]} --batch -i list.txt -o peer/~~~~.png"
     "single|ours|one label|1|'$tool' -s ean13 -t $first -o ours/one.png"
     "single|peer|one label|1|${peer[*]} -d $first -o peer/one.png"
@@ -59,9 +64,12 @@ done
     hyperfine -N --style none --warmup 2 --min-runs "${BENCH_PROCESS_RUNS:-10}" \
         --prepare "sh -c 'rm -rf ours peer && mkdir ours peer'" \
         --export-json "$scratch/processes.json" "${hyperfine_arguments[@]}" >/dev/null
-    # One label of each, kept for its size.
+    # One label of each, kept for its size: ours with anti-aliased and with monochrome
+    # text, the peer's (always in two colours).
     rm -rf ours peer && mkdir ours peer
     "$tool" -s ean13 -t "$first" -o ours/one.png
+    "$tool" -s ean13 -t "$first" --mono -o ours/mono.png
     "${peer[@]}" -d "$first" -o peer/one.png
 )
-python3 bench/process_table.py "$scratch/processes.json" "$scratch/ours/one.png" "$scratch/peer/one.png"
+python3 bench/process_table.py "$scratch/processes.json" "$scratch/peer/one.png" \
+    "ours|$scratch/ours/one.png" "ours --mono|$scratch/ours/mono.png"

@@ -351,12 +351,16 @@ TEST_F(CliOutputTest, MessagesShowWhatTheUserTypedAsPlainText) {
     }
 }
 
+// {text} is what the symbol encodes, which an encoder has cleaned already; a batch
+// line's {name} is the user's own bytes.
 TEST_F(CliOutputTest, FileNamesMadeFromTheTextHoldNoControlsOrBrokenCharacters) {
-    ChildProcess child(toolCommand({"-s", "code39", "-t", "A\x1b\xff\xc3\xa9" "B", "--count", "1", "-o",
-                                    (folder_ / "{text}.png").string()}));
+    const fs::path list = folder_ / "list.txt";
+    std::ofstream(list, std::ios::binary) << "ABC,A\x1b\xff\xc3\xa9" "B\n";
+    ChildProcess child(toolCommand({"-s", "code39", "--batch", list.string(), "-o",
+                                    (folder_ / "names" / "{name}.png").string()}));
     const ChildExit run = child.wait();
     ASSERT_TRUE(run.exitedWith(0)) << run.describe();
-    EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"A__\xc3\xa9" "B.png"});
+    EXPECT_EQ(entriesOf(folder_ / "names"), std::set<std::string>{"A__\xc3\xa9" "B.png"});
 }
 
 TEST_F(CliOutputTest, LostOutputOrMessagesMakeTheRunFail) {

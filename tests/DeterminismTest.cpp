@@ -17,7 +17,8 @@ namespace barcode::testing {
 namespace {
 
 // One draw onto a target exactly as large as its rectangle, with the hashes its image
-// had when these tests were written. The bars hash covers the upper half of the image,
+// had when these tests were written (the full ones since text has sixteen grey
+// levels). The bars hash covers the upper half of the image,
 // where every input below has bars and background only, so it does not depend on the
 // font; the full hash covers the human-readable text too, drawn with the OCR-B face of
 // Debian's fonts-ocr-b through FreeType.
@@ -36,22 +37,22 @@ struct DeterministicDraw {
 
 const std::vector<DeterministicDraw>& deterministicDraws() {
     static const std::vector<DeterministicDraw> draws = {
-        {"UpcA", 0, "03600029145", 218, 100, 0, 0x4B32265527C3CE3Du, 0x6ED429F449D33358u},
-        {"UpcE", 1, "0425261", 195, 150, 0, 0xF3EEA57E9C9AE64Bu, 0x7BD823CD7EBBEB88u},
-        {"Ean13", 2, "400638133393", 218, 100, 0, 0x9BEB456FFDC5001Du, 0x8BAED23ACACE7565u},
-        {"Ean8", 3, "5512345", 243, 150, 0, 0x704A67233E7E6CBBu, 0x1EBC2CA627B72050u},
-        {"Interleaved2of5", 4, "1234567890", 156, 100, 0, 0xCC22DD3FAE61B855u, 0xE062B4DB0464B200u},
-        {"Code39", 5, "Code 39-$/+%.", 388, 100, 0, 0xD66A3BB78174E9D5u, 0xBBEDCEE80045E93Au},
-        {"PrefixedEan13", 6, "123", 327, 150, 0, 0x45F356FBE8E2B25Bu, 0xCADD8CB18529168Cu},
-        {"UpcAHighBytes", 0, std::string("12\x80\xff\x00" "7", 6), 109, 60, 0, 0x94E835DEDC91E2A9u, 0x6182AC9D8C2B70FEu},
-        {"Code39Leftover", 5, "ODD", 400, 300, 0, 0xFBE5CA2F0A4A7885u, 0x8ED6432DEF9221DEu},
-        {"UpcAEnlarged", 0, "12345678901", 100, 30, 0, 0x10485289CE8FB68Du, 0xD0FD8FDAA7A13E24u},
-        {"Code39SkippingBackground", 5, "SKIP", 200, 60, 1, 0x0DE56DDABBD10B25u, 0xFDD20D606B936E9Du},
+        {"UpcA", 0, "03600029145", 218, 100, 0, 0x4B32265527C3CE3Du, 0xAE9F632A53960C7Cu},
+        {"UpcE", 1, "0425261", 195, 150, 0, 0xF3EEA57E9C9AE64Bu, 0x36DE5264A301AB5Au},
+        {"Ean13", 2, "400638133393", 218, 100, 0, 0x9BEB456FFDC5001Du, 0x4A6BD8BD67DD562Bu},
+        {"Ean8", 3, "5512345", 243, 150, 0, 0x704A67233E7E6CBBu, 0xA6AAFD4C04E98F70u},
+        {"Interleaved2of5", 4, "1234567890", 156, 100, 0, 0xCC22DD3FAE61B855u, 0x725EF6C0FF4B69EAu},
+        {"Code39", 5, "Code 39-$/+%.", 388, 100, 0, 0xD66A3BB78174E9D5u, 0x86725F42C69E1126u},
+        {"PrefixedEan13", 6, "123", 327, 150, 0, 0x45F356FBE8E2B25Bu, 0x1F07471FF9D00D3Du},
+        {"UpcAHighBytes", 0, std::string("12\x80\xff\x00" "7", 6), 109, 60, 0, 0x94E835DEDC91E2A9u, 0xE90023C433CEA613u},
+        {"Code39Leftover", 5, "ODD", 400, 300, 0, 0xFBE5CA2F0A4A7885u, 0x995171CE218EE6B3u},
+        {"UpcAEnlarged", 0, "12345678901", 100, 30, 0, 0x10485289CE8FB68Du, 0x7E5527BEA4967159u},
+        {"Code39SkippingBackground", 5, "SKIP", 200, 60, 1, 0x0DE56DDABBD10B25u, 0xC4878715CBA3F560u},
         {"BackgroundOnly", 11, "12345678901", 50, 20, 0, 0xF5D8A29C9CDF38FDu, 0x066756EBC96627B5u},
-        {"Code11", 8, "0123-4567", 264, 100, 0, 0xD1EC463F4294E545u, 0xB7E968FB683D22A3u},
-        {"Codabar", 9, "A40156B", 240, 100, 0, 0x749A2149940D64A5u, 0x67EAFAB53F0D7264u},
-        {"CodabarStartAndStopAdded", 9, "b12:34", 300, 110, 0, 0xCDF33A0D153859ADu, 0x32CC86F81F40BAEDu},
-        {"Msi", 10, "80523", 237, 100, 0, 0x41EE23BA34287371u, 0x480589F9E6CDB5A0u},
+        {"Code11", 8, "0123-4567", 264, 100, 0, 0xD1EC463F4294E545u, 0xF1C3A899293180D4u},
+        {"Codabar", 9, "A40156B", 240, 100, 0, 0x749A2149940D64A5u, 0xB7ED85B35F96CB22u},
+        {"CodabarStartAndStopAdded", 9, "b12:34", 300, 110, 0, 0xCDF33A0D153859ADu, 0x94C7130ADED9CDAEu},
+        {"Msi", 10, "80523", 237, 100, 0, 0x41EE23BA34287371u, 0xD1EE7C3204E65878u},
     };
     return draws;
 }

@@ -255,12 +255,13 @@ const std::vector<FormatCase>& formatCases() {
              });
          },
          PNG_COLOR_TYPE_GRAY, 8, false},
-        {"anti-aliased text in black on white", [] { return label(0x000000, 0xFFFFFF, false); }, PNG_COLOR_TYPE_GRAY,
-         8, false},
+        // Anti-aliased text has sixteen grey levels, black and white among them.
+        {"anti-aliased text in black on white", [] { return label(0x000000, 0xFFFFFF, false); },
+         PNG_COLOR_TYPE_PALETTE, 4, false},
         {"coloured bars with anti-aliased text", [] { return label(0x2010C0, 0xD0E0F0, false); },
-         PNG_COLOR_TYPE_PALETTE, 8, false},
+         PNG_COLOR_TYPE_PALETTE, 4, false},
         {"anti-aliased text on a transparent background", [] { return label(0x2010C0, 0xFFFFFF, true); },
-         PNG_COLOR_TYPE_PALETTE, 8, true},
+         PNG_COLOR_TYPE_PALETTE, 4, true},
         {"translucent colours, few of them",
          [] { return bars(9, 2, rgba(0xFF, 0, 0, 0x80), rgba(0, 0, 0xFF, 0x40)); }, PNG_COLOR_TYPE_PALETTE, 1,
          true},

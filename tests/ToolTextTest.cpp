@@ -111,7 +111,7 @@ TEST(NameCollisionTest, AsksAboutLetterCaseOnlyWhereTheAnswerDecides) {
     EXPECT_EQ(asked, std::vector<std::string>{"b"});
 }
 
-TEST(NameCollisionTest, NamesAreThoseTheRendererWritesBack) {
+TEST(NameCollisionTest, NamesAreWhatTheSymbolEncodesWithoutACheckDigit) {
     BarcodeRenderer renderer;
     struct Case {
         Symbology symbology;
@@ -122,8 +122,8 @@ TEST(NameCollisionTest, NamesAreThoseTheRendererWritesBack) {
         {Symbology::UpcA, "12a", "12000000000"},
         {Symbology::Ean13, "4006381333931", "400638133393"},
         {Symbology::PrefixedEan13, "123", "201230000000"},
-        {Symbology::Code39, "ab-1", "ab-1"},
-        {Symbology::Interleaved2of5, "123", "123"},
+        {Symbology::Code39, "ab-1", "AB-1"},
+        {Symbology::Interleaved2of5, "123", "0123"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.text);

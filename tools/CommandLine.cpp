@@ -31,6 +31,12 @@ enum class OptionId {
     Count,
     Step,
     Force,
+    Batch,
+    KeepGoing,
+    Mono,
+    Verify,
+    SkipExisting,
+    Jobs,
     Help,
     Version,
 };
@@ -63,6 +69,12 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::Count, "--count", "", true},
     {OptionId::Step, "--step", "", true},
     {OptionId::Force, "--force", "", false},
+    {OptionId::Batch, "--batch", "", true},
+    {OptionId::KeepGoing, "--keep-going", "", false},
+    {OptionId::Mono, "--mono", "", false},
+    {OptionId::Verify, "--verify", "", false},
+    {OptionId::SkipExisting, "--skip-existing", "", false},
+    {OptionId::Jobs, "--jobs", "-j", true},
     {OptionId::Help, "--help", "-h", false},
     {OptionId::Version, "--version", "", false},
 }};
@@ -281,6 +293,31 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
                 return {};
             }
             return "malformed step " + quoted(value) + " (use a number from 0 to 4294967295)";
+        case OptionId::Batch:
+            if (value.empty()) {
+                return "empty batch file name";
+            }
+            options.batch = std::string(value);
+            return {};
+        case OptionId::Jobs:
+            if (const auto jobs = parseWholeNumber(value, maximumJobs); jobs && *jobs > 0) {
+                options.jobs = *jobs;
+                return {};
+            }
+            return "malformed jobs " + quoted(value) + " (use a number of threads from 1 to " +
+                   std::to_string(maximumJobs) + ")";
+        case OptionId::KeepGoing:
+            options.keepGoing = true;
+            return {};
+        case OptionId::Mono:
+            options.monochrome = true;
+            return {};
+        case OptionId::Verify:
+            options.verify = true;
+            return {};
+        case OptionId::SkipExisting:
+            options.skipExisting = true;
+            return {};
         case OptionId::Transparent:
             options.transparent = true;
             return {};
@@ -310,8 +347,39 @@ using SeenOptions = std::bitset<optionCount>;
 
 bool seen(const SeenOptions& given, OptionId id) { return given.test(static_cast<std::size_t>(id)); }
 
-bool outputHasPlaceholder(std::string_view output) {
-    return output.find("{text}") != std::string_view::npos || output.find("{index}") != std::string_view::npos;
+bool hasAny(std::string_view output, std::initializer_list<std::string_view> placeholders) {
+    return std::any_of(placeholders.begin(), placeholders.end(),
+                       [output](std::string_view placeholder) { return output.find(placeholder) != output.npos; });
+}
+
+// What the options of a run of many labels need besides those of one; empty when
+// complete.
+std::string checkRun(const CliOptions& options, const SeenOptions& given) {
+    if (options.batch) {
+        for (const OptionId excluded : {OptionId::Text, OptionId::Count, OptionId::Step}) {
+            if (seen(given, excluded)) {
+                return "--batch takes its texts from the file; it cannot be combined with -t, --count or --step";
+            }
+        }
+        if (options.output == "-") {
+            return "a batch cannot go to standard output";
+        }
+        if (!hasAny(options.output, {"{text}", "{index}", "{name}", "{line}"})) {
+            return "a batch needs {text}, {name}, {index} or {line} in the -o file name";
+        }
+    } else if (hasAny(options.output, {"{name}", "{line}"})) {
+        return "{name} and {line} in the -o file name need --batch";
+    }
+    if (options.keepGoing && !options.batch) {
+        return "--keep-going needs --batch";
+    }
+    if (options.skipExisting && options.force) {
+        return "--skip-existing and --force cannot be combined";
+    }
+    if (options.skipExisting && options.output == "-") {
+        return "--skip-existing needs a file name";
+    }
+    return {};
 }
 
 // What an action needs beyond well-formed values; empty when complete.
@@ -340,7 +408,7 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
     if (!seen(given, OptionId::Symbology)) {
         return "missing -s SYMBOLOGY";
     }
-    if (!seen(given, OptionId::Text)) {
+    if (!seen(given, OptionId::Text) && !options.batch) {
         return "missing -t TEXT";
     }
     if (options.action == CliAction::Check) {
@@ -361,10 +429,10 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
     if (options.count && options.output == "-") {
         return "a series cannot go to standard output";
     }
-    if (options.count.value_or(1) > 1 && !outputHasPlaceholder(options.output)) {
+    if (options.count.value_or(1) > 1 && !hasAny(options.output, {"{text}", "{index}"})) {
         return "a series needs {text} or {index} in the -o file name";
     }
-    return {};
+    return checkRun(options, given);
 }
 
 // After "--" the one argument left is the text, so that a text may start with "-".
@@ -510,6 +578,7 @@ std::string symbologyNameLines() {
 constexpr std::string_view usageHead = R"(Usage:
   barcode-render -s SYMBOLOGY -t TEXT -o FILE [options]
   barcode-render -s SYMBOLOGY -t TEXT --count N [--step S] -o 'DIR/{text}.png' [options]
+  barcode-render -s SYMBOLOGY --batch FILE -o 'DIR/{name}.png' [options]
   barcode-render --check [--strict] -s SYMBOLOGY -t TEXT
   barcode-render --list | --help | --version
 
@@ -548,6 +617,20 @@ Options:
   --step S              distance between the numbers of a series (default 1)
   --force               let a series replace existing files, and any run replace
                         a file nobody may write to
+  --batch FILE          draw one symbol per line of FILE ('-': standard input):
+                        the text, optionally followed by a tab or a comma and a
+                        name for {name}; blank lines and lines starting with '#'
+                        are skipped
+  --keep-going          in a batch, write the good lines past a bad one and list
+                        the bad ones at the end (exit status 1)
+  --skip-existing       keep files that exist already and count them as skipped,
+                        so that an interrupted run can resume
+  --mono                draw the text without anti-aliasing: the image has two
+                        colours only and the smallest PNG
+  --verify              read every image back before its file is written; a
+                        symbol that does not read as its data is not written
+  -j, --jobs N          threads that draw a series or batch (default: one per
+                        processor)
   --list                print the symbology catalogue
   -h, --help            print this help
   --version             print the version
@@ -558,6 +641,10 @@ In a series, {text} in the file name is replaced by the text each symbol encodes
 (without check digit; '/', control characters, bytes that are not UTF-8 and a
 leading '.' become '_', so no file lands outside the folder) and {index} by the number of the symbol from 0,
 zero-padded to the width of N-1. Files are written whole or not at all.
+
+In a batch, {text} and {index} are as in a series (N being the number of labels),
+{name} is the name its line gives, made safe as {text} is, and {line} the number
+of its line in the file. Every line is checked before the first file is written.
 
 SVG, PDF and EPS files draw a module exactly one X dimension wide: --xdim, or
 what the module's pixels measure at --dpi (96 dpi without one).

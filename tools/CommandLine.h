@@ -50,6 +50,12 @@ struct CliOptions {
     std::string output;                  // "-" is standard output
     std::optional<std::uint32_t> count;  // set: a series of that many files
     std::uint32_t step = 1;
+    std::optional<std::string> batch;    // set: the texts come from this file, "-" standard input
+    bool keepGoing = false;              // a batch writes its good lines past a bad one
+    bool monochrome = false;             // text without anti-aliasing: two colours only
+    bool verify = false;                 // every image read back before its file is written
+    bool skipExisting = false;           // a file already there is kept and counted as skipped
+    std::uint32_t jobs = 0;              // threads of a run; 0: one per available processor
 
     friend bool operator==(const CliOptions&, const CliOptions&) = default;
 };
@@ -63,6 +69,7 @@ struct ParsedCommandLine {
 };
 
 inline constexpr std::uint32_t maximumSeriesLength = 1'000'000;
+inline constexpr std::uint32_t maximumJobs = 1024;
 
 // arguments excludes the program name. Any sequence of byte strings is accepted input:
 // the result is options that are complete for their action, or an error.

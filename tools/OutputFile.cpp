@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -139,8 +141,9 @@ std::string fillDescriptor(int fd, const ContentWriter& content) {
 
 // ---- Temporary files ----------------------------------------------------------------
 
+// The threads of a run each take their own number.
 std::string newTemporaryName() {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::array<char, 16> hex{};
     const auto end = std::to_chars(hex.data(), hex.data() + hex.size(), ticks & 0xFFFFFF, 16).ptr;
@@ -170,11 +173,16 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const noexcept { ::closedir(directory); }
 };
 
-// Once per folder and run: temporary files that a killed run could not remove.
+// Once per folder and run: temporary files that a killed run could not remove. The
+// threads of a run write at once; the first to reach a folder sweeps it.
 void removeStaleTemporaryFiles(const std::string& folder) {
+    static std::mutex sweptMutex;
     static std::set<std::string> swept;
-    if (!swept.insert(folder).second) {
-        return;
+    {
+        const std::lock_guard lock(sweptMutex);
+        if (!swept.insert(folder).second) {
+            return;
+        }
     }
     const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
     if (!directory) {

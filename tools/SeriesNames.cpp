@@ -35,24 +35,36 @@ std::string paddedIndex(std::uint32_t index, std::uint32_t count) {
 
 }  // namespace
 
-std::string seriesFileName(std::string_view pattern, std::string_view text, std::uint32_t index,
-                           std::uint32_t count) {
+std::string batchFileName(std::string_view pattern, const BatchNameParts& parts) {
     constexpr std::string_view textPlaceholder = "{text}";
     constexpr std::string_view indexPlaceholder = "{index}";
+    constexpr std::string_view namePlaceholder = "{name}";
+    constexpr std::string_view linePlaceholder = "{line}";
     std::string name;
     while (!pattern.empty()) {
         if (pattern.starts_with(textPlaceholder)) {
-            name += safeNamePart(text);
+            name += safeNamePart(parts.text);
             pattern.remove_prefix(textPlaceholder.size());
         } else if (pattern.starts_with(indexPlaceholder)) {
-            name += paddedIndex(index, count);
+            name += paddedIndex(parts.index, parts.count);
             pattern.remove_prefix(indexPlaceholder.size());
+        } else if (pattern.starts_with(namePlaceholder)) {
+            name += safeNamePart(parts.name);
+            pattern.remove_prefix(namePlaceholder.size());
+        } else if (pattern.starts_with(linePlaceholder)) {
+            name += std::to_string(parts.line);
+            pattern.remove_prefix(linePlaceholder.size());
         } else {
             name += pattern.front();
             pattern.remove_prefix(1);
         }
     }
     return name;
+}
+
+std::string seriesFileName(std::string_view pattern, std::string_view text, std::uint32_t index,
+                           std::uint32_t count) {
+    return batchFileName(pattern, {text, index, count, {}, 0});
 }
 
 }  // namespace barcode

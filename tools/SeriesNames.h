@@ -14,4 +14,17 @@ namespace barcode {
 [[nodiscard]] std::string seriesFileName(std::string_view pattern, std::string_view text, std::uint32_t index,
                                          std::uint32_t count);
 
+// What the placeholders of a batch's file names stand for.
+struct BatchNameParts {
+    std::string_view text;
+    std::uint32_t index = 0;
+    std::uint32_t count = 0;
+    std::string_view name;    // {name}: the name the line gives, made safe as {text} is
+    std::uint32_t line = 0;   // {line}: the number of its line, not padded
+};
+
+// As seriesFileName, with {name} and {line} too, which a series has none of (the
+// command line refuses them there).
+[[nodiscard]] std::string batchFileName(std::string_view pattern, const BatchNameParts& parts);
+
 }  // namespace barcode

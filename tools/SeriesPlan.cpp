@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
+#include <utility>
 
 #include "catalogue/Characters.h"
+#include "catalogue/SymbologyRecord.h"
 
 namespace barcode {
 namespace {
@@ -96,8 +98,15 @@ std::optional<NameCollision> firstNameCollision(const NameList& names, const Cas
 }
 
 std::string encodedText(const BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text) {
-    const std::optional<EncodedSymbol> encoded = renderer.encodedSymbol(symbology, text);
-    return encoded ? encoded->writtenBackText : text;
+    std::optional<EncodedSymbol> encoded = renderer.encodedSymbol(symbology, text);
+    if (!encoded) {
+        return text;
+    }
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (record != nullptr && record->dataLength && !encoded->data.empty()) {
+        encoded->data.pop_back();
+    }
+    return std::move(encoded->data);
 }
 
 }  // namespace barcode

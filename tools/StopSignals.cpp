@@ -14,8 +14,11 @@ volatile std::sig_atomic_t firstStopSignal = 0;
 
 // A fixed buffer, since a handler may neither allocate nor read a std::string that is
 // being changed; pendingNameSet is cleared before the buffer changes.
-std::array<char, 4096> pendingName{};
-volatile std::sig_atomic_t pendingNameSet = 0;
+// One for each thread, since the threads of a run write at once; a fault arrives on the
+// thread that caused it, which removes its own. (What other threads had pending, the
+// next run in the folder removes.)
+thread_local std::array<char, 4096> pendingName{};
+thread_local volatile std::sig_atomic_t pendingNameSet = 0;
 
 constexpr std::array faultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 

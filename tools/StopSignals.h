@@ -20,7 +20,8 @@ void catchEndingSignals();
 // "SIGINT" and the like.
 [[nodiscard]] std::string signalName(int signal);
 
-// The temporary file whose name exists now, for a fault to remove; one at a time.
+// The temporary file whose name exists now, for a fault to remove; one at a time on each
+// thread.
 void notePendingName(const std::string& path) noexcept;
 void clearPendingName() noexcept;
 

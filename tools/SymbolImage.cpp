@@ -1,5 +1,6 @@
 #include "SymbolImage.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "surface/raster/RasterSurface.h"
@@ -15,15 +16,17 @@ DrawingSize imageSizeOf(DrawingSize drawing, std::int32_t margin, QuietZonePixel
     return {drawing.width + quietZones.left + quietZones.right + margins, drawing.height + margins};
 }
 
-void fill(const PixelView& view, ColorRef color) noexcept {
-    const std::uint32_t pixel = color | 0xFF000000u;
-    for (std::int32_t y = 0; y < view.height; ++y) {
-        std::uint32_t* row = view.row(y);
-        for (std::int32_t x = 0; x < view.width; ++x) {
-            row[x] = pixel;
-        }
+// The sizes are read once: stores through a row could alias the view's own fields,
+// which would otherwise be read again after every pixel.
+void fillWith(const PixelView& view, std::uint32_t pixel) noexcept {
+    const std::int32_t width = view.width;
+    const std::int32_t height = view.height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::fill_n(view.row(y), width, pixel);
     }
 }
+
+void fill(const PixelView& view, ColorRef color) noexcept { fillWith(view, color | 0xFF000000u); }
 
 }  // namespace
 
@@ -39,11 +42,18 @@ std::string imageSizeProblem(DrawingSize drawing, std::int32_t margin, QuietZone
     return {};
 }
 
-RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request, QuietZonePixels quietZones) {
+std::string renderSymbolInto(BarcodeRenderer& renderer, const SymbolRequest& request, RasterImage& image,
+                             QuietZonePixels quietZones) {
     const DrawingSize size = imageSizeOf(request.drawing, request.margin, quietZones);
-    RenderedSymbol symbol{RasterImage(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)),
-                          {}};
-    const PixelView pixels = symbol.image.view();
+    const auto width = static_cast<std::int32_t>(size.width);
+    const auto height = static_cast<std::int32_t>(size.height);
+    if (image.empty() || image.width() != width || image.height() != height) {
+        // The background fill covers every pixel; a transparent one starts from zero.
+        image = request.transparent ? RasterImage(width, height) : RasterImage::uninitialized(width, height);
+    } else if (request.transparent) {
+        fillWith(image.view(), 0);
+    }
+    const PixelView pixels = image.view();
     if (!request.transparent) {
         fill(pixels, request.backColor);
     }
@@ -58,7 +68,12 @@ RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& requ
                     static_cast<std::int32_t>(request.margin + request.drawing.height)};
     RasterSurface target(pixels);
     renderer.draw(&target, &rect, &settings);
-    symbol.writtenBackText = renderer.settings.text;
+    return renderer.settings.text;
+}
+
+RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request, QuietZonePixels quietZones) {
+    RenderedSymbol symbol;
+    symbol.writtenBackText = renderSymbolInto(renderer, request, symbol.image, quietZones);
     return symbol;
 }
 

@@ -33,4 +33,10 @@ struct RenderedSymbol {
 [[nodiscard]] RenderedSymbol renderSymbol(BarcodeRenderer& renderer, const SymbolRequest& request,
                                           QuietZonePixels quietZones = {});
 
+// The same into image, which keeps its pixels when it has the size already, so that a
+// run draws label after label into one image instead of fresh pages for each; gives the
+// renderer's text after the draw.
+[[nodiscard]] std::string renderSymbolInto(BarcodeRenderer& renderer, const SymbolRequest& request,
+                                           RasterImage& image, QuietZonePixels quietZones = {});
+
 }  // namespace barcode

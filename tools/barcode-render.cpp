@@ -4,17 +4,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
-#include <optional>
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BatchInput.h"
 #include "CommandLine.h"
 #include "DataEntry.h"
+#include "LabelRun.h"
 #include "Messages.h"
 #include "OutputFile.h"
+#include "ReadBack.h"
 #include "SeriesNames.h"
 #include "SeriesPlan.h"
 #include "SizeAdvice.h"
@@ -170,14 +175,171 @@ private:
     int shownPercent_ = -1;
 };
 
-// Draws series of one or more symbols, each from the text after the one before. Every
-// name is known, and every size checked, before the first file is written.
+// The labels of a run, each with its text and file name, all known before the first
+// file is written.
+struct RunPlan {
+    NameList texts;
+    NameList names;
+    std::vector<std::uint32_t> lines;  // a batch's line of each label
+    std::vector<std::string> badLines;  // with --keep-going: the lines left out, and why
+};
+
+// What every thread of a run shares: settings read, results written at the label's own
+// index only.
+struct RunContext {
+    const CliOptions& options;
+    OutputFormat format;
+    const SizeRequest& sizeRequest;
+    const RunPlan& plan;
+    OutputPolicy policy;
+    std::vector<FileIdentity> written;   // of label i, when it was written
+    std::vector<std::uint8_t> wasWritten;
+};
+
+// The requested or default size, enlarged as the renderer would so nothing is cut.
+PlannedDrawing planFor(const CliOptions& options, const SizeRequest& request, const std::string& text) {
+    return planDrawing(options.symbology, text, request);
+}
+
+QuietZonePixels quietZonesFor(const CliOptions& options, const PlannedDrawing& plan) {
+    return quietZonePixels(options.symbology, plan, options.quietZone);
+}
+
+// The drawing of plan on a vector surface, where a module of vectorModuleWidth pixels
+// measures one X dimension.
+VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& raster, const std::string& text,
+                               const PlannedDrawing& plan) {
+    const SizeRequest request = vectorRequest(raster, plan);
+    const PlannedDrawing drawn = planDrawing(options.symbology, text, request);
+    VectorDrawing drawing;
+    drawing.symbology = options.symbology;
+    drawing.text = text;
+    drawing.drawing = drawn.drawing;
+    drawing.margin = static_cast<std::int32_t>(std::min<std::int64_t>(vectorPixels(options.margin, raster, request),
+                                                                      std::numeric_limits<std::int32_t>::max()));
+    drawing.barColor = options.barColor;
+    drawing.backColor = options.backColor;
+    drawing.transparent = options.transparent;
+    drawing.millimetresPerPixel = millimetresPerPixel(*request.xDimension, drawn.moduleWidth);
+    drawing.quietZones = quietZonesFor(options, drawn);
+    return drawing;
+}
+
+ContentWriter vectorContent(OutputFormat format, VectorDrawing drawing) {
+    return [format = vectorFormatOf(format), drawing = std::move(drawing)](std::FILE* stream) {
+        const VectorWriteResult written = writeVectorImage(format, stream, drawing);
+        return written ? std::string() : written.reason;
+    };
+}
+
+// Draws, reads back when asked, and writes the labels that come to one thread, with a
+// renderer and an image of its own kept from one label to the next.
+class LabelFileMaker final : public LabelMaker {
+public:
+    explicit LabelFileMaker(RunContext& run) : run_(run) {}
+
+    LabelOutcome make(std::uint32_t index) override {
+        const CliOptions& options = run_.options;
+        const std::string text(run_.plan.texts[index]);
+        const std::string path(run_.plan.names[index]);
+        LabelOutcome outcome;
+        if (options.skipExisting && exists(path)) {
+            outcome.kind = LabelOutcome::Kind::Skipped;
+            return outcome;
+        }
+        const auto problem = findTextProblem(text, options.symbology);
+        if (problem && options.strict) {
+            return failure(textProblemMessage(renderer_, options.symbology, text, *problem) + " (refused by --strict)");
+        }
+        const std::optional<std::string> readerProblem = scanProblem(renderer_, options.symbology, text);
+        if (readerProblem && options.strict) {
+            return failure(readerProblemMessage(renderer_, options.symbology, text, *readerProblem) +
+                           " (refused by --strict)");
+        }
+        const PlannedDrawing plan = planFor(options, run_.sizeRequest, text);
+        const bool vector = run_.format != OutputFormat::Png;
+        // A vector document is read back through its image.
+        if (!vector || options.verify) {
+            const SymbolRequest request{options.symbology, text,           plan.drawing,
+                                        options.margin,    options.barColor, options.backColor, options.transparent};
+            static_cast<void>(renderSymbolInto(renderer_, request, image_, quietZonesFor(options, plan)));
+        }
+        if (problem) {
+            outcome.notes.push_back(textProblemMessage(renderer_, options.symbology, text, *problem) + "; drawn as " +
+                                    renderer_.encodedSymbol(options.symbology, text).value_or(EncodedSymbol{}).data);
+        }
+        if (readerProblem) {
+            outcome.notes.push_back(readerProblemMessage(renderer_, options.symbology, text, *readerProblem));
+        }
+        if (options.verify) {
+            const EncodedSymbol encoded = renderer_.encodedSymbol(options.symbology, text).value_or(EncodedSymbol{});
+            if (const ReadBackResult read = readBack(image_.view(), options.symbology, encoded); !read) {
+                return failure(labelName(index) + " does not read back as " + encoded.data + ": " + read.reason +
+                               "; its file was not written");
+            }
+        }
+        if (std::string folderProblem = makeSeriesFolder(path); !folderProblem.empty()) {
+            return failure(std::move(folderProblem));
+        }
+        const ContentWriter content =
+            vector ? vectorContent(run_.format, vectorDrawingFor(options, run_.sizeRequest, text, plan))
+                   : pngContent(image_.view(), PngOptions{run_.sizeRequest.resolution()});
+        const OutputResult written =
+            path == "-" ? writeStandardOutput(content) : writeOutputFile(path, run_.policy, content);
+        if (!written) {
+            return failure(written.reason + (written.forceWouldReplace ? " (--force replaces it)" : ""));
+        }
+        run_.written[index] = written.written;
+        run_.wasWritten[index] = 1;
+        return outcome;
+    }
+
+private:
+    static LabelOutcome failure(std::string message) { return {LabelOutcome::Kind::Failed, std::move(message), {}}; }
+
+    static bool exists(const std::string& path) {
+        std::error_code error;
+        return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+    }
+
+    [[nodiscard]] std::string labelName(std::uint32_t index) const {
+        const std::string text(run_.plan.texts[index]);
+        if (run_.options.batch) {
+            return "line " + std::to_string(run_.plan.lines[index]) + " ('" + text + "')";
+        }
+        return run_.options.count ? "symbol " + std::to_string(index + 1) + " ('" + text + "')" : "'" + text + "'";
+    }
+
+    // A series or batch writes into the folder its names lead to, made when missing; a
+    // single file goes only where a folder already is.
+    [[nodiscard]] std::string makeSeriesFolder(const std::string& path) {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if ((!run_.options.count && !run_.options.batch) || path == "-" || folder.empty() || folder == madeFolder_) {
+            return {};
+        }
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            return "cannot make folder '" + folder.string() + "': " + error.message();
+        }
+        madeFolder_ = folder;
+        return {};
+    }
+
+    RunContext& run_;
+    BarcodeRenderer renderer_;
+    RasterImage image_;
+    std::filesystem::path madeFolder_;
+};
+
+// Draws one symbol, a series of them, each from the text after the one before, or a
+// batch of texts from a file. Every name is known, and every size checked, before the
+// first file is written; the labels are then drawn on every processor.
 class SeriesWriter {
 public:
     SeriesWriter(const CliOptions& options, OutputFormat format)
-        : options_(options), format_(format), sizeRequest_(sizeRequestOf(options)),
-          count_(options.count.value_or(1)), progress_(count_) {
-        policy_.existing = options.count && !options.force ? ExistingFile::Keep : ExistingFile::Replace;
+        : options_(options), format_(format), sizeRequest_(sizeRequestOf(options)) {
+        policy_.existing = (options.count || options.batch) && !options.force ? ExistingFile::Keep : ExistingFile::Replace;
         policy_.replaceReadOnly = options.force;
     }
 
@@ -186,14 +348,19 @@ public:
             return failed("symbology " + std::to_string(options_.symbology) + " (" +
                           displayName(renderer_, options_.symbology) + ") has no symbol to draw");
         }
-        // A complete GTIN starts the run from its data; a wrong check digit stops it.
-        const EnteredText entered = enteredText(renderer_, options_.symbology, options_.text);
-        if (!entered.ok()) {
-            return failed(enteredTextMessage(options_.text, entered) + "; nothing was written");
+        // Before any font is made: fonts keep the rendering they were made with.
+        setMonochromeText(options_.monochrome);
+        if (const int code = options_.batch ? planBatch() : planSeries(); code != exitSuccess) {
+            return code;
         }
-        firstText_ = entered.text;
-        if (const std::string problem = planNames(); !problem.empty()) {
-            return failed(problem);
+        reportXDimension();
+        if (const int code = refuseUnreadable(); code != exitSuccess) {
+            return code;
+        }
+        if (plan_.names.size() > 1 && stopSignal() == 0) {
+            if (const auto collision = firstNameCollision(plan_.names, folderIgnoresCase)) {
+                return failed(collisionMessage(*collision));
+            }
         }
         // Every symbol the tool draws prints its text.
         if (const FaceReport face = reportFace(fontFace); face.kind == FaceReport::Kind::None) {
@@ -202,66 +369,186 @@ public:
             say("warning: ", "font '" + std::string(fontFace) + "' is not installed; text drawn with " + face.family +
                                  " (" + face.file + ")");
         }
-        reportXDimension();
-        std::string text = firstText_;
-        for (std::uint32_t index = 0; index < count_ && stopSignal() == 0; ++index) {
+        return drawAll();
+    }
+
+private:
+    [[nodiscard]] bool isRun() const noexcept { return options_.count || options_.batch; }
+
+    int planSeries() {
+        const std::uint32_t count = options_.count.value_or(1);
+        const bool namedByText = options_.output.find("{text}") != std::string::npos;
+        // A complete GTIN starts the series from its data; a wrong check digit stops it.
+        const EnteredText entered = enteredText(renderer_, options_.symbology, options_.text);
+        if (!entered.ok()) {
+            return failed(enteredTextMessage(options_.text, entered) + "; nothing was written");
+        }
+        std::string text = entered.text;
+        for (std::uint32_t index = 0; index < count && stopSignal() == 0; ++index) {
             if (index > 0) {
                 text = incrementText(text, options_.step, options_.symbology);
             }
-            if (const int code = drawOne(text, index); code != exitSuccess) {
-                return code;
+            if (std::string problem = sizeProblem(text, index); !problem.empty()) {
+                return failed(problem);
             }
-            progress_.show(index + 1);
-        }
-        if (stopSignal() != 0) {
-            return stopped();
-        }
-        if (options_.count) {
-            say("", writtenSummary());
+            plan_.texts.add(text);
+            plan_.names.add(options_.output == "-"
+                                ? options_.output
+                                : seriesFileName(options_.output,
+                                                 namedByText ? encodedText(renderer_, options_.symbology, text) : text,
+                                                 index, count));
         }
         return exitSuccess;
     }
 
-private:
-    // The name of every file of the run, found without drawing; a reason when the run
-    // cannot go ahead: a symbol too large for an image, or two names for one file.
-    std::string planNames() {
-        const bool namedByText = options_.output.find("{text}") != std::string::npos;
-        std::string text = firstText_;
-        std::size_t checkedLength = std::string::npos;
-        for (std::uint32_t index = 0; index < count_ && stopSignal() == 0; ++index) {
-            if (index > 0) {
-                text = incrementText(text, options_.step, options_.symbology);
+    // Every line is judged as --check would before anything is drawn: a bad one stops
+    // the run, or with --keep-going is left out and listed at the end.
+    int planBatch() {
+        const BatchInput batch = readBatchFile(*options_.batch);
+        if (!batch.ok()) {
+            return failed(batch.error);
+        }
+        std::vector<const BatchLine*> good;
+        std::vector<std::string> goodTexts;
+        const bool namedByName = options_.output.find("{name}") != std::string::npos;
+        for (const BatchLine& line : batch.lines) {
+            std::string text;
+            std::string problem = lineProblem(line, namedByName, text);
+            if (problem.empty()) {
+                problem = sizeProblem(text, 0);
             }
-            if (text.size() != checkedLength) {
-                checkedLength = text.size();
-                if (std::string problem = sizeProblem(text, index); !problem.empty()) {
-                    return problem;
+            if (!problem.empty()) {
+                const std::string message = "line " + std::to_string(line.lineNumber) + ": " + problem;
+                if (!options_.keepGoing) {
+                    return failed(message + "; nothing was written");
                 }
+                plan_.badLines.push_back(message);
+                continue;
             }
-            names_.add(options_.output == "-"
-                           ? options_.output
-                           : seriesFileName(options_.output,
-                                            namedByText ? encodedText(renderer_, options_.symbology, text) : text,
-                                            index, count_));
+            good.push_back(&line);
+            goodTexts.push_back(std::move(text));
         }
-        if (count_ > 1 && stopSignal() == 0) {
-            if (const auto collision = firstNameCollision(names_, folderIgnoresCase)) {
-                return collisionMessage(*collision);
-            }
+        if (good.empty()) {
+            return failed(batch.lines.empty() ? "the batch has no lines to draw" : "no line of the batch can be drawn");
         }
+        const auto count = static_cast<std::uint32_t>(good.size());
+        for (std::uint32_t index = 0; index < count; ++index) {
+            const BatchLine& line = *good[index];
+            const std::string& text = goodTexts[index];
+            const std::string encoded = encodedText(renderer_, options_.symbology, text);
+            plan_.texts.add(text);
+            plan_.lines.push_back(line.lineNumber);
+            plan_.names.add(batchFileName(options_.output, {encoded, index, count, line.name.value_or(""),
+                                                            line.lineNumber}));
+        }
+        return exitSuccess;
+    }
+
+    // Why a batch line cannot be drawn; empty when it can, with text the text to draw.
+    std::string lineProblem(const BatchLine& line, bool namedByName, std::string& text) {
+        EnteredText entered = enteredText(renderer_, options_.symbology, line.text);
+        if (!entered.ok()) {
+            return entered.error;
+        }
+        if (const auto problem = findTextProblem(entered.text, options_.symbology)) {
+            return textProblemMessage(renderer_, options_.symbology, entered.text, *problem);
+        }
+        if (namedByName && line.name.value_or("").empty()) {
+            return "no name for {name} in the file name (give one after a tab or a comma)";
+        }
+        text = std::move(entered.text);
         return {};
     }
 
-    // Vector documents hold no image; their writer refuses what lies beyond its coordinates.
+    // --verify of a symbol the reader never reads is refused before anything is drawn.
+    int refuseUnreadable() {
+        if (!options_.verify) {
+            return exitSuccess;
+        }
+        for (std::size_t index = 0; index < plan_.texts.size(); ++index) {
+            const std::string text(plan_.texts[index]);
+            const EncodedSymbol encoded = renderer_.encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{});
+            if (const std::optional<std::string> refusal = readBackUnsupported(options_.symbology, encoded)) {
+                say("error: ", "--verify cannot check '" + text + "': " + *refusal + "; nothing was drawn");
+                return exitUsage;
+            }
+        }
+        return exitSuccess;
+    }
+
+    int drawAll() {
+        const auto count = static_cast<std::uint32_t>(plan_.texts.size());
+        RunContext context{options_, format_, sizeRequest_, plan_, policy_, std::vector<FileIdentity>(count),
+                           std::vector<std::uint8_t>(count)};
+        ProgressBar progress(count);
+        progress_ = &progress;
+        std::uint32_t done = 0;
+        std::map<std::uint32_t, std::string> failures;
+        LabelRunOptions runOptions{count, threadsForRun(count, options_.jobs), options_.keepGoing,
+                                   [] { return stopSignal() != 0; }};
+        const LabelRunSummary summary = runLabels(
+            runOptions, [&context] { return std::make_unique<LabelFileMaker>(context); },
+            [&](std::uint32_t index, const LabelOutcome& outcome) {
+                for (const std::string& note : outcome.notes) {
+                    say("warning: ", note);
+                }
+                if (outcome.kind == LabelOutcome::Kind::Failed && stopSignal() == 0) {
+                    failures.emplace(index, outcome.message);
+                }
+                progress.show(++done);
+            });
+        progress.endLine();
+        progress_ = nullptr;
+        const std::string summaryText = writtenSummary(context, summary.skipped);
+        if (summary.stopped || stopSignal() != 0) {
+            return stopped(summaryText);
+        }
+        if (options_.keepGoing) {
+            return keptGoing(failures, summaryText);
+        }
+        if (!failures.empty()) {
+            return failed(failures.begin()->second + (isRun() ? "; " + summaryText : ""));
+        }
+        if (isRun()) {
+            say("", summaryText);
+        }
+        return exitSuccess;
+    }
+
+    // Lists what a run that kept going left out, after what it wrote.
+    int keptGoing(const std::map<std::uint32_t, std::string>& failures, const std::string& summaryText) {
+        std::vector<std::string> left = plan_.badLines;
+        for (const auto& [index, message] : failures) {
+            left.push_back(message);
+        }
+        say("", summaryText);
+        if (left.empty()) {
+            return exitSuccess;
+        }
+        say("error: ", std::to_string(left.size()) + (left.size() == 1 ? " line was" : " lines were") +
+                           " not written:");
+        for (const std::string& message : left) {
+            say("  ", message);
+        }
+        return exitFailure;
+    }
+
+    // Vector documents hold no image; their writer refuses what lies beyond its
+    // coordinates.
     [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
-        const PlannedDrawing plan = planFor(text);
+        if (text.size() == checkedLength_) {
+            return {};
+        }
+        checkedLength_ = text.size();
+        const PlannedDrawing plan = planFor(options_, sizeRequest_, text);
         if (!plan.ok()) {
             return plan.problem + "; nothing was written";
         }
         const DrawingSize drawing = plan.drawing;
-        std::string problem =
-            format_ == OutputFormat::Png ? imageSizeProblem(drawing, options_.margin, quietZonesFor(plan)) : "";
+        noteEnlargement(plan.requested, drawing);
+        std::string problem = format_ == OutputFormat::Png
+                                  ? imageSizeProblem(drawing, options_.margin, quietZonesFor(options_, plan))
+                                  : std::string();
         if (problem.empty()) {
             return {};
         }
@@ -269,122 +556,32 @@ private:
             !advice.empty()) {
             problem += "; " + advice;
         }
-        if (count_ > 1) {
+        if (options_.count.value_or(1) > 1) {
             problem = "symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem;
         }
         return problem + "; nothing was written";
     }
 
     [[nodiscard]] std::string collisionMessage(const NameCollision& collision) const {
-        const std::string first(names_[collision.first]);
-        const std::string second(names_[collision.second]);
-        std::string message = "symbols " + std::to_string(collision.first + 1) + " and " +
-                              std::to_string(collision.second + 1) + " of the series would both be written to '" +
-                              first + "'";
+        const std::string first(plan_.names[collision.first]);
+        const std::string second(plan_.names[collision.second]);
+        const std::string what = options_.batch ? "lines " + std::to_string(plan_.lines[collision.first]) + " and " +
+                                                      std::to_string(plan_.lines[collision.second]) + " of the batch"
+                                                : "symbols " + std::to_string(collision.first + 1) + " and " +
+                                                      std::to_string(collision.second + 1) + " of the series";
+        std::string message = what + " would both be written to '" + first + "'";
         if (second != first) {
             message += " (as '" + second + "': this file system ignores letter case)";
         }
         return message + "; nothing was written";
     }
 
-    int drawOne(const std::string& text, std::uint32_t index) {
-        const auto problem = findTextProblem(text, options_.symbology);
-        if (problem && options_.strict) {
-            return failed(textProblemMessage(renderer_, options_.symbology, text, *problem) + " (refused by --strict)" +
-                          summaryAfterFailure());
-        }
-        const std::optional<std::string> readerProblem = scanProblem(renderer_, options_.symbology, text);
-        if (readerProblem && options_.strict) {
-            return failed(readerProblemMessage(renderer_, options_.symbology, text, *readerProblem) +
-                          " (refused by --strict)" + summaryAfterFailure());
-        }
-        const PlannedDrawing plan = planFor(text);
-        noteEnlargement(plan.requested, plan.drawing);
-        std::optional<RenderedSymbol> image;
-        if (format_ == OutputFormat::Png) {
-            const SymbolRequest request{options_.symbology, text, plan.drawing, options_.margin,
-                                        options_.barColor, options_.backColor, options_.transparent};
-            image = renderSymbol(renderer_, request, quietZonesFor(plan));
-        }
-        if (problem) {
-            say("warning: ", textProblemMessage(renderer_, options_.symbology, text, *problem) + "; drawn as " +
-                             renderer_.encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{}).data);
-        }
-        if (readerProblem) {
-            say("warning: ", readerProblemMessage(renderer_, options_.symbology, text, *readerProblem));
-        }
-        const ContentWriter content = image ? pngContent(image->image.view(), PngOptions{sizeRequest_.resolution()})
-                                            : vectorContent(vectorDrawingFor(text, plan));
-        const std::string path(names_[index]);
-        if (const std::string folderProblem = makeSeriesFolder(path); !folderProblem.empty()) {
-            return failed(folderProblem + summaryAfterFailure());
-        }
-        const OutputResult written =
-            path == "-" ? writeStandardOutput(content) : writeOutputFile(path, policy_, content);
-        if (!written) {
-            if (stopSignal() != 0) {
-                return stopped();
-            }
-            return failed(written.reason + (written.forceWouldReplace ? " (--force replaces it)" : "") +
-                          summaryAfterFailure());
-        }
-        if (written_.empty()) {
-            folder_ = std::filesystem::path(path).parent_path().string();
-        }
-        written_.emplace_back(index, written.written);
-        return exitSuccess;
-    }
-
-    // A series writes into the folder its names lead to, made when missing; a single
-    // file goes only where a folder already is.
-    [[nodiscard]] std::string makeSeriesFolder(const std::string& path) const {
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        if (!options_.count || path == "-" || folder.empty()) {
-            return {};
-        }
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        return error ? "cannot make folder '" + folder.string() + "': " + error.message() : std::string();
-    }
-
-    // The requested or default size, enlarged as the renderer would so nothing is cut.
-    [[nodiscard]] PlannedDrawing planFor(const std::string& text) const {
-        return planDrawing(options_.symbology, text, sizeRequest_);
-    }
-
-    [[nodiscard]] QuietZonePixels quietZonesFor(const PlannedDrawing& plan) const {
-        return quietZonePixels(options_.symbology, plan, options_.quietZone);
-    }
-
-    // The drawing of plan on a vector surface, where a module of vectorModuleWidth
-    // pixels measures one X dimension.
-    [[nodiscard]] VectorDrawing vectorDrawingFor(const std::string& text, const PlannedDrawing& plan) const {
-        const SizeRequest request = vectorRequest(sizeRequest_, plan);
-        const PlannedDrawing drawn = planDrawing(options_.symbology, text, request);
-        VectorDrawing drawing;
-        drawing.symbology = options_.symbology;
-        drawing.text = text;
-        drawing.drawing = drawn.drawing;
-        drawing.margin = static_cast<std::int32_t>(std::min<std::int64_t>(
-            vectorPixels(options_.margin, sizeRequest_, request), std::numeric_limits<std::int32_t>::max()));
-        drawing.barColor = options_.barColor;
-        drawing.backColor = options_.backColor;
-        drawing.transparent = options_.transparent;
-        drawing.millimetresPerPixel = millimetresPerPixel(*request.xDimension, drawn.moduleWidth);
-        drawing.quietZones = quietZonePixels(options_.symbology, drawn, options_.quietZone);
-        return drawing;
-    }
-
-    [[nodiscard]] ContentWriter vectorContent(VectorDrawing drawing) const {
-        return [format = vectorFormatOf(format_), drawing = std::move(drawing)](std::FILE* stream) {
-            const VectorWriteResult written = writeVectorImage(format, stream, drawing);
-            return written ? std::string() : written.reason;
-        };
-    }
-
     // Once a run: the X dimension as drawn, where it has a size on paper.
     void reportXDimension() {
-        const PlannedDrawing plan = planFor(firstText_);
+        if (plan_.texts.size() == 0) {
+            return;
+        }
+        const PlannedDrawing plan = planFor(options_, sizeRequest_, std::string(plan_.texts[0]));
         XDimensionReport report;
         if (format_ != OutputFormat::Png) {
             report = describeXDimension(options_.symbology, *vectorRequest(sizeRequest_, plan).xDimension);
@@ -409,7 +606,9 @@ private:
     }
 
     void say(std::string_view kind, const std::string& message) {
-        progress_.endLine();
+        if (progress_ != nullptr) {
+            progress_->endLine();
+        }
         tellUser(kind, message);
     }
 
@@ -418,19 +617,21 @@ private:
         return exitFailure;
     }
 
-    int stopped() {
-        say("", "stopped by " + signalName(stopSignal()) + "; " + writtenSummary());
+    int stopped(const std::string& summaryText) {
+        say("", "stopped by " + signalName(stopSignal()) + "; " + summaryText);
         return signalExitBase + stopSignal();
     }
 
-    [[nodiscard]] std::string summaryAfterFailure() const { return options_.count ? "; " + writtenSummary() : ""; }
-
     // Files written that still stand: a later file may have replaced an earlier one
     // through another name (a link, or a name the file system takes for the same).
-    [[nodiscard]] std::size_t filesStanding() const {
+    [[nodiscard]] std::size_t filesStanding(const RunContext& context) const {
         std::vector<std::pair<dev_t, ino_t>> standing;
-        for (const auto& [index, identity] : written_) {
-            const std::string path(names_[index]);
+        for (std::size_t index = 0; index < context.written.size(); ++index) {
+            if (context.wasWritten[index] == 0) {
+                continue;
+            }
+            const FileIdentity& identity = context.written[index];
+            const std::string path(plan_.names[index]);
             if (path == "-" || identityOf(path) == identity) {
                 standing.emplace_back(identity.device, identity.inode);
             }
@@ -439,24 +640,28 @@ private:
         return static_cast<std::size_t>(std::unique(standing.begin(), standing.end()) - standing.begin());
     }
 
-    [[nodiscard]] std::string writtenSummary() const {
-        const std::size_t files = filesStanding();
-        return std::to_string(files) + (files == 1 ? " file" : " files") + " written to " +
-               (folder_.empty() ? "." : folder_);
+    // The folder is the one the run's names lead to, whether or not a file got there.
+    [[nodiscard]] std::string writtenSummary(const RunContext& context, std::uint32_t skipped) const {
+        const std::size_t files = filesStanding(context);
+        const std::string folder =
+            plan_.names.size() == 0 ? std::string() : std::filesystem::path(plan_.names[0]).parent_path().string();
+        std::string summary = std::to_string(files) + (files == 1 ? " file" : " files") + " written to " +
+                              (folder.empty() ? "." : folder);
+        if (skipped > 0) {
+            summary += ", " + std::to_string(skipped) + " skipped as already there";
+        }
+        return summary;
     }
 
     const CliOptions& options_;
     OutputFormat format_;
     SizeRequest sizeRequest_;
-    std::string firstText_;
-    std::uint32_t count_;
     OutputPolicy policy_;
     BarcodeRenderer renderer_;
-    NameList names_;
-    std::vector<std::pair<std::uint32_t, FileIdentity>> written_;
-    std::string folder_;
+    RunPlan plan_;
+    std::size_t checkedLength_ = std::string::npos;
     bool sizeNoted_ = false;
-    ProgressBar progress_;
+    ProgressBar* progress_ = nullptr;
 };
 
 int runAction(int argc, const char* const* argv) {
@@ -471,7 +676,7 @@ int runAction(int argc, const char* const* argv) {
             writeToStandardOutput(usageText());
             return exitSuccess;
         case CliAction::Version:
-            std::fputs(versionText().data(), stdout);
+            writeToStandardOutput(versionText());
             return exitSuccess;
         case CliAction::List:
             return printCatalogue();

@@ -60,6 +60,21 @@ void expandBits(std::uint8_t* buffer, std::int32_t width, std::int32_t rows, std
     }
 }
 
+// Grey levels of text that is anti-aliased, black and white included. At label sizes
+// sixteen look the same as 256 to the eye, and they let a label in two colours keep
+// to sixteen in all, which a PNG holds in four bits a pixel instead of eight.
+constexpr unsigned coverageLevels = 16;
+
+// Rounds every coverage value to the nearest of the levels, spread evenly over 0..255.
+void quantizeCoverage(std::uint8_t* buffer, std::int64_t count) noexcept {
+    constexpr unsigned steps = coverageLevels - 1;
+    constexpr unsigned stepSize = 255 / steps;
+    static_assert(stepSize * steps == 255, "the levels include full coverage");
+    for (std::int64_t i = 0; i < count; ++i) {
+        buffer[i] = static_cast<std::uint8_t>((buffer[i] * steps + 127) / 255 * stepSize);
+    }
+}
+
 // Renders the part of outline that falls on the width x rows pixels whose lower-left
 // corner is (left, bottom) in glyph space, as coverage of width bytes a row.
 bool rasterize(FT_Library library, FT_Outline& outline, std::int64_t left, std::int64_t bottom,
@@ -81,6 +96,8 @@ bool rasterize(FT_Library library, FT_Outline& outline, std::int64_t left, std::
     FT_Outline_Translate(&outline, left * 64, bottom * 64);
     if (rendered && monochrome) {
         expandBits(buffer, width, rows, pitch);
+    } else if (rendered) {
+        quantizeCoverage(buffer, std::int64_t{width} * rows);
     }
     return rendered;
 }

@@ -153,6 +153,12 @@ TEST_F(CliTest, CheckJudgesTheTextWithoutDrawing) {
         {"code39", "Code-39 +$/%.", 0, ""},
         {"code39", "a,b", 1, "position 2"},
         {"7", "anything", 0, ""},
+        // The symbologies that take any text still say which character they replace.
+        {"code11", "123-45", 0, ""},
+        {"code11", "12A-45", 1, "position 3"},
+        {"codabar", "A40156B", 0, ""},
+        {"codabar", "A40C56B", 1, "position 4"},
+        {"msi", "8052x", 1, "position 5"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.symbology + " " + testCase.text);
@@ -185,6 +191,13 @@ TEST_F(CliTest, InvalidTextIsDrawnWithAWarningOrRefusedWhenStrict) {
     const auto code39 = tool({"-s", "code39", "-t", "ab,c", "-o", at("code39.png")});
     ASSERT_EQ(code39.exitCode, 0) << code39.err;
     EXPECT_NE(code39.err.find("AB0C"), std::string::npos) << code39.err;
+
+    const auto code11 = tool({"-s", "code11", "-t", "12A-45", "-o", at("code11.png")});
+    ASSERT_EQ(code11.exitCode, 0) << code11.err;
+    EXPECT_NE(code11.err.find("120-45"), std::string::npos) << "the data actually encoded: " << code11.err;
+    const auto strictCodabar = tool({"-s", "codabar", "-t", "A40C56B", "--strict", "-o", at("codabar.png")});
+    EXPECT_EQ(strictCodabar.exitCode, 1) << strictCodabar.err;
+    EXPECT_FALSE(std::filesystem::exists(at("codabar.png")));
 }
 
 // A series makes the folder its names lead to.

@@ -96,7 +96,7 @@ int checkText(const CliOptions& options) {
         tellUser("", enteredTextMessage(options.text, entered));
         return exitFailure;
     }
-    if (const auto problem = findTextProblem(entered.text, options.symbology)) {
+    if (const auto problem = findEncodingProblem(entered.text, options.symbology)) {
         tellUser("", textProblemMessage(renderer, options.symbology, entered.text, *problem));
         return exitFailure;
     }
@@ -247,7 +247,7 @@ public:
             outcome.kind = LabelOutcome::Kind::Skipped;
             return outcome;
         }
-        const auto problem = findTextProblem(text, options.symbology);
+        const auto problem = findEncodingProblem(text, options.symbology);
         if (problem && options.strict) {
             return failure(textProblemMessage(renderer_, options.symbology, text, *problem) + " (refused by --strict)");
         }

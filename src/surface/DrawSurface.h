@@ -107,7 +107,8 @@ public:
     virtual std::unique_ptr<DrawSurface> createCompatibleSurface(std::int32_t width,
                                                                  std::int32_t height) = 0;
     // Copies width x height pixels from (srcX, srcY) of this surface to (x, y) of target,
-    // unchanged.
+    // without scaling. Opaque pixels arrive unchanged; pixels nothing was drawn on (an
+    // image left unfilled under skipBackground) leave the target's as they were.
     virtual void copyTo(DrawSurface& target, std::int32_t x, std::int32_t y, std::int32_t width,
                         std::int32_t height, std::int32_t srcX, std::int32_t srcY) = 0;
     // Selects the image kept by createCompatibleSurface back and deletes the new one.

@@ -26,7 +26,21 @@ void fillWith(const PixelView& view, std::uint32_t pixel) noexcept {
     }
 }
 
-void fill(const PixelView& view, ColorRef color) noexcept { fillWith(view, color | 0xFF000000u); }
+
+// The pixels of view outside rect: the margin and the quiet zones around the drawing.
+void fillAround(const PixelView& view, const Rect& rect, ColorRef color) noexcept {
+    const std::uint32_t pixel = color | 0xFF000000u;
+    const std::int32_t width = view.width;
+    for (std::int32_t y = 0; y < view.height; ++y) {
+        std::uint32_t* row = view.row(y);
+        if (y < rect.top || y >= rect.bottom) {
+            std::fill_n(row, width, pixel);
+        } else {
+            std::fill_n(row, rect.left, pixel);
+            std::fill_n(row + rect.right, width - rect.right, pixel);
+        }
+    }
+}
 
 }  // namespace
 
@@ -48,14 +62,19 @@ std::string renderSymbolInto(BarcodeRenderer& renderer, const SymbolRequest& req
     const auto width = static_cast<std::int32_t>(size.width);
     const auto height = static_cast<std::int32_t>(size.height);
     if (image.empty() || image.width() != width || image.height() != height) {
-        // The background fill covers every pixel; a transparent one starts from zero.
+        // The draw and the fill around it cover every pixel; a transparent one starts
+        // from zero.
         image = request.transparent ? RasterImage(width, height) : RasterImage::uninitialized(width, height);
     } else if (request.transparent) {
         fillWith(image.view(), 0);
     }
     const PixelView pixels = image.view();
+    const auto left = static_cast<std::int32_t>(request.margin + quietZones.left);
+    const Rect rect{left, request.margin, static_cast<std::int32_t>(left + request.drawing.width),
+                    static_cast<std::int32_t>(request.margin + request.drawing.height)};
+    // An opaque draw writes every pixel of its rectangle, background included.
     if (!request.transparent) {
-        fill(pixels, request.backColor);
+        fillAround(pixels, rect, request.backColor);
     }
     BarcodeSettings settings;
     settings.symbology = request.symbology;
@@ -63,9 +82,6 @@ std::string renderSymbolInto(BarcodeRenderer& renderer, const SymbolRequest& req
     settings.backColor = request.backColor;
     settings.skipBackground = request.transparent ? 1 : 0;
     settings.text = request.text;
-    const auto left = static_cast<std::int32_t>(request.margin + quietZones.left);
-    const Rect rect{left, request.margin, static_cast<std::int32_t>(left + request.drawing.width),
-                    static_cast<std::int32_t>(request.margin + request.drawing.height)};
     RasterSurface target(pixels);
     renderer.draw(&target, &rect, &settings);
     return renderer.settings.text;

@@ -33,7 +33,7 @@ constexpr std::uint32_t seriesLabels = 1000;
 // Draws text into a host image of exactly the drawing's size, the way a host paints.
 void benchmarkDraw(benchmark::State& state, std::int32_t symbology, const std::string& text,
                    std::int32_t moduleWidth) {
-    const ImageSize size = imageSize(symbology, text.size(), moduleWidth);
+    const ImageSize size = imageSize(symbology, text, moduleWidth);
     RasterImage host(size.width, size.height);
     RasterSurface target(host);
     const Rect rect{0, 0, size.width, size.height};
@@ -94,7 +94,7 @@ void benchmarkSeries(benchmark::State& state, const SymbolCase& symbol) {
         return;
     }
     BarcodeRenderer renderer;
-    const DrawingSize drawing = defaultDrawingSize(symbol.symbology, symbol.text.size());
+    const DrawingSize drawing = defaultDrawingSize(symbol.symbology, symbol.text);
     for (auto _ : state) {
         std::string text = symbol.text;
         for (std::uint32_t label = 0; label < seriesLabels; ++label) {
@@ -115,20 +115,28 @@ void benchmarkSeries(benchmark::State& state, const SymbolCase& symbol) {
     state.counters["height"] = static_cast<double>(drawing.height);
 }
 
+void registerDrawAndFloor(const SymbolCase& symbol, std::int32_t moduleWidth) {
+    const ImageSize size = imageSize(symbol.symbology, symbol.text, moduleWidth);
+    benchmark::RegisterBenchmark(caseName("draw", symbol, moduleWidth).c_str(),
+                                 [&symbol, moduleWidth](benchmark::State& state) {
+                                     benchmarkDraw(state, symbol.symbology, symbol.text, moduleWidth);
+                                 });
+    benchmark::RegisterBenchmark(caseName("floor", symbol, moduleWidth).c_str(),
+                                 [&symbol, moduleWidth, size](benchmark::State& state) {
+                                     benchmarkFloor(state, symbol.symbology, moduleWidth, size);
+                                 });
+}
+
+// QR Code joins the table at module width 4, the tool's default, against its floor only.
+constexpr std::int32_t qrCodeModuleWidth = 4;
+
 void registerComparedDraws() {
     for (const std::int32_t moduleWidth : comparedModuleWidths) {
         for (const SymbolCase& symbol : symbolCases()) {
-            const ImageSize size = imageSize(symbol.symbology, symbol.text.size(), moduleWidth);
-            benchmark::RegisterBenchmark(caseName("draw", symbol, moduleWidth).c_str(),
-                                         [&symbol, moduleWidth](benchmark::State& state) {
-                                             benchmarkDraw(state, symbol.symbology, symbol.text, moduleWidth);
-                                         });
-            benchmark::RegisterBenchmark(caseName("floor", symbol, moduleWidth).c_str(),
-                                         [&symbol, moduleWidth, size](benchmark::State& state) {
-                                             benchmarkFloor(state, symbol.symbology, moduleWidth, size);
-                                         });
+            registerDrawAndFloor(symbol, moduleWidth);
         }
     }
+    registerDrawAndFloor(qrCodeCase(), qrCodeModuleWidth);
 }
 
 const SymbolCase& caseOf(Symbology symbology) { return symbolCases()[static_cast<std::size_t>(symbology)]; }

@@ -106,7 +106,7 @@ std::optional<PeerRequest> matchedRequest(std::int32_t symbology, const std::str
 }
 
 void benchmarkPeer(benchmark::State& state, const SymbolCase& symbol, std::int32_t moduleWidth) {
-    const ImageSize ours = imageSize(symbol.symbology, symbol.text.size(), moduleWidth);
+    const ImageSize ours = imageSize(symbol.symbology, symbol.text, moduleWidth);
     const std::optional<PeerRequest> request = matchedRequest(symbol.symbology, symbol.text, moduleWidth, ours);
     const std::optional<PeerImage> image = request ? drawPeer(*request, symbol.text) : std::nullopt;
     if (!image) {

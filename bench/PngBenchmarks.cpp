@@ -62,7 +62,7 @@ void benchmarkPng(benchmark::State& state, const PngCase& label) {
     std::string text;
     BarcodeRenderer renderer;
     renderer.defaultText(text, symbology);
-    const SymbolRequest request{symbology,       text,           defaultDrawingSize(symbology, text.size()), 0,
+    const SymbolRequest request{symbology,       text,           defaultDrawingSize(symbology, text), 0,
                                 label.barColor, label.backColor, label.transparent};
     RenderedSymbol rendered = renderSymbol(renderer, request);
     MemoryStream memory;

@@ -32,7 +32,7 @@ struct Label {
 // --verify does it after each draw; the module is loaded before the clock starts.
 void benchmarkSeriesReadBack(benchmark::State& state, const SymbolCase& symbol) {
     BarcodeRenderer renderer;
-    const DrawingSize drawing = defaultDrawingSize(symbol.symbology, symbol.text.size());
+    const DrawingSize drawing = defaultDrawingSize(symbol.symbology, symbol.text);
     std::vector<Label> labels;
     std::string text = symbol.text;
     for (std::uint32_t label = 0; label < drawnLabels; ++label) {

@@ -3,28 +3,44 @@
 #include "SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
 #include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 
 namespace barcode::bench {
 
+namespace {
+
+SymbolCase catalogued(std::int32_t symbology) {
+    const BarcodeRenderer catalogue;
+    SymbolCase symbol{symbology, {}, {}};
+    catalogue.symbologyName(symbol.name, symbology);
+    catalogue.defaultText(symbol.text, symbology);
+    return symbol;
+}
+
+}  // namespace
+
 const std::vector<SymbolCase>& symbolCases() {
     static const std::vector<SymbolCase> cases = [] {
-        const BarcodeRenderer catalogue;
         std::vector<SymbolCase> made;
         for (std::int32_t symbology = 0; symbology <= static_cast<std::int32_t>(Symbology::PrefixedEan13);
              ++symbology) {
-            SymbolCase symbol{symbology, {}, {}};
-            catalogue.symbologyName(symbol.name, symbology);
-            catalogue.defaultText(symbol.text, symbology);
-            made.push_back(std::move(symbol));
+            made.push_back(catalogued(symbology));
         }
         return made;
     }();
     return cases;
 }
 
-ImageSize imageSize(std::int32_t symbology, std::size_t textLength, std::int32_t moduleWidth) noexcept {
-    const DrawingSize drawing = drawingSizeForModule(symbology, textLength, moduleWidth);
-    return {static_cast<std::int32_t>(drawing.width), heightModules * moduleWidth};
+const SymbolCase& qrCodeCase() {
+    static const SymbolCase qrCode = catalogued(static_cast<std::int32_t>(Symbology::QrCode));
+    return qrCode;
+}
+
+ImageSize imageSize(std::int32_t symbology, std::string_view text, std::int32_t moduleWidth) {
+    const DrawingSize drawing = drawingSizeForModule(symbology, text, moduleWidth);
+    const bool square = symbologyRecord(static_cast<Symbology>(symbology)).shape == DrawingShape::Square;
+    return {static_cast<std::int32_t>(drawing.width),
+            square ? static_cast<std::int32_t>(drawing.height) : heightModules * moduleWidth};
 }
 
 std::string caseName(const std::string& kind, const SymbolCase& symbol, std::int32_t moduleWidth) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -19,10 +20,14 @@ struct SymbolCase {
 // Symbologies 0 to 6, in catalogue order.
 [[nodiscard]] const std::vector<SymbolCase>& symbolCases();
 
+// QR Code with its sample text.
+[[nodiscard]] const SymbolCase& qrCodeCase();
+
 // Module widths at which we, the peer and the floor are compared.
 inline constexpr std::array<std::int32_t, 2> comparedModuleWidths = {2, 4};
 
-// Every benchmarked image is this many modules high (EAN-13 at module width 2: 218 x 90).
+// Every benchmarked linear image is this many modules high (EAN-13 at module width 2:
+// 218 x 90); a QR Code image is square.
 inline constexpr std::int32_t heightModules = 45;
 
 struct ImageSize {
@@ -33,7 +38,7 @@ struct ImageSize {
 };
 
 // The drawing of text in symbology at moduleWidth pixels per module, quiet zones included.
-[[nodiscard]] ImageSize imageSize(std::int32_t symbology, std::size_t textLength, std::int32_t moduleWidth) noexcept;
+[[nodiscard]] ImageSize imageSize(std::int32_t symbology, std::string_view text, std::int32_t moduleWidth);
 
 // "<kind>/<symbology name>/m:<module width>", the names the table script groups by.
 [[nodiscard]] std::string caseName(const std::string& kind, const SymbolCase& symbol, std::int32_t moduleWidth);

@@ -58,7 +58,8 @@ def comparison(runs, out):
             if m != module or not ours or not floor:
                 continue
             to_floor = ours["items_per_second"] / floor["items_per_second"]
-            floor_ratios.append((to_floor, symbology, m))
+            if peer:  # the targets are set for the symbologies compared with the peer
+                floor_ratios.append((to_floor, symbology, m))
             to_peer = ours["items_per_second"] / peer["items_per_second"] if peer else None
             if to_peer is not None and m == 2:
                 peer_ratios.append((to_peer, symbology))
@@ -74,6 +75,9 @@ def comparison(runs, out):
         ratio, symbology, module = min(floor_ratios)
         out.append(f"Target ours/floor >= {FLOOR_TARGET:.1f}: {verdict(ratio >= FLOOR_TARGET)}"
                    f" (lowest {ratio:.2f}x, {symbology} at module width {module})")
+    unpeered = sorted({symbology for (_, symbology), row in rows.items() if "draw" in row and "peer" not in row})
+    if unpeered:
+        out.append(f"Shown without a peer and not held to the targets: {', '.join(unpeered)}")
     out.append("")
 
 

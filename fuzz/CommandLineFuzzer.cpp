@@ -38,8 +38,8 @@ std::vector<std::string_view> argumentsFrom(std::string_view input) {
 void checkSizes(const CliOptions& options) {
     const DrawingSize requested =
         options.size ? DrawingSize{options.size->width, options.size->height}
-                     : defaultDrawingSize(options.symbology, options.text.size());
-    const DrawingSize drawing = enlargedToMinimum(options.symbology, options.text.size(), requested);
+                     : defaultDrawingSize(options.symbology, options.text);
+    const DrawingSize drawing = enlargedToFit(options.symbology, options.text, requested);
     require(drawing.width >= requested.width && drawing.height >= requested.height);
     static_cast<void>(imageSizeProblem(drawing, options.margin));
 }

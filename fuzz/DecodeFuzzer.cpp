@@ -5,7 +5,8 @@
 // Texts a decoder cannot be asked to read are skipped: UPC-E number systems other than
 // 0 and 1 (no other parity pattern is standard), Interleaved 2 of 5 texts of fewer than
 // six digits (the decoder's minimum length), Code 39 texts that are empty or hold "*"
-// (the start and stop character, which the symbol cannot carry as data).
+// (the start and stop character, which the symbol cannot carry as data), and the empty
+// text, which no QR Code holds.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -106,6 +107,11 @@ std::optional<Expectation> expectationFor(std::int32_t symbology, const std::str
                 return std::nullopt;
             }
             return Expectation{BarcodeFormat::Code39, upperCase(text), {}};
+        case 7:
+            if (text.empty()) {
+                return std::nullopt;
+            }
+            return Expectation{BarcodeFormat::QRCode, text, {}};
         default: return std::nullopt;
     }
 }
@@ -116,7 +122,7 @@ struct Picture {
 };
 
 Picture drawWithQuietZone(std::int32_t symbology, const std::string& text, std::int32_t module) {
-    const DrawingSize drawing = drawingSizeForModule(symbology, text.size(), module);
+    const DrawingSize drawing = drawingSizeForModule(symbology, text, module);
     const std::int32_t margin = quietModules * module;
     const auto width = static_cast<std::int32_t>(drawing.width);
     const auto height = static_cast<std::int32_t>(drawing.height);
@@ -136,6 +142,18 @@ Picture drawWithQuietZone(std::int32_t symbology, const std::string& text, std::
     return picture;
 }
 
+// A QR Code carries bytes, which the decoder's text would give in a character set of its
+// guessing: they are compared as they are.
+std::string decodedData(const ZXing::Result& result) {
+    if (!result.isValid()) {
+        return {};
+    }
+    if (result.format() == ZXing::BarcodeFormat::QRCode) {
+        return std::string(result.bytes().begin(), result.bytes().end());
+    }
+    return result.text();
+}
+
 ZXing::Result decode(RasterImage& image, ZXing::BarcodeFormat format) {
     const PixelView pixels = image.view();
     const ZXing::ImageView view(reinterpret_cast<const std::uint8_t*>(pixels.pixels), pixels.width, pixels.height,
@@ -149,7 +167,7 @@ ZXing::Result decode(RasterImage& image, ZXing::BarcodeFormat format) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace barcode;
     FuzzedDataProvider input(data, size);
-    const std::int32_t symbology = input.ConsumeIntegralInRange(0, 6);
+    const std::int32_t symbology = input.ConsumeIntegralInRange(0, 7);
     const std::int32_t module = input.ConsumeIntegralInRange(2, 3);
     const std::string text = input.ConsumeRandomLengthString(maxTextLength);
     if (isValidText(text, symbology) != 1) {
@@ -165,8 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture.writtenBack != text) {
         std::abort();
     }
-    const ZXing::Result result = decode(picture.image, expected->format);
-    const std::string decoded = result.isValid() ? result.text() : std::string();
+    const std::string decoded = decodedData(decode(picture.image, expected->format));
     if (decoded != expected->data && (expected->alternative.empty() || decoded != expected->alternative)) {
         std::fprintf(stderr, "symbology %d, module %d, text '%s': decoded '%s', expected '%s'\n", symbology, module,
                      text.c_str(), decoded.c_str(), expected->data.c_str());

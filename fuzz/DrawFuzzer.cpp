@@ -75,10 +75,11 @@ BarcodeSettings settingsFrom(FuzzedDataProvider& input) {
     return settings;
 }
 
-// Catalogued with a symbol to draw, which is what a short name stands for.
-bool drawsSymbol(std::int32_t symbology) {
+// Catalogued with a symbol to draw, which is what a short name stands for, and a text
+// one symbol holds: QR Code draws no empty text.
+bool drawsSymbol(std::int32_t symbology, std::size_t textLength) {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    return record != nullptr && !record->shortName.empty();
+    return record != nullptr && !record->shortName.empty() && record->capacity.holds(textLength);
 }
 bool catalogued(std::int32_t symbology) { return symbology >= 0 && symbology <= 10; }
 
@@ -105,7 +106,8 @@ Window copyWindow(const Rect& rect) {
 void checkTarget(RasterImage& target, const Rect& rect, const BarcodeSettings& given, bool composed) {
     const PixelView pixels = target.view();
     const Window window = copyWindow(rect);
-    const bool backgroundOnly = composed && !drawsSymbol(given.symbology) && given.skipBackground == 0;
+    const bool backgroundOnly =
+        composed && !drawsSymbol(given.symbology, given.text.size()) && given.skipBackground == 0;
     for (std::int32_t y = 0; y < pixels.height; ++y) {
         for (std::int32_t x = 0; x < pixels.width; ++x) {
             const std::uint32_t pixel = pixels.row(y)[x];
@@ -142,7 +144,7 @@ void checkDraw(BarcodeRenderer& renderer, const Rect& rect, const BarcodeSetting
             require(area.right == width && area.bottom == height);
         }
         expected.text = testing::writtenBackText(given.symbology, given.text);
-    } else if (drawsSymbol(given.symbology) && (width != 0 || height != 0)) {
+    } else if (drawsSymbol(given.symbology, given.text.size()) && (width != 0 || height != 0)) {
         // Only an area beyond the draw bound composes nothing, never a small one. An
         // empty area that no rule enlarges (Codabar's for an empty text) stays empty,
         // which looks the same.

@@ -110,10 +110,12 @@ TEST_F(CliTest, BadInputFailsWithOneLineAndLeavesNoFile) {
         {{"-s", "upca", "-t", "1", "--bar-color", "red", "-o", at("x.png")}, "malformed colour 'red'"},
         {{"-s", "upca", "-o", at("x.png")}, "missing -t"},
         {{"-s", "upca", "-t", "1"}, "missing -o"},
-        {{"-s", "7", "-t", "1", "-o", at("x.png")}, "has no symbol"},
         {{"-s", "upca", "-t", "12345678901", "-o", at("missing/x.png")}, "No such file or directory"},
         {{"-s", "upca", "-t", "12345678901", "-o", folder_.path().string()}, "cannot write"},
         {{"-s", "itf", "-t", std::string(100'000, '1'), "-o", at("x.png")}, "larger than"},
+        {{"-s", "qr", "-t", "", "-o", at("x.png")}, "the text is empty"},
+        {{"-s", "qr", "-t", std::string(2332, 'q'), "-o", at("x.png")},
+         "the text of 2332 bytes is too long for QR Code, which holds at most 2331 bytes"},
     };
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(message);
@@ -135,6 +137,40 @@ TEST_F(CliTest, ListShowsTheWholeCatalogue) {
     for (const auto name : {"upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed", "code11", "codabar", "msi"}) {
         EXPECT_NE(run.out.find(std::string(" ") + name + " "), std::string::npos) << name;
     }
+    const auto seventh = run.out.find("\n 7 ");
+    ASSERT_NE(seventh, std::string::npos) << run.out;
+    const std::string qrLine = run.out.substr(seventh + 1, run.out.find('\n', seventh + 1) - seventh - 1);
+    EXPECT_NE(qrLine.find(" qr "), std::string::npos) << qrLine;
+    EXPECT_NE(qrLine.find(" QR Code "), std::string::npos) << qrLine;
+}
+
+// Version 3 (29 modules) holds these 36 bytes at level M; with its quiet zone of 4 modules
+// on every side, at the default of 4 pixels per module, that is 148 pixels square.
+TEST_F(CliTest, QrCodeIsASquareBothReadersRead) {
+    const std::string address = "https://id.gs1.org/01/09506000134352";
+    const auto run = tool({"-s", "qr", "-t", address, "-o", at("qr.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto png = readPng(at("qr.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 148u);
+    EXPECT_EQ(png->height, 148u);
+    EXPECT_EQ(decodeWithZbar(at("qr.png")), (DecodedSymbol{"QR-Code", address}));
+    EXPECT_EQ(decodeWithZxing(at("qr.png")), (DecodedSymbol{"QRCode", address}));
+}
+
+// The renderer draws nothing in an area too small for one pixel per module; the tool
+// enlarges such a size to that, as it does for the linear symbologies.
+TEST_F(CliTest, QrCodeSizeTooSmallIsEnlargedToOnePixelPerModule) {
+    const auto run = tool({"-s", "qr", "-t", "https://id.gs1.org/01/09506000134352", "--size", "10x100", "-o",
+                           at("small.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("drawn at 37x100"), std::string::npos) << run.err;
+    const auto png = readPng(at("small.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 37u);
+    EXPECT_EQ(png->height, 100u);
+    EXPECT_EQ(decodeWithZxing(at("small.png")), (DecodedSymbol{"QRCode", "https://id.gs1.org/01/09506000134352"}));
 }
 
 TEST_F(CliTest, CheckJudgesTheTextWithoutDrawing) {
@@ -288,7 +324,7 @@ TEST(DecodersTest, RenderedSymbolsRoundTripThroughBothDecoders) {
 }
 
 TEST(DecodersTest, AnImageWithoutSymbolDecodesAsNothing) {
-    const auto blank = renderToPng(static_cast<std::int32_t>(Symbology::Symbology7), "1", 2);
+    const auto blank = renderToPng(kSymbologyCount, "1", 2);
     ASSERT_FALSE(blank.path().empty());
     EXPECT_EQ(decodeWithZbar(blank), std::nullopt);
     EXPECT_EQ(decodeWithZxing(blank), std::nullopt);

@@ -216,12 +216,12 @@ TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
     }
 }
 
-TEST(CommandLineTest, ShortNamesCoverExactlyTheSymbologiesWithASymbol) {
+TEST(CommandLineTest, ShortNamesCoverExactlyTheCatalogue) {
     for (std::int32_t symbology = -1; symbology <= kSymbologyCount; ++symbology) {
         SCOPED_TRACE(symbology);
-        const bool drawable = symbology >= 0 && symbology <= 10 && symbology != 7;
-        EXPECT_EQ(hasSymbol(symbology), drawable);
-        if (drawable) {
+        const bool catalogued = symbology >= 0 && symbology <= 10;
+        EXPECT_EQ(!shortSymbologyName(symbology).empty(), catalogued);
+        if (catalogued) {
             const auto parsed = parse({"-s", shortSymbologyName(symbology), "-t", "1", "-o", "a.png"});
             ASSERT_TRUE(parsed.ok()) << parsed.error;
             EXPECT_EQ(parsed.options.symbology, symbology);
@@ -277,7 +277,6 @@ TEST(SymbolLayoutTest, EnlargesLikeTheRendererSoNothingIsCut) {
         {Symbology::Interleaved2of5, 6, {10, 10}, {50, 12}},
         // A text too long for 32-bit geometry still gets an exact, unwrapped size.
         {Symbology::Code39, 400'000'000, {1, 1}, {5'200'000'025, 22}},
-        {Symbology::Symbology7, 3, {5, 5}, {5, 5}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(static_cast<int>(testCase.symbology));
@@ -288,15 +287,44 @@ TEST(SymbolLayoutTest, EnlargesLikeTheRendererSoNothingIsCut) {
 }
 
 TEST(SymbolLayoutTest, DefaultSizesUseThreePixelModules) {
-    EXPECT_EQ(defaultDrawingSize(0, 11).width, 327);
-    EXPECT_EQ(defaultDrawingSize(1, 7).width, 195);
-    EXPECT_EQ(defaultDrawingSize(3, 7).width, 243);
-    EXPECT_EQ(defaultDrawingSize(4, 10).width, (7 * 10 + 8) * 3);
-    EXPECT_EQ(defaultDrawingSize(4, 9).width, (7 * 10 + 8) * 3);
-    EXPECT_EQ(defaultDrawingSize(5, 8).width, (13 * 10 - 1) * 3);
-    for (std::int32_t symbology = 0; symbology <= 6; ++symbology) {
-        const auto size = defaultDrawingSize(symbology, 8);
-        EXPECT_EQ(enlargedToMinimum(symbology, 8, size), size) << "default for " << symbology << " is never cut";
+    const auto digits = [](std::size_t length) { return std::string(length, '1'); };
+    EXPECT_EQ(defaultDrawingSize(0, digits(11)).width, 327);
+    EXPECT_EQ(defaultDrawingSize(1, digits(7)).width, 195);
+    EXPECT_EQ(defaultDrawingSize(3, digits(7)).width, 243);
+    EXPECT_EQ(defaultDrawingSize(4, digits(10)).width, (7 * 10 + 8) * 3);
+    EXPECT_EQ(defaultDrawingSize(4, digits(9)).width, (7 * 10 + 8) * 3);
+    EXPECT_EQ(defaultDrawingSize(5, digits(8)).width, (13 * 10 - 1) * 3);
+    for (std::int32_t symbology = 0; symbology <= 7; ++symbology) {
+        const auto size = defaultDrawingSize(symbology, digits(8));
+        EXPECT_EQ(enlargedToFit(symbology, digits(8), size), size) << "default for " << symbology << " is never cut";
+    }
+}
+
+// A square symbol's size follows from the symbol its text makes: version 1 (21 modules)
+// for a few bytes, version 2 (25) for the sample, with 4 modules of quiet zone around.
+TEST(SymbolLayoutTest, QrCodeIsSizedByItsEncodedSymbol) {
+    constexpr std::int32_t qr = 7;
+    const std::string sample = "https://example.com/qr";
+    EXPECT_EQ(defaultDrawingSize(qr, sample), (DrawingSize{132, 132}));
+    EXPECT_EQ(drawingSizeForModule(qr, "12345678901", 1), (DrawingSize{29, 29}));
+    EXPECT_EQ(drawingSizeForModule(qr, "", 4), (DrawingSize{}));
+    EXPECT_EQ(enlargedToFit(qr, "12345678901", {5, 5}), (DrawingSize{29, 29}));
+    EXPECT_EQ(enlargedToFit(qr, "12345678901", {10, 100}), (DrawingSize{29, 100}));
+    EXPECT_EQ(enlargedToFit(qr, "12345678901", {300, 40}), (DrawingSize{300, 40}));
+    EXPECT_EQ(enlargedToFit(qr, sample, {5, 5}), (DrawingSize{33, 33}));
+    EXPECT_EQ(enlargedToFit(5, "ABC", {100, 10}), (DrawingSize{100, 22})) << "linear: the renderer's rule";
+}
+
+TEST(SymbolLayoutTest, TextLengthProblemsAreThoseOfTheSymbolsCapacity) {
+    EXPECT_EQ(textLengthProblem(7, 0), "the text is empty; QR Code needs at least 1 byte");
+    EXPECT_EQ(textLengthProblem(7, 2332),
+              "the text of 2332 bytes is too long for QR Code, which holds at most 2331 bytes");
+    for (const std::size_t length : {std::size_t{1}, std::size_t{2331}}) {
+        EXPECT_EQ(textLengthProblem(7, length), "") << length;
+    }
+    for (const std::int32_t symbology : {0, 4, 5, 11, -1}) {
+        EXPECT_EQ(textLengthProblem(symbology, 0), "") << symbology;
+        EXPECT_EQ(textLengthProblem(symbology, 100'000), "") << symbology;
     }
 }
 

@@ -56,7 +56,7 @@ TEST(EncodedSymbol, DataIsWhatAScannerWouldRead) {
 
 TEST(EncodedSymbol, SymbologiesWithoutASymbolEncodeNothing) {
     const BarcodeRenderer renderer;
-    for (const std::int32_t symbology : {7, 11, -1}) {
+    for (const std::int32_t symbology : {11, -1}) {
         EXPECT_FALSE(renderer.encodedSymbol(symbology, "123")) << symbology;
     }
 }

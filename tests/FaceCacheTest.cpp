@@ -92,14 +92,15 @@ protected:
 
     fs::path output() const { return scratch_ / "drawn.png"; }
 
-    // Runs the tool on the same EAN-13 with config and the cache in cacheHome, into
-    // output(), which is removed first.
-    CommandResult run(const fs::path& config, const fs::path& cacheHome) {
+    // Runs the tool on the same EAN-13 (or another symbol) with config and the cache in
+    // cacheHome, into output(), which is removed first.
+    CommandResult run(const fs::path& config, const fs::path& cacheHome, const std::string& symbology = "ean13",
+                      const std::string& text = "400638133390") {
         fs::remove(output());
         return runCommand({"env", "-u", "FONTCONFIG_PATH", "-u", "FONTCONFIG_SYSROOT", "-u", "XDG_CONFIG_HOME", "-u",
                            "XDG_DATA_HOME", "HOME=" + (scratch_ / "home").string(),
                            "XDG_CACHE_HOME=" + cacheHome.string(), "FONTCONFIG_FILE=" + config.string(),
-                           BARCODE_RENDER_TOOL, "-s", "ean13", "-t", "400638133390", "-o", output().string()});
+                           BARCODE_RENDER_TOOL, "-s", symbology, "-t", text, "-o", output().string()});
     }
 
     // The PNG's bytes; empty when the run failed.
@@ -347,6 +348,18 @@ TEST_F(FaceCacheTest, TheToolNamesAFallbackFaceAndRefusesToDrawWithoutAny) {
             EXPECT_EQ(fontconfigLoaded(), !cached || c.exitCode != 0) << "cached " << cached;
         }
     }
+}
+
+// QR Code prints no text: it draws where no face loads, without looking for one.
+TEST_F(FaceCacheTest, QrCodeNeedsNoFace) {
+    fs::create_directory(scratch_ / "no-fonts");
+    const fs::path noFonts = configuration("empty-conf", scratch_ / "no-fonts");
+    fontconfigLoaded();
+    const CommandResult drawn = run(noFonts, scratch_ / "cache", "qr", "https://example.com/qr");
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+    EXPECT_EQ(drawn.err, "");
+    EXPECT_EQ(decodeWithZbar(output()), (DecodedSymbol{"QR-Code", "https://example.com/qr"}));
+    EXPECT_FALSE(fontconfigLoaded());
 }
 
 }  // namespace

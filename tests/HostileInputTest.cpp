@@ -14,10 +14,12 @@
 namespace barcode::testing {
 namespace {
 
-// Catalogued with a symbol to draw, which is what a short name stands for.
-bool drawsSymbol(std::int32_t symbology) {
+// Catalogued with a symbol to draw, which is what a short name stands for, and a text
+// one symbol holds: QR Code draws nothing but the background for an empty text or one
+// over 2331 bytes.
+bool drawsSymbol(std::int32_t symbology, std::size_t textLength) {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    return record != nullptr && !record->shortName.empty();
+    return record != nullptr && !record->shortName.empty() && record->capacity.holds(textLength);
 }
 
 std::int64_t extent(std::int32_t from, std::int32_t to) {
@@ -74,7 +76,8 @@ TEST_P(HostileDrawTest, ComposesWithinTheRulesOrNothingAtAll) {
     expectSettings(renderer.settings, expected);
 
     const std::uint32_t background = hostileBackColor | 0xFF000000u;
-    const bool backgroundOnly = hostile.outcome == Outcome::Composed && !drawsSymbol(hostile.symbology);
+    const bool backgroundOnly =
+        hostile.outcome == Outcome::Composed && !drawsSymbol(hostile.symbology, given.text.size());
     for (std::int32_t y = 0; y < MarkedTarget::height; ++y) {
         for (std::int32_t x = 0; x < MarkedTarget::width; ++x) {
             const std::uint32_t pixel = target.pixel(x, y);
@@ -120,6 +123,7 @@ std::vector<DirectCall> directCalls() {
         {"Interleaved2of5", 4, &BarcodeRenderer::drawInterleaved2of5},
         {"Code39", 5, &BarcodeRenderer::drawCode39},
         {"PrefixedEan13", 6, &BarcodeRenderer::drawPrefixedEan13},
+        {"QrCode", 7, &BarcodeRenderer::drawQrCode},
         {"Code11", 8, &BarcodeRenderer::drawSymbology8},
         {"Codabar", 9, &BarcodeRenderer::drawSymbology9},
         {"Msi", 10, &BarcodeRenderer::drawSymbology10},

@@ -66,7 +66,7 @@ Picture label(ColorRef barColor, ColorRef backColor, bool transparent) {
     BarcodeRenderer renderer;
     const auto symbology = static_cast<std::int32_t>(Symbology::Ean13);
     const std::string text = "400638133390";
-    const SymbolRequest request{symbology, text, defaultDrawingSize(symbology, text.size()), 0,
+    const SymbolRequest request{symbology, text, defaultDrawingSize(symbology, text), 0,
                                 barColor,  backColor, transparent};
     Picture picture{renderSymbol(renderer, request).image, {}};
     picture.view = picture.image.view();

@@ -168,7 +168,8 @@ TEST(SymbolLayoutTest, XDimensionAndHeightSetTheDrawing) {
     inMillimetres.height = Length{15.0, Unit::Millimetres};
     EXPECT_EQ(inMillimetres.resolution(), defaultDotsPerInch);
 
-    EXPECT_FALSE(planDrawing(7, "123", request).ok());  // nothing to draw
+    EXPECT_FALSE(planDrawing(7, "", request).ok());  // QR Code draws no empty text
+    EXPECT_FALSE(planDrawing(11, "123", request).ok());  // nothing to draw
 }
 
 TEST(SymbolLayoutTest, VectorDrawingKeepsTheXDimensionExactly) {

@@ -58,7 +58,7 @@ Drawn drawn(std::int32_t symbology, const std::string& text, std::int32_t module
     SymbolRequest request;
     request.symbology = symbology;
     request.text = text;
-    request.drawing = drawingSizeForModule(symbology, text.size(), moduleWidth);
+    request.drawing = drawingSizeForModule(symbology, text, moduleWidth);
     request.barColor = look.bar;
     request.backColor = look.back;
     request.transparent = look.transparent;
@@ -108,13 +108,17 @@ struct SymbolText {
 
 TEST(ReadBack, EverySymbolReadsBackAtModuleWidthsOneToFour) {
     std::vector<SymbolText> cases;
-    for (std::int32_t symbology = 0; symbology <= 6; ++symbology) {
+    for (std::int32_t symbology = 0; symbology <= 7; ++symbology) {
         cases.push_back({symbology, std::string(findSymbologyRecord(symbology)->sampleText)});
     }
     // Number system 1, an odd digit count the encoder pads, lower case and every Code 39
-    // punctuation character, a prefixed number given short.
-    cases.insert(cases.end(),
-                 {{1, "1123450"}, {4, "12345"}, {4, "98765432109876543210"}, {5, "Code-39 +$/%."}, {6, "4006"}});
+    // punctuation character, a prefixed number given short, QR Code bytes that are no text.
+    cases.insert(cases.end(), {{1, "1123450"},
+                               {4, "12345"},
+                               {4, "98765432109876543210"},
+                               {5, "Code-39 +$/%."},
+                               {6, "4006"},
+                               {7, std::string("QR\x00\x80\xff\n", 6)}});
     for (const SymbolText& c : cases) {
         for (std::int32_t moduleWidth = 1; moduleWidth <= 4; ++moduleWidth) {
             SCOPED_TRACE(displayName(c.symbology) + " '" + c.text + "' at module width " +
@@ -129,7 +133,8 @@ TEST(ReadBack, EverySymbolReadsBackAtModuleWidthsOneToFour) {
 
 // A transparent label is printed on paper: its background must not count as black.
 TEST(ReadBack, ATransparentBackgroundIsReadAsWhitePaper) {
-    for (const SymbolText& c : std::vector<SymbolText>{{2, "400638133393"}, {5, "CODE 39"}, {4, "1234567890"}}) {
+    for (const SymbolText& c :
+         std::vector<SymbolText>{{2, "400638133393"}, {5, "CODE 39"}, {4, "1234567890"}, {7, "https://example.com"}}) {
         SCOPED_TRACE(displayName(c.symbology));
         Drawn image = drawn(c.symbology, c.text, 2, {.bar = 0x000000, .back = 0xFFFFFF, .transparent = true});
         ASSERT_EQ(image.symbol.image.view().pixels[0], 0u) << "the background is transparent";

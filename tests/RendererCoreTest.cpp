@@ -6,6 +6,7 @@
 
 #include "renderer/BarcodeRenderer.h"
 #include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
 #include "support/RecordingSurface.h"
 #include "platform/MessageBox.h"
@@ -245,6 +246,25 @@ TEST(DrawPipeline, UnknownSymbologyDrawsNothingButTheBackground) {
         EXPECT_EQ(target.log().count(Kind::FillRect), 1u);
         EXPECT_EQ(target.log().count(Kind::CreateFont), 0u);
         EXPECT_EQ(renderer.settings.text, "12345678901");
+    }
+}
+
+// A host may do without the face for a symbology whose record says it prints no text:
+// its drawing makes no font, and every other drawing does.
+TEST(DrawPipeline, FontsAreMadeExactlyForSymbologiesThatPrintText) {
+    for (const SymbologyRecord& record : symbologyRecords) {
+        if (record.shortName.empty()) {
+            continue;  // nothing to draw
+        }
+        SCOPED_TRACE(std::string(record.displayName));
+        BarcodeRenderer renderer;
+        RecordingSurface target;
+        const BarcodeSettings s =
+            settingsFor(static_cast<std::int32_t>(record.symbology), std::string(record.sampleText));
+        const Rect rect{0, 0, 600, 300};
+        renderer.draw(&target, &rect, &s);
+        EXPECT_GT(target.log().count(Kind::FillRect), 1u) << "a symbol was drawn";
+        EXPECT_EQ(target.log().count(Kind::CreateFont) > 0, record.printsText);
     }
 }
 

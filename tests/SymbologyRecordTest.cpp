@@ -76,6 +76,8 @@ TEST(SymbologyRecord, NamesAreMatchedWithoutRegardToCase) {
         {"Ean13-Prefixed", Symbology::PrefixedEan13},
         {"Code11", Symbology::Symbology8},   {"CODABAR", Symbology::Symbology9},
         {"nw-7", Symbology::Symbology9},     {"MSI-Plessey", Symbology::Symbology10},
+        {"qr", Symbology::QrCode},         {"QRCode", Symbology::QrCode},
+        {"qr-code", Symbology::QrCode},
     };
     for (const auto& [name, symbology] : cases) {
         EXPECT_EQ(symbologyNamed(name), symbology) << name;

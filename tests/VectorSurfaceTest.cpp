@@ -305,7 +305,7 @@ VectorDrawing sampleDrawing(std::int32_t symbology) {
     VectorDrawing drawing;
     drawing.symbology = symbology;
     renderer.defaultText(drawing.text, symbology);
-    drawing.drawing = drawingSizeForModule(symbology, drawing.text.size(), pixelsPerModule);
+    drawing.drawing = drawingSizeForModule(symbology, drawing.text, pixelsPerModule);
     drawing.margin = quietModules * pixelsPerModule;
     drawing.millimetresPerPixel = millimetresPerPixel(xDimension, pixelsPerModule);
     return drawing;

@@ -550,8 +550,6 @@ std::string_view shortSymbologyName(std::int32_t symbology) noexcept {
     return record == nullptr ? std::string_view{} : record->shortName;
 }
 
-bool hasSymbol(std::int32_t symbology) noexcept { return !shortSymbologyName(symbology).empty(); }
-
 namespace {
 
 // The names -s accepts, filled into lines of at most 80 columns.

@@ -91,11 +91,8 @@ struct OutputFormatChoice {
 
 [[nodiscard]] std::vector<std::string_view> argumentsOf(int argc, const char* const* argv);
 
-// The name -s accepts for a symbology; empty for those with none (7 to 10).
+// The name -s accepts for a symbology; empty for a value outside the catalogue.
 [[nodiscard]] std::string_view shortSymbologyName(std::int32_t symbology) noexcept;
-
-// Symbologies 7 to 10 are catalogued but have no symbol to draw.
-[[nodiscard]] bool hasSymbol(std::int32_t symbology) noexcept;
 
 [[nodiscard]] std::string_view usageText() noexcept;
 

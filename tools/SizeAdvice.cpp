@@ -40,31 +40,31 @@ std::string sizeOption(DrawingSize size) {
 }
 
 // A --size the renderer draws as asked: not enlarged, so the image is what it says.
-bool drawnAsAsked(std::int32_t symbology, std::size_t textLength, DrawingSize size, std::int32_t margin) {
-    return size.width >= 1 && size.height >= 1 && enlargedToMinimum(symbology, textLength, size) == size &&
+bool drawnAsAsked(std::int32_t symbology, std::string_view text, DrawingSize size, std::int32_t margin) {
+    return size.width >= 1 && size.height >= 1 && enlargedToFit(symbology, text, size) == size &&
            fits(size, margin);
 }
 
-std::string largerSizeAdvice(std::int32_t symbology, std::size_t textLength, DrawingSize drawing,
+std::string largerSizeAdvice(std::int32_t symbology, std::string_view text, DrawingSize drawing,
                              std::int32_t margin) {
     const std::int64_t border = 2 * std::int64_t{margin};
     const DrawingSize sameWidth{drawing.width, maximumPixels / (drawing.width + border) - border};
     const DrawingSize sameHeight{maximumPixels / (drawing.height + border) - border, drawing.height};
     std::vector<std::string> choices;
-    if (drawnAsAsked(symbology, textLength, sameWidth, margin)) {
+    if (drawnAsAsked(symbology, text, sameWidth, margin)) {
         choices.push_back(sizeOption(sameWidth) + " at this width");
     }
-    if (drawnAsAsked(symbology, textLength, sameHeight, margin)) {
+    if (drawnAsAsked(symbology, text, sameHeight, margin)) {
         choices.push_back(sizeOption(sameHeight) + " at this height");
     }
     if (choices.empty()) {
         const auto module = largestWhere(1, maximumPixels, [&](std::int64_t moduleWidth) {
-            return fits(drawingSizeForModule(symbology, textLength, static_cast<std::int32_t>(moduleWidth)), margin);
+            return fits(drawingSizeForModule(symbology, text, static_cast<std::int32_t>(moduleWidth)), margin);
         });
         if (!module) {
             return {};
         }
-        const DrawingSize size = drawingSizeForModule(symbology, textLength, static_cast<std::int32_t>(*module));
+        const DrawingSize size = drawingSizeForModule(symbology, text, static_cast<std::int32_t>(*module));
         return "the largest size that works is " + sizeOption(size) + " (" + std::to_string(*module) +
                (*module == 1 ? " pixel" : " pixels") + " per module)";
     }
@@ -77,11 +77,11 @@ std::string largerSizeAdvice(std::int32_t symbology, std::size_t textLength, Dra
 
 }  // namespace
 
-std::string largestSizeThatWorks(std::int32_t symbology, std::size_t textLength, DrawingSize drawing,
+std::string largestSizeThatWorks(std::int32_t symbology, std::string_view text, DrawingSize drawing,
                                  std::int32_t margin) {
-    const DrawingSize smallest = enlargedToMinimum(symbology, textLength, {1, 1});
+    const DrawingSize smallest = enlargedToFit(symbology, text, {1, 1});
     if (fits(smallest, margin)) {
-        return largerSizeAdvice(symbology, textLength, drawing, margin);
+        return largerSizeAdvice(symbology, text, drawing, margin);
     }
     if (!fits(smallest, 0)) {
         return {};

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "SymbolLayout.h"
 
@@ -13,7 +14,7 @@ namespace barcode {
 // width or at the same height, else at the largest module width that fits; when the
 // margin alone is too large, the largest margin. Empty when the text itself needs too
 // large an image.
-[[nodiscard]] std::string largestSizeThatWorks(std::int32_t symbology, std::size_t textLength, DrawingSize drawing,
+[[nodiscard]] std::string largestSizeThatWorks(std::int32_t symbology, std::string_view text, DrawingSize drawing,
                                                std::int32_t margin);
 
 }  // namespace barcode

@@ -14,7 +14,6 @@
 namespace barcode {
 namespace {
 
-constexpr std::int32_t preferredModuleWidth = 3;
 constexpr std::int64_t int64Maximum = std::numeric_limits<std::int64_t>::max();
 
 // a × b for non-negative values, held at the largest value instead of overflowing: too
@@ -31,6 +30,10 @@ bool inMillimetres(const std::optional<Length>& length) noexcept {
     return length && length->unit == Length::Unit::Millimetres;
 }
 
+std::string bytes(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+bool isSquare(const SymbologyRecord& record) noexcept { return record.shape == DrawingShape::Square; }
+
 }  // namespace
 
 DrawingSize enlargedToMinimum(std::int32_t symbology, std::size_t textLength, DrawingSize requested) noexcept {
@@ -38,17 +41,50 @@ DrawingSize enlargedToMinimum(std::int32_t symbology, std::size_t textLength, Dr
     return {size.width, size.height};
 }
 
-DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength, std::int32_t moduleWidth) noexcept {
+DrawingSize enlargedToFit(std::int32_t symbology, std::string_view text, DrawingSize requested) {
+    const DrawingSize enlarged = enlargedToMinimum(symbology, text.size(), requested);
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    if (record == nullptr || record->preferredHeightModules == 0) {
+    if (record == nullptr || !isSquare(*record)) {
+        return enlarged;
+    }
+    const SymbolSize onePixelPerModule = symbolDrawingSize(symbology, text, 1).value_or(SymbolSize{0, 0});
+    return {std::max(enlarged.width, onePixelPerModule.width), std::max(enlarged.height, onePixelPerModule.height)};
+}
+
+DrawingSize drawingSizeForModule(std::int32_t symbology, std::string_view text, std::int32_t moduleWidth) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (record == nullptr) {
         return {};
     }
-    return {saturatedProduct(record->drawingModules.modulesFor(textLength), moduleWidth),
+    if (isSquare(*record)) {
+        const SymbolSize size = symbolDrawingSize(symbology, text, moduleWidth).value_or(SymbolSize{0, 0});
+        return {size.width, size.height};
+    }
+    if (record->preferredHeightModules == 0) {
+        return {};
+    }
+    return {saturatedProduct(record->drawingModules.modulesFor(text.size()), moduleWidth),
             std::int64_t{record->preferredHeightModules} * moduleWidth};
 }
 
-DrawingSize defaultDrawingSize(std::int32_t symbology, std::size_t textLength) noexcept {
-    return drawingSizeForModule(symbology, textLength, preferredModuleWidth);
+DrawingSize defaultDrawingSize(std::int32_t symbology, std::string_view text) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    return record == nullptr ? DrawingSize{} : drawingSizeForModule(symbology, text, record->preferredModulePixels);
+}
+
+std::string textLengthProblem(std::int32_t symbology, std::size_t textLength) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (record == nullptr || record->capacity.holds(textLength)) {
+        return {};
+    }
+    const std::string name(record->displayName);
+    if (textLength < record->capacity.shortest) {
+        const std::string given =
+            textLength == 0 ? std::string("the text is empty") : "the text of " + bytes(textLength) + " is too short";
+        return given + "; " + name + " needs at least " + bytes(record->capacity.shortest);
+    }
+    return "the text of " + bytes(textLength) + " is too long for " + name + ", which holds at most " +
+           bytes(record->capacity.longest);
 }
 
 // Background the drawing leaves beside the bars: its own margins, and half each of the
@@ -105,7 +141,8 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
     const std::optional<SymbolSize> oneModule = symbolDrawingSize(symbology, text, 1);
     const auto renderer = std::make_unique<const BarcodeRenderer>();
     const std::optional<EncodedSymbol> encoded = renderer->encodedSymbol(symbology, text);
-    if (record == nullptr || record->preferredHeightModules == 0 || !oneModule || !encoded || encoded->rows < 1) {
+    if (record == nullptr || (record->preferredHeightModules == 0 && !isSquare(*record)) || !oneModule || !encoded ||
+        encoded->rows < 1) {
         plan.problem = "the symbology has no symbol to draw";
         return plan;
     }
@@ -113,7 +150,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
         plan.requested = *request.size;
     } else {
         const double dotsPerInch = request.resolution().value_or(defaultDotsPerInch);
-        std::int32_t moduleWidth = preferredModuleWidth;
+        std::int32_t moduleWidth = record->preferredModulePixels;
         if (request.xDimension) {
             const auto pixels = pixelsFor({*request.xDimension, Length::Unit::Millimetres}, dotsPerInch);
             if (!pixels) {
@@ -123,7 +160,8 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
             moduleWidth = *pixels;
         }
         plan.requested = {saturatedProduct(oneModule->width, moduleWidth),
-                          std::int64_t{record->preferredHeightModules} * moduleWidth};
+                          isSquare(*record) ? saturatedProduct(oneModule->height, moduleWidth)
+                                            : std::int64_t{record->preferredHeightModules} * moduleWidth};
         if (request.height) {
             const auto pixels = pixelsFor(*request.height, dotsPerInch);
             if (!pixels) {
@@ -133,10 +171,12 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
             plan.requested.height = *pixels;
         }
     }
-    plan.drawing = enlargedToMinimum(symbology, text.size(), plan.requested);
+    plan.drawing = enlargedToFit(symbology, text, plan.requested);
     plan.symbolModules = static_cast<std::int64_t>(encoded->modules.size() / static_cast<std::size_t>(encoded->rows));
+    // A square symbol's modules come from the shorter side.
+    const std::int64_t across = isSquare(*record) ? std::min(plan.drawing.width, plan.drawing.height) : plan.drawing.width;
     plan.moduleWidth = static_cast<std::int32_t>(std::min<std::int64_t>(
-        plan.drawing.width / std::max<std::int64_t>(1, oneModule->width), std::numeric_limits<std::int32_t>::max()));
+        across / std::max<std::int64_t>(1, oneModule->width), std::numeric_limits<std::int32_t>::max()));
     return plan;
 }
 

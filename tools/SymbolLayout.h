@@ -25,13 +25,21 @@ struct DrawingSize {
 [[nodiscard]] DrawingSize enlargedToMinimum(std::int32_t symbology, std::size_t textLength,
                                             DrawingSize requested) noexcept;
 
-// A size that reads well: three pixels per module, and bars tall enough for a
-// hand-held scanner.
-[[nodiscard]] DrawingSize defaultDrawingSize(std::int32_t symbology, std::size_t textLength) noexcept;
+// enlargedToMinimum, and for a square symbol at least one pixel per module of the
+// symbol its text makes (with its quiet zone), which the renderer does not enlarge to.
+[[nodiscard]] DrawingSize enlargedToFit(std::int32_t symbology, std::string_view text, DrawingSize requested);
 
-// The size of a drawing with the given module width.
-[[nodiscard]] DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength,
-                                               std::int32_t moduleWidth) noexcept;
+// A size that reads well: the symbology's preferred module width (three pixels for the
+// linear symbologies, four for QR Code), and bars tall enough for a hand-held scanner.
+[[nodiscard]] DrawingSize defaultDrawingSize(std::int32_t symbology, std::string_view text);
+
+// The size of a drawing with the given module width; 0 × 0 when there is nothing to draw.
+[[nodiscard]] DrawingSize drawingSizeForModule(std::int32_t symbology, std::string_view text,
+                                               std::int32_t moduleWidth);
+
+// Empty when the symbology's symbol holds a text of this length; otherwise a one-line
+// reason, such as a text too long for any QR Code.
+[[nodiscard]] std::string textLengthProblem(std::int32_t symbology, std::size_t textLength);
 
 // Background beside the drawing, in pixels, left and right.
 struct QuietZonePixels {
@@ -67,9 +75,10 @@ struct PlannedDrawing {
     [[nodiscard]] bool ok() const noexcept { return problem.empty(); }
 };
 
-// The drawing of text: at --size, enlarged as the renderer would; else the width the
-// symbol spans at the module width of the X dimension (three pixels without one) and
-// the height asked for, or one that reads well. Encodes text, so it may throw
+// The drawing of text: at --size, enlarged as the renderer would (a square symbol to one
+// pixel per module); else the width the symbol spans at the module width of the X
+// dimension (the symbology's preferred one without) and the height asked for, or one
+// that reads well (a square symbol's own). Encodes text, so it may throw
 // std::bad_alloc.
 [[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const SizeRequest& request);
 

@@ -27,6 +27,7 @@
 #include "SymbolImage.h"
 #include "SymbolLayout.h"
 #include "VectorOutput.h"
+#include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/FontLibrary.h"
@@ -344,10 +345,6 @@ public:
     }
 
     int run() {
-        if (!hasSymbol(options_.symbology)) {
-            return failed("symbology " + std::to_string(options_.symbology) + " (" +
-                          displayName(renderer_, options_.symbology) + ") has no symbol to draw");
-        }
         // Before any font is made: fonts keep the rendering they were made with.
         setMonochromeText(options_.monochrome);
         if (const int code = options_.batch ? planBatch() : planSeries(); code != exitSuccess) {
@@ -362,17 +359,29 @@ public:
                 return failed(collisionMessage(*collision));
             }
         }
-        // Every symbol the tool draws prints its text.
-        if (const FaceReport face = reportFace(fontFace); face.kind == FaceReport::Kind::None) {
-            return failed("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)");
-        } else if (face.kind == FaceReport::Kind::Fallback) {
-            say("warning: ", "font '" + std::string(fontFace) + "' is not installed; text drawn with " + face.family +
-                                 " (" + face.file + ")");
+        if (const int code = checkFace(); code != exitSuccess) {
+            return code;
         }
         return drawAll();
     }
 
 private:
+    // Only a symbol that prints its text needs a face.
+    int checkFace() {
+        if (!findSymbologyRecord(options_.symbology)->printsText) {
+            return exitSuccess;
+        }
+        const FaceReport face = reportFace(fontFace);
+        if (face.kind == FaceReport::Kind::None) {
+            return failed("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)");
+        }
+        if (face.kind == FaceReport::Kind::Fallback) {
+            say("warning: ", "font '" + std::string(fontFace) + "' is not installed; text drawn with " + face.family +
+                                 " (" + face.file + ")");
+        }
+        return exitSuccess;
+    }
+
     [[nodiscard]] bool isRun() const noexcept { return options_.count || options_.batch; }
 
     int planSeries() {
@@ -540,6 +549,10 @@ private:
             return {};
         }
         checkedLength_ = text.size();
+        if (const std::string lengthProblem = textLengthProblem(options_.symbology, text.size());
+            !lengthProblem.empty()) {
+            return lengthProblem + "; nothing was written";
+        }
         const PlannedDrawing plan = planFor(options_, sizeRequest_, text);
         if (!plan.ok()) {
             return plan.problem + "; nothing was written";
@@ -552,7 +565,7 @@ private:
         if (problem.empty()) {
             return {};
         }
-        if (const std::string advice = largestSizeThatWorks(options_.symbology, text.size(), drawing, options_.margin);
+        if (const std::string advice = largestSizeThatWorks(options_.symbology, text, drawing, options_.margin);
             !advice.empty()) {
             problem += "; " + advice;
         }

@@ -14,7 +14,7 @@ enum class Symbology : std::int32_t {
     Interleaved2of5 = 4,
     Code39 = 5,
     PrefixedEan13 = 6,
-    Symbology7 = 7,
+    QrCode = 7,
     Symbology8 = 8,
     Symbology9 = 9,
     Symbology10 = 10,

@@ -87,6 +87,22 @@ struct MinimumSizeRule {
     std::int64_t heightFactor = 0;
 };
 
+// How a drawing's size follows from the text.
+enum class DrawingShape {
+    Linear,  // drawingModules across, preferredHeightModules high
+    Square,  // the encoded symbol's rows across and down, drawnMarginModules more on every side
+};
+
+// The lengths of text, in bytes, that one symbol holds; any other draws nothing.
+struct TextCapacity {
+    std::size_t shortest = 0;
+    std::size_t longest = std::numeric_limits<std::size_t>::max();
+
+    [[nodiscard]] constexpr bool holds(std::size_t length) const noexcept {
+        return length >= shortest && length <= longest;
+    }
+};
+
 // Modules of background the symbology's standard asks for beside the bars.
 struct QuietZones {
     std::int32_t left = 0;
@@ -105,18 +121,22 @@ struct SymbologyRecord {
     std::string_view pad;                   // completes a short text before it is cut
     std::string_view numberingPad;          // what incrementText completes it with
     CharacterSet characters = CharacterSet::Any;
+    TextCapacity capacity;
     bool textRuleApplies = false;           // isValidText holds texts to length and characters
     std::string_view fixedPrefix;
     NumberingRule numbering = NumberingRule::LabelPrinter;
 
-    // Modules across the encoder's drawing (human-readable text and margins it carries
-    // included), which is what it divides the area's width by.
+    DrawingShape shape = DrawingShape::Linear;
+    // Modules across a linear drawing (human-readable text and margins it carries
+    // included), which is what the encoder divides the area's width by.
     DrawingWidth drawingModules;
     std::optional<MinimumSizeRule> minimumSize;
     std::int32_t drawnMarginModules = 0;  // background the drawing leaves on each side
 
     std::int32_t preferredHeightModules = 0;  // drawing height that reads well
-    QuietZones quietZones;
+    std::int32_t preferredModulePixels = 3;   // module width of a drawing that reads well
+    QuietZones quietZones;                    // beyond the drawing
+    bool printsText = true;                   // human-readable characters, in the face fontFace
 };
 
 namespace catalogue_detail {
@@ -174,6 +194,20 @@ constexpr SymbologyRecord widthRatio(Symbology symbology, std::string_view displ
     return record;
 }
 
+// A square symbol sized by its data, 1 to 2331 bytes: the most that 8-bit data of error
+// correction level M takes, in version 40. Its quiet zone of 4 modules lies inside the
+// drawing, and it carries no human-readable text.
+constexpr SymbologyRecord qrCode() {
+    SymbologyRecord record =
+        named(Symbology::QrCode, "QR Code", "qr", {"qrcode", "qr-code"}, "https://example.com/qr");
+    record.capacity = TextCapacity{1, 2331};
+    record.shape = DrawingShape::Square;
+    record.drawnMarginModules = 4;
+    record.preferredModulePixels = 4;
+    record.printsText = false;
+    return record;
+}
+
 // Symbologies 8 to 10 draw any text they are given, so no text rule holds them to
 // their character set.
 constexpr SymbologyRecord anyTextWidthRatio(Symbology symbology, std::string_view displayName,
@@ -183,14 +217,6 @@ constexpr SymbologyRecord anyTextWidthRatio(Symbology symbology, std::string_vie
     SymbologyRecord record =
         widthRatio(symbology, displayName, shortName, aliases, sample, characters, modules, 22, quietZones);
     record.textRuleApplies = false;
-    return record;
-}
-
-// A catalogue place without a symbol of its own: it keeps its minimum-size rule.
-constexpr SymbologyRecord placeholder(Symbology symbology, std::string_view displayName, std::string_view sample,
-                                      std::optional<MinimumSizeRule> rule) {
-    SymbologyRecord record = named(symbology, displayName, {}, {}, sample);
-    record.minimumSize = rule;
     return record;
 }
 
@@ -210,7 +236,7 @@ inline constexpr std::array<SymbologyRecord, kSymbologyCount> symbologyRecords =
                    {LinearWidth{13, 2, -1}}, 22, {10, 10}),
         eanUpc(Symbology::PrefixedEan13, "EAN-13 in-store", "ean13-prefixed", {"ean13prefixed", "in-store"},
                "201234567890", 12, longPad, 109, 76, {11, 7}, ean13Prefix),
-        placeholder(Symbology::Symbology7, "Symbology 7", "SAMPLE7", std::nullopt),
+        qrCode(),
         anyTextWidthRatio(Symbology::Symbology8, "Code 11", "code11", {"code-11", "c11", "usd-8"}, "0123-4567",
                           CharacterSet::Code11, {LinearWidth{8, 2, -1}}, {10, 10}),
         // Codabar characters are 9 or 10 modules wide, so a text of L characters takes at

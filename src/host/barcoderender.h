@@ -86,7 +86,7 @@ enum br_symbology {
     BR_INTERLEAVED_2_OF_5 = 4,
     BR_CODE_39 = 5,
     BR_PREFIXED_EAN_13 = 6,
-    /* 7 has a catalogue entry of its own. */
+    BR_QR_CODE = 7,
     BR_CODE_11 = 8,
     BR_CODABAR = 9,
     BR_MSI = 10

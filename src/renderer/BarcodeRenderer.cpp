@@ -33,8 +33,8 @@ std::optional<PlannedArea> planArea(const Rect& rect, std::int32_t symbology, st
     if (size.width > kInt32Max || size.height > kInt32Max || size.width * size.height > kMaxImageBytes / 4) {
         return std::nullopt;
     }
-    // Symbology7 has no rule but always copies bottom-aligned.
-    const bool areaChanged = size.enlarged || symbology == static_cast<std::int32_t>(Symbology::Symbology7);
+    // QR Code has no rule but always copies bottom-aligned.
+    const bool areaChanged = size.enlarged || symbology == static_cast<std::int32_t>(Symbology::QrCode);
     return PlannedArea{Rect{0, 0, static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)},
                        areaChanged};
 }
@@ -95,7 +95,7 @@ void BarcodeRenderer::draw(DrawSurface* target, const Rect* rect, const BarcodeS
         case Symbology::Interleaved2of5: drawInterleaved2of5(); break;
         case Symbology::Code39: drawCode39(); break;
         case Symbology::PrefixedEan13: drawPrefixedEan13(); break;
-        case Symbology::Symbology7: drawSymbology7(); break;
+        case Symbology::QrCode: drawQrCode(); break;
         case Symbology::Symbology8: drawSymbology8(); break;
         case Symbology::Symbology9: drawSymbology9(); break;
         case Symbology::Symbology10: drawSymbology10(); break;

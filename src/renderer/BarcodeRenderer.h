@@ -20,8 +20,8 @@ namespace barcode {
 // draw makes this judgement itself and, when it fails, composes and copies nothing.
 [[nodiscard]] bool drawFitsBound(const Rect& rect, std::int32_t symbology, std::size_t textLength) noexcept;
 
-// Draws linear barcodes with their human-readable characters. One renderer serves one
-// draw at a time; separate renderers share nothing but constant data.
+// Draws linear barcodes with their human-readable characters, and QR Code symbols. One
+// renderer serves one draw at a time; separate renderers share nothing but constant data.
 class BarcodeRenderer {
 public:
     BarcodeRenderer();
@@ -54,7 +54,7 @@ public:
     void drawInterleaved2of5();
     void drawCode39();
     void drawPrefixedEan13();
-    void drawSymbology7();
+    void drawQrCode();
     void drawSymbology8();
     void drawSymbology9();
     void drawSymbology10();
@@ -88,6 +88,7 @@ private:
     [[nodiscard]] EncodedSymbol encodeCode11(std::string_view text) const;
     [[nodiscard]] EncodedSymbol encodeCodabar(std::string_view text) const;
     [[nodiscard]] EncodedSymbol encodeMsi(std::string_view text) const;
+    [[nodiscard]] std::optional<EncodedSymbol> encodeQrCode(std::string_view text) const;
 
     void resetHostState();
     void resetHostStrings();

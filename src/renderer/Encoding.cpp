@@ -12,6 +12,7 @@ std::optional<EncodedSymbol> BarcodeRenderer::encodedSymbol(std::int32_t symbolo
         case Symbology::Interleaved2of5: return encodeInterleaved2of5(text);
         case Symbology::Code39: return encodeCode39(text);
         case Symbology::PrefixedEan13: return encodePrefixedEan13(text);
+        case Symbology::QrCode: return encodeQrCode(text);
         case Symbology::Symbology8: return encodeCode11(text);
         case Symbology::Symbology9: return encodeCodabar(text);
         case Symbology::Symbology10: return encodeMsi(text);

@@ -60,7 +60,8 @@ EnlargedSize enlargeToMinimum(std::int32_t symbology, std::size_t textLength, st
 std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_view text, std::int32_t moduleWidth) {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
     const std::optional<MinimumSize> rule = minimumSize(symbology, text.size());
-    if (record == nullptr || !rule || moduleWidth < 1) {
+    const bool square = record != nullptr && record->shape == DrawingShape::Square;
+    if (record == nullptr || (!rule && !square) || moduleWidth < 1) {
         return std::nullopt;
     }
     // On the heap: a renderer carries its host's string table.
@@ -68,6 +69,11 @@ std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_
     const std::optional<EncodedSymbol> encoded = renderer->encodedSymbol(symbology, text);
     if (!encoded || encoded->rows < 1 || encoded->modules.empty()) {
         return std::nullopt;
+    }
+    // A square symbol has no rule: as many modules down as across, its quiet zone included.
+    if (square) {
+        const std::int64_t side = saturatingProduct(moduleWidth, drawnRowModules(*record, *encoded));
+        return SymbolSize{side, side};
     }
     const std::int64_t modules = std::max(rule->width, drawnRowModules(*record, *encoded));
     const std::int64_t width = saturatingProduct(moduleWidth, modules);

@@ -15,7 +15,7 @@ struct MinimumSize {
     std::int64_t heightFactor;
 };
 
-// Nothing for symbologies without a rule (Symbology7 and values outside 0..10).
+// Nothing for symbologies without a rule (QR Code and values outside 0..10).
 [[nodiscard]] std::optional<MinimumSize> minimumSize(std::int32_t symbology, std::size_t textLength) noexcept;
 
 struct EnlargedSize {
@@ -37,9 +37,10 @@ struct SymbolSize {
 // The smallest drawing that shows symbology's symbol of text at moduleWidth pixels per
 // module without being enlarged: moduleWidth times the larger of the rule's minimum for
 // the text's length and the modules the drawing actually spans (the encoded symbol's
-// row and its drawn margins), and the height the rule asks of that width. Sizes beyond
-// 64 bits saturate. Nothing when the symbology draws no symbol of text or moduleWidth
-// is below 1. Encodes text, so it may throw std::bad_alloc.
+// row and its drawn margins), and the height the rule asks of that width; a square
+// symbol is as high as it is wide, its quiet zone included. Sizes beyond 64 bits
+// saturate. Nothing when the symbology draws no symbol of text or moduleWidth is below
+// 1. Encodes text, so it may throw std::bad_alloc.
 [[nodiscard]] std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_view text,
                                                           std::int32_t moduleWidth);
 

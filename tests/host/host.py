@@ -18,7 +18,7 @@ BR_ERROR_BAD_STRIDE = -4
 BR_ERROR_BAD_INDEX = -6
 BR_ERROR_TOO_LARGE = -8
 BR_MAX_TEXT_LENGTH = 1 << 20
-UPC_A, CODE_39 = 0, 5
+UPC_A, CODE_39, QR_CODE = 0, 5, 7
 WHITE = 0x00FFFFFF
 
 
@@ -130,6 +130,7 @@ def check_symbols(lib, renderer, scratch, checks):
     for symbology, text, written_back, expected in [
         (UPC_A, "12345678901", b"12345678901", "UPC-A:123456789012"),
         (CODE_39, "HOST-39", b"HOST-39", "CODE-39:HOST-39"),
+        (QR_CODE, "host QR", b"host QR", "QR-Code:host QR"),
     ]:
         image = Image(320, 120)
         checks.equal(f"draw of {text}", image.draw(lib, renderer, symbology, text), BR_OK)

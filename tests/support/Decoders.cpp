@@ -222,12 +222,35 @@ std::optional<DecodedSymbol> decodeWithZxing(const std::filesystem::path& png) {
     return std::nullopt;
 }
 
-RenderedPng renderToPng(std::int32_t symbology, const std::string& text, std::int32_t moduleWidth) {
-    constexpr std::int32_t quietModules = 10;
+std::optional<std::string> decodeQrBytesWithZbar(const std::filesystem::path& png) {
+    const CommandResult run =
+        runCommand({"zbarimg", "--nodbus", "-q", "--raw", "-Sbinary", "-Sdisable", "-Sqrcode.enable", png.string()});
+    if (run.exitCode != 0) {
+        return std::nullopt;
+    }
+    return run.out;
+}
+
+std::optional<std::string> decodeQrBytesWithZxing(const std::filesystem::path& png, bool pure) {
+    std::vector<std::string> argv = {"ZXingReader", "-bytes", "-format", "QRCode"};
+    if (pure) {
+        argv.emplace_back("-ispure");
+    }
+    argv.push_back(png.string());
+    const CommandResult run = runCommand(argv);
+    // The reader prints nothing when it finds nothing, and no QR Code holds an empty text.
+    if (run.exitCode != 0 || run.out.empty()) {
+        return std::nullopt;
+    }
+    return run.out;
+}
+
+RenderedPng renderToPng(std::int32_t symbology, const std::string& text, std::int32_t moduleWidth,
+                        std::int32_t marginModules) {
     SymbolRequest request;
     request.symbology = symbology;
     request.text = text;
-    request.drawing = drawingSizeForModule(symbology, text.size(), moduleWidth);
+    request.drawing = drawingSizeForModule(symbology, text, moduleWidth);
     BarcodeRenderer renderer;
     // A drawing that follows its characters' widths (Codabar) is sized for this text's
     // symbol rather than the widest of its length, so that it is drawn at moduleWidth.
@@ -235,7 +258,7 @@ RenderedPng renderToPng(std::int32_t symbology, const std::string& text, std::in
     if (const auto encoded = renderer.encodedSymbol(symbology, text); encoded && record->drawingModules.atMost) {
         request.drawing.width = record->drawingModules.modulesFor(text.size(), encoded->modules.size()) * moduleWidth;
     }
-    request.margin = quietModules * moduleWidth;
+    request.margin = marginModules * moduleWidth;
     RenderedPng png;
     if (!imageSizeProblem(request.drawing, request.margin).empty()) {
         return png;

@@ -57,6 +57,15 @@ struct DecodedSymbol {
 // The first symbol the zxing-cpp reader finds; nullopt when it finds none.
 [[nodiscard]] std::optional<DecodedSymbol> decodeWithZxing(const std::filesystem::path& png);
 
+// The bytes of the first QR Code zbarimg finds, exactly as the symbol holds them (no
+// character set conversion); nullopt when it finds none.
+[[nodiscard]] std::optional<std::string> decodeQrBytesWithZbar(const std::filesystem::path& png);
+
+// The same from the zxing-cpp reader. `pure` tells it that the image holds one upright
+// symbol on a plain background, which it needs to find the largest versions drawn at one
+// pixel per module.
+[[nodiscard]] std::optional<std::string> decodeQrBytesWithZxing(const std::filesystem::path& png, bool pure = false);
+
 // A PNG of one symbol in a scratch folder that goes away with it.
 class RenderedPng {
 public:
@@ -66,14 +75,15 @@ public:
     operator const std::filesystem::path&() const noexcept { return file_; }
 
 private:
-    friend RenderedPng renderToPng(std::int32_t, const std::string&, std::int32_t);
+    friend RenderedPng renderToPng(std::int32_t, const std::string&, std::int32_t, std::int32_t);
     ScratchDirectory folder_;
     std::filesystem::path file_;
 };
 
 // Draws text in symbology at moduleWidth pixels per module, with bars tall enough to
-// scan and a quiet margin of ten modules on every side, and writes it as a PNG. The
+// scan and a margin of marginModules modules on every side, and writes it as a PNG. The
 // path is empty when the PNG could not be written.
-[[nodiscard]] RenderedPng renderToPng(std::int32_t symbology, const std::string& text, std::int32_t moduleWidth);
+[[nodiscard]] RenderedPng renderToPng(std::int32_t symbology, const std::string& text, std::int32_t moduleWidth,
+                                      std::int32_t marginModules = 10);
 
 }  // namespace barcode::testing

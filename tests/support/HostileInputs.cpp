@@ -47,6 +47,16 @@ std::string repeated(std::string_view pattern, std::size_t length) {
 
 constexpr std::string_view highBytes("12\x00" "34\x80" "56\xff" "AB", 11);
 
+constexpr std::size_t longestQrCode = 2331;
+
+std::string everyByteValue(std::size_t length) {
+    std::string text(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) {
+        text[i] = static_cast<char>(i % 256);
+    }
+    return text;
+}
+
 std::string makeText(HostileText kind) {
     switch (kind) {
         case HostileText::Empty: return {};
@@ -66,6 +76,8 @@ std::string makeText(HostileText kind) {
         case HostileText::LongestCodabarPlusOne: return repeated("0123456789-$:/.+", longestCodabar + 1);
         case HostileText::LongestMsi: return repeated("0123456789", longestMsi);
         case HostileText::LongestMsiPlusOne: return repeated("0123456789", longestMsi + 1);
+        case HostileText::LongestQrCode: return everyByteValue(longestQrCode);
+        case HostileText::LongestQrCodePlusOne: return everyByteValue(longestQrCode + 1);
     }
     return {};
 }
@@ -167,6 +179,10 @@ std::vector<HostileDraw> makeDraws() {
     add("LongestCodabarPlusOne", 9, small, HostileText::LongestCodabarPlusOne, 0, Outcome::Refused);
     add("LongestMsi", 10, small, HostileText::LongestMsi, 0, Outcome::Composed);
     add("LongestMsiPlusOne", 10, small, HostileText::LongestMsiPlusOne, 0, Outcome::Refused);
+    // Version 40 at one pixel per module, and a byte more than it holds, which draws nothing.
+    const Rect versionForty{0, 0, 190, 190};
+    add("LongestQrCode", 7, versionForty, HostileText::LongestQrCode, 0, Outcome::Composed);
+    add("LongestQrCodePlusOne", 7, versionForty, HostileText::LongestQrCodePlusOne, 0, Outcome::Composed);
     // A short text in an area whose modules fit 32 bits but whose height does not.
     add("WidestCode39", 5, {0, 0, INT_MAX, 30}, HostileText::Digits, 0, Outcome::Refused);
     add("WidestInterleaved", 4, {0, 0, INT_MAX, 30}, HostileText::Digits, 0, Outcome::Refused);

@@ -33,6 +33,8 @@ enum class HostileText {
     LongestCodabarPlusOne,
     LongestMsi,
     LongestMsiPlusOne,
+    LongestQrCode,           // 2331 bytes of every value, the most one QR Code holds
+    LongestQrCodePlusOne,
 };
 
 [[nodiscard]] const std::string& hostileText(HostileText kind);
@@ -61,7 +63,7 @@ struct HostileDraw {
 // Rectangles with INT_MIN and INT_MAX corners, reversed pairs, a width or height of 1,
 // for every symbology value; every hostile text for every symbology value; the texts of
 // Code 39, Interleaved 2 of 5, Code 11, Codabar and MSI at either side of the draw bound;
-// skipBackground values.
+// the QR Code texts at either side of its capacity; skipBackground values.
 [[nodiscard]] const std::vector<HostileDraw>& hostileDraws();
 
 // The record of a hostile draw: its symbology, text and skipBackground, with colours

@@ -32,7 +32,7 @@ inline constexpr std::array<ReadBackRule, kSymbologyCount> readBackRules = {{
     {Symbology::Interleaved2of5, ZXing::BarcodeFormat::ITF, 6},
     {Symbology::Code39, ZXing::BarcodeFormat::Code39, 1},
     {Symbology::PrefixedEan13, ZXing::BarcodeFormat::EAN13},
-    {Symbology::Symbology7},
+    {Symbology::QrCode, ZXing::BarcodeFormat::QRCode},
     {Symbology::Symbology8},
     {Symbology::Symbology9},
     {Symbology::Symbology10},

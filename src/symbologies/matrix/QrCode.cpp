@@ -1,0 +1,100 @@
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "catalogue/SymbologyRecord.h"
+#include "platform/QrMatrix.h"
+#include "renderer/BarcodeRenderer.h"
+
+namespace barcode {
+namespace {
+
+const SymbologyRecord& qrRecord() noexcept { return symbologyRecord(Symbology::QrCode); }
+
+// The matrix of text, or nothing when no QR Code holds it. The length is judged first,
+// so that a text of megabytes never reaches the encoder.
+std::optional<QrMatrix> matrixFor(std::string_view text) noexcept {
+    if (!qrRecord().capacity.holds(text.size())) {
+        return std::nullopt;
+    }
+    return encodeQrMatrix(text);
+}
+
+// Where the modules go: the symbol with its quiet zone is the largest square of whole
+// pixels per module that fits the area, centred in it.
+struct QrLayout {
+    std::int64_t module = 0;
+    std::int64_t left = 0;  // of the symbol's first module, the quiet zone passed
+    std::int64_t top = 0;
+};
+
+std::optional<QrLayout> layoutFor(const Rect& area, std::int32_t symbolModules) noexcept {
+    const std::int64_t width = std::int64_t{area.right} - area.left;
+    const std::int64_t height = std::int64_t{area.bottom} - area.top;
+    constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
+    if (width > int32Max || height > int32Max) {
+        return std::nullopt;
+    }
+    const std::int64_t quietZone = qrRecord().drawnMarginModules;
+    const std::int64_t modules = symbolModules + 2 * quietZone;
+    const std::int64_t module = (width < height ? width : height) / modules;
+    if (module < 1) {
+        return std::nullopt;
+    }
+    const std::int64_t side = modules * module;
+    return QrLayout{module, area.left + (width - side) / 2 + quietZone * module,
+                    area.top + (height - side) / 2 + quietZone * module};
+}
+
+}  // namespace
+
+std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) const {
+    const std::optional<QrMatrix> matrix = matrixFor(text);
+    if (!matrix) {
+        return std::nullopt;
+    }
+    EncodedSymbol encoded;
+    encoded.modules.reserve(matrix->dark.size());
+    for (const std::uint8_t dark : matrix->dark) {
+        encoded.modules.push_back(dark != 0 ? '1' : '0');
+    }
+    encoded.rows = matrix->size;
+    encoded.data = text;
+    encoded.writtenBackText = text;
+    return encoded;
+}
+
+// Each run of dark modules in a row is one fill. Rows alike give fills alike, which the
+// surface turns into copies of the first.
+void BarcodeRenderer::drawQrCode() {
+    const std::optional<QrMatrix> matrix = matrixFor(settings.text);
+    if (!matrix) {
+        return;
+    }
+    const std::optional<QrLayout> layout = layoutFor(area, matrix->size);
+    if (!layout) {
+        return;
+    }
+    // Every module lies inside the area, whose extent fits 32 bits.
+    const auto m = static_cast<std::int32_t>(layout->module);
+    for (std::int32_t row = 0; row < matrix->size; ++row) {
+        const auto y = static_cast<std::int32_t>(layout->top + row * layout->module);
+        std::int32_t column = 0;
+        while (column < matrix->size) {
+            if (!matrix->isDark(row, column)) {
+                ++column;
+                continue;
+            }
+            const std::int32_t runStart = column;
+            while (column < matrix->size && matrix->isDark(row, column)) {
+                ++column;
+            }
+            const auto x = static_cast<std::int32_t>(layout->left + runStart * layout->module);
+            surface->fillRect(x, y, (column - runStart) * m, m, settings.barColor);
+        }
+    }
+}
+
+}  // namespace barcode

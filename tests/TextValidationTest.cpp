@@ -202,7 +202,7 @@ TEST(FindEncodingProblemTest, NamesTheFirstCharacterDrawnAsAFiller) {
         {Symbology::Symbology9, "", 0},
         {Symbology::Symbology10, "80523", 0},
         {Symbology::Symbology10, "8052x", 5},
-        {Symbology::Symbology7, "any \x01 byte", 0},
+        {Symbology::QrCode, "any \x01 byte", 0},
         {Symbology::Code39, "AB,C", 3},
         {Symbology::UpcA, "1234567890X", 11},
     };

@@ -22,6 +22,7 @@ render -s code39 -t "CODE 39" --size 500x100 -o samples/code39.png
 render -s code11 -t 0123-4567 --size 348x120 -o samples/code11.png
 render -s codabar -t A40156B --size 304x120 -o samples/codabar.png
 render -s msi -t 80523 --size 316x120 -o samples/msi.png
+render -s qr -t https://example.com/qr -o samples/qr.png
 ls -1 samples/*.png
 
 grep -v '^#' docs/gallery.txt | while IFS=$'\t' read -r -a sample; do

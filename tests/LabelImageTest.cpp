@@ -36,7 +36,7 @@ TEST(LabelImage, AKeptImageGivesTheSamePixelsAsAFreshOne) {
         renderer.defaultText(text, symbology);
         for (const bool transparent : {false, true}) {
             SCOPED_TRACE(std::string(record.shortName) + (transparent ? " transparent" : " opaque"));
-            const SymbolRequest request{symbology, text,     defaultDrawingSize(symbology, text.size()), 7,
+            const SymbolRequest request{symbology, text,     defaultDrawingSize(symbology, text), 7,
                                         0x102030,  0xE0F0D0, transparent};
             const QuietZonePixels quietZones{11, 13};
             RenderedSymbol fresh = renderSymbol(renderer, request, quietZones);

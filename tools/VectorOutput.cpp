@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "surface/vector/module/VectorModuleAbi.h"
+#include "vector/VectorModuleAbi.h"
 
 namespace barcode {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "renderer/BarcodeRenderer.h"
 #include "surface/vector/VectorDocument.h"
-#include "surface/vector/module/VectorModuleAbi.h"
+#include "vector/VectorModuleAbi.h"
 
 namespace barcode {
 namespace {

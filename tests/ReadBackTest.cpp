@@ -108,7 +108,7 @@ struct SymbolText {
 
 TEST(ReadBack, EverySymbolReadsBackAtModuleWidthsOneToFour) {
     std::vector<SymbolText> cases;
-    for (std::int32_t symbology = 0; symbology <= 7; ++symbology) {
+    for (const std::int32_t symbology : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
         cases.push_back({symbology, std::string(findSymbologyRecord(symbology)->sampleText)});
     }
     // Number system 1, an odd digit count the encoder pads, lower case and every Code 39
@@ -118,7 +118,9 @@ TEST(ReadBack, EverySymbolReadsBackAtModuleWidthsOneToFour) {
                                {4, "98765432109876543210"},
                                {5, "Code-39 +$/%."},
                                {6, "4006"},
-                               {7, std::string("QR\x00\x80\xff\n", 6)}});
+                               {7, std::string("QR\x00\x80\xff\n", 6)},
+                               {9, "c-$:/.+0d"},
+                               {9, "12"}});
     for (const SymbolText& c : cases) {
         for (std::int32_t moduleWidth = 1; moduleWidth <= 4; ++moduleWidth) {
             SCOPED_TRACE(displayName(c.symbology) + " '" + c.text + "' at module width " +
@@ -222,6 +224,10 @@ TEST(ReadBackUnsupported, NamesWhatTheReaderNeverReads) {
     EXPECT_EQ(readBackUnsupported(5, encoded(5, "")),
               "the zxing-cpp reader reads no Code 39 symbol of fewer than 1 characters; this one holds 0");
     EXPECT_EQ(readBackUnsupported(5, encoded(5, "A")), std::nullopt);
+    // Codabar's start and stop count: one data character between them reads as noise.
+    EXPECT_EQ(readBackUnsupported(9, encoded(9, "1")),
+              "the zxing-cpp reader reads no Codabar symbol of fewer than 4 characters; this one holds 3");
+    EXPECT_EQ(readBackUnsupported(9, encoded(9, "12")), std::nullopt);
     for (const std::int32_t symbology : {0, 1, 2, 3, 6}) {
         const std::string sample(findSymbologyRecord(symbology)->sampleText);
         EXPECT_EQ(readBackUnsupported(symbology, encoded(symbology, sample)), std::nullopt) << symbology;

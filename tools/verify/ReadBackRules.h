@@ -34,7 +34,8 @@ inline constexpr std::array<ReadBackRule, kSymbologyCount> readBackRules = {{
     {Symbology::PrefixedEan13, ZXing::BarcodeFormat::EAN13},
     {Symbology::QrCode, ZXing::BarcodeFormat::QRCode},
     {Symbology::Symbology8},
-    {Symbology::Symbology9},
+    // Start and stop count as data, as the encoder reports them; shorter symbols read as noise.
+    {Symbology::Symbology9, ZXing::BarcodeFormat::Codabar, 4},
     {Symbology::Symbology10},
 }};
 

@@ -126,7 +126,7 @@ TEST_P(SkipBackground, BlankPixelsKeepTheHostsColourAndTheBarsStay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbologies, SkipBackground,
-                         ::testing::Combine(::testing::Values(Api::Cxx, Api::C), ::testing::Range(0, 7),
+                         ::testing::Combine(::testing::Values(Api::Cxx, Api::C), ::testing::Range(0, 11),
                                             ::testing::ValuesIn(rectCases)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) == Api::Cxx ? "Cxx" : "C") + "_" +

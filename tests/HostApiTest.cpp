@@ -486,10 +486,10 @@ std::vector<SizeCase> symbolSizeCases() {
         {BR_INTERLEAVED_2_OF_5, {"", "1", "123", "12345678901234567890"}},
         {BR_CODE_39, {"", "A", "CODE 39 WITH A LONGER TEXT"}},
         {BR_PREFIXED_EAN_13, {"2"}},
-        {7, {"a", std::string(100, 'q'), std::string(600, '7')}},
-        {8, {"", "1", "0123-4567-89"}},
-        {9, {"", "1", "A1B", "12345", "a0123456789012345678901234567890d", std::string(30, '5')}},
-        {10, {"", "1", "1234567890"}},
+        {BR_QR_CODE, {"a", std::string(100, 'q'), std::string(600, '7')}},
+        {BR_CODE_11, {"", "1", "0123-4567-89"}},
+        {BR_CODABAR, {"", "1", "A1B", "12345", "a0123456789012345678901234567890d", std::string(30, '5')}},
+        {BR_MSI, {"", "1", "1234567890"}},
     };
     std::vector<SizeCase> cases;
     const BarcodeRenderer renderer;
@@ -573,6 +573,15 @@ TEST(HostApiSymbolSize, ScalesWithTheModuleWidth) {
     ASSERT_EQ(br_symbol_size(BR_CODE_39, "ABCDEF", 6, 3, &width, &height), BR_OK);
     EXPECT_EQ(width, 3 * 103);
     EXPECT_EQ(height, 66);
+    // A version 1 QR Code: 21 modules and 4 of quiet zone on each side, square.
+    ASSERT_EQ(br_symbol_size(BR_QR_CODE, "a", 1, 4, &width, &height), BR_OK);
+    EXPECT_EQ(width, 4 * 29);
+    EXPECT_EQ(height, 4 * 29);
+    // Codabar "1" is drawn as A1B, 31 modules, wider than the 10 the rule asks for one
+    // character; the renderer asks 22 pixels of height per 10 of them.
+    ASSERT_EQ(br_symbol_size(BR_CODABAR, "1", 1, 1, &width, &height), BR_OK);
+    EXPECT_EQ(width, 31);
+    EXPECT_EQ(height, 66);
 }
 
 struct SizeRefusal {
@@ -605,6 +614,8 @@ TEST_P(SymbolSizeRefusalTest, GivesTheErrorAndLeavesTheSizeAlone) {
 // module; 22 pixels high per pixel of module width, within the image bound (64 Mi
 // pixels) up to 10.
 const std::string longCode39(2000, 'A');
+// One byte more than a QR Code of 8-bit data holds at its error correction level.
+const std::string beyondQrCode(2332, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     HostApi, SymbolSizeRefusalTest,
@@ -619,6 +630,8 @@ INSTANTIATE_TEST_SUITE_P(
         SizeRefusal{"ModuleWidthNegative", BR_EAN_13, "400638133393", 12, -3, false, false, BR_ERROR_OUT_OF_RANGE},
         SizeRefusal{"SymbologyBelowTheCatalogue", -1, "1", 1, 3, false, false, BR_ERROR_BAD_INDEX},
         SizeRefusal{"SymbologyBeyondTheCatalogue", 11, "1", 1, 3, false, false, BR_ERROR_BAD_INDEX},
+        SizeRefusal{"EmptyQrCode", BR_QR_CODE, "", 0, 3, false, false, BR_ERROR_NO_SYMBOL},
+        SizeRefusal{"TextNoQrCodeHolds", BR_QR_CODE, beyondQrCode.c_str(), 2332, 3, false, false, BR_ERROR_NO_SYMBOL},
         SizeRefusal{"WidthBeyond32Bits", BR_CODE_39, longCode39.c_str(), 2000, 100000, false, false,
                     BR_ERROR_TOO_LARGE},
         SizeRefusal{"BeyondTheImageBound", BR_CODE_39, longCode39.c_str(), 2000, 11, false, false,
@@ -795,7 +808,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodedCase{BR_EAN_13, "4006381333931", "4006381333931", "4006381333931"},
                       EncodedCase{BR_UPC_A, "03600029145", "036000291452", "036000291452"},
                       EncodedCase{BR_EAN_8, "9638507", "96385074", "96385074"},
-                      EncodedCase{BR_CODE_39, "code 39", "CODE 39", "*CODE 39*"}));
+                      EncodedCase{BR_CODE_39, "code 39", "CODE 39", "*CODE 39*"},
+                      // Start and stop characters added, and read with the data.
+                      EncodedCase{BR_CODABAR, "40156", "A40156B", "A40156B"},
+                      EncodedCase{BR_QR_CODE, "https://example.com/qr", "https://example.com/qr", ""}));
 
 TEST(HostApiEncodedData, RefusalsLeaveBothBuffersAlone) {
     const RendererHandle renderer = makeRenderer();

@@ -303,10 +303,10 @@ VectorModule builtModule() { return VectorModule(BARCODE_VECTOR_MODULE); }
 VectorDrawing sampleDrawing(std::int32_t symbology) {
     BarcodeRenderer renderer;
     VectorDrawing drawing;
-    drawing.symbology = symbology;
-    renderer.defaultText(drawing.text, symbology);
-    drawing.drawing = drawingSizeForModule(symbology, drawing.text, pixelsPerModule);
-    drawing.margin = quietModules * pixelsPerModule;
+    drawing.symbol.symbology = symbology;
+    renderer.defaultText(drawing.symbol.text, symbology);
+    drawing.symbol.drawing = drawingSizeForModule(symbology, drawing.symbol.text, pixelsPerModule);
+    drawing.symbol.margin = quietModules * pixelsPerModule;
     drawing.millimetresPerPixel = millimetresPerPixel(xDimension, pixelsPerModule);
     return drawing;
 }
@@ -417,8 +417,8 @@ TEST_P(VectorDocument, ScansAtItsXDimensionWithDigitsAsOutlines) {
         const std::optional<DocumentShapes> shapes = shapesOf(format, contents);
         ASSERT_TRUE(shapes.has_value());
         const double pixel = drawing.millimetresPerPixel;
-        EXPECT_NEAR(shapes->pageWidth, (drawing.drawing.width + 2 * drawing.margin) * pixel, tolerance);
-        EXPECT_NEAR(shapes->pageHeight, (drawing.drawing.height + 2 * drawing.margin) * pixel, tolerance);
+        EXPECT_NEAR(shapes->pageWidth, (drawing.symbol.drawing.width + 2 * drawing.symbol.margin) * pixel, tolerance);
+        EXPECT_NEAR(shapes->pageHeight, (drawing.symbol.drawing.height + 2 * drawing.symbol.margin) * pixel, tolerance);
         const ModuleGrid grid = moduleGrid(shapes->boxes, 0x000000, xDimension);
         EXPECT_EQ(grid.bars, reading.bars);
         EXPECT_NEAR(grid.narrowest, xDimension, tolerance);
@@ -447,8 +447,8 @@ TEST(VectorDocumentOptions, TransparentSymbolInItsOwnColourHasNoBackground) {
     const VectorModule module = builtModule();
     ASSERT_TRUE(module.loaded()) << module.loadError();
     VectorDrawing drawing = sampleDrawing(2);
-    drawing.transparent = true;
-    drawing.barColor = red;
+    drawing.symbol.transparent = true;
+    drawing.symbol.barColor = red;
     const ScratchDirectory folder;
     for (const VectorFormat format : {VectorFormat::Svg, VectorFormat::Pdf}) {
         const std::filesystem::path file = folder / (std::string("symbol.") + extensionOf[static_cast<int>(format)]);
@@ -475,11 +475,11 @@ TEST(VectorDocumentOptions, RefusedRequestsAndFailedWritesSayWhy) {
     VectorDrawing notANumber = sampleDrawing(0);
     notANumber.millimetresPerPixel = std::numeric_limits<double>::quiet_NaN();
     VectorDrawing empty = sampleDrawing(0);
-    empty.drawing = DrawingSize{0, 100};
+    empty.symbol.drawing = DrawingSize{0, 100};
     VectorDrawing vast = sampleDrawing(0);
-    vast.margin = int32Max / 2;
+    vast.symbol.margin = int32Max / 2;
     VectorDrawing wide = sampleDrawing(5);  // more pixels a side than cairo's coordinates reach
-    wide.drawing.width = 5'000'000;
+    wide.symbol.drawing.width = 5'000'000;
     for (const VectorDrawing& drawing : {unscaled, notANumber, empty, vast, wide}) {
         const VectorWriteResult written = writeFile(module, VectorFormat::Svg, drawing, file);
         EXPECT_FALSE(written);

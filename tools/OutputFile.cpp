@@ -21,6 +21,7 @@
 
 #include "StopSignals.h"
 #include "catalogue/Characters.h"
+#include "platform/FileDescriptor.h"
 
 namespace barcode {
 namespace {
@@ -58,29 +59,6 @@ std::string inFolder(const std::string& folder, std::string_view name) {
 }
 
 FileIdentity identityFrom(const struct stat& status) noexcept { return {status.st_dev, status.st_ino}; }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
-
-    // 0, or the errno of a close that failed.
-    int close() noexcept { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
-
-private:
-    int fd_;
-};
 
 // ---- Writing through a stream -----------------------------------------------------
 
@@ -255,7 +233,7 @@ public:
     int close() noexcept { return fd_.close(); }
 
 private:
-    TemporaryFile(Descriptor fd, std::string folder, std::string name)
+    TemporaryFile(FileDescriptor fd, std::string folder, std::string name)
         : fd_(std::move(fd)), folder_(std::move(folder)), name_(std::move(name)) {}
 
     [[nodiscard]] std::string procPath() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
@@ -292,7 +270,7 @@ private:
         name_.clear();
     }
 
-    Descriptor fd_;
+    FileDescriptor fd_;
     std::string folder_;
     std::string name_;  // empty while the file has no name
 };
@@ -304,7 +282,7 @@ struct TemporaryFile::Made {
 
 TemporaryFile::Made TemporaryFile::createIn(const std::string& folder, bool named) {
     if (!named && unnamedFilesCanBeLinked()) {
-        Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        FileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (fd.valid()) {
             return {TemporaryFile(std::move(fd), folder, {}), 0};
         }
@@ -316,7 +294,7 @@ TemporaryFile::Made TemporaryFile::createIn(const std::string& folder, bool name
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = inFolder(folder, newTemporaryName());
         notePendingName(path);
-        Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.valid()) {
             return {TemporaryFile(std::move(fd), folder, std::move(path)), 0};
         }
@@ -453,7 +431,7 @@ Examined examine(const std::string& path, const OutputPolicy& policy) {
 
 OutputResult writeInPlace(const std::string& path, const Destination& destination, const ContentWriter& content) {
     const int followFlag = destination.throughProc ? 0 : O_NOFOLLOW;
-    Descriptor fd(::open(destination.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | followFlag));
+    FileDescriptor fd(::open(destination.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | followFlag));
     if (!fd.valid()) {
         return cannotWrite(path, errorText(errno));
     }

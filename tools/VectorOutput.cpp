@@ -124,7 +124,7 @@ VectorWriteResult VectorModule::writeInto(VectorFormat format, Sink& sink, const
         return outcome;
     }
     constexpr std::int64_t int32Maximum = std::numeric_limits<std::int32_t>::max();
-    if (drawing.drawing.width > int32Maximum || drawing.drawing.height > int32Maximum ||
+    if (drawing.symbol.drawing.width > int32Maximum || drawing.symbol.drawing.height > int32Maximum ||
         drawing.quietZones.left > int32Maximum || drawing.quietZones.right > int32Maximum) {
         outcome.reason = "the drawing lies beyond 32-bit pixel coordinates";
         return outcome;
@@ -132,17 +132,17 @@ VectorWriteResult VectorModule::writeInto(VectorFormat format, Sink& sink, const
     barcode_vector_job job{};
     job.size = sizeof job;
     job.format = abiFormat(format);
-    job.symbology = drawing.symbology;
-    job.text = drawing.text.data();
-    job.text_length = drawing.text.size();
-    job.drawing_width = static_cast<std::int32_t>(drawing.drawing.width);
-    job.drawing_height = static_cast<std::int32_t>(drawing.drawing.height);
+    job.symbology = drawing.symbol.symbology;
+    job.text = drawing.symbol.text.data();
+    job.text_length = drawing.symbol.text.size();
+    job.drawing_width = static_cast<std::int32_t>(drawing.symbol.drawing.width);
+    job.drawing_height = static_cast<std::int32_t>(drawing.symbol.drawing.height);
     job.quiet_left = static_cast<std::int32_t>(drawing.quietZones.left);
     job.quiet_right = static_cast<std::int32_t>(drawing.quietZones.right);
-    job.margin = drawing.margin;
-    job.bar_color = drawing.barColor;
-    job.back_color = drawing.backColor;
-    job.transparent = drawing.transparent ? 1 : 0;
+    job.margin = drawing.symbol.margin;
+    job.bar_color = drawing.symbol.barColor;
+    job.back_color = drawing.symbol.backColor;
+    job.transparent = drawing.symbol.transparent ? 1 : 0;
     job.millimetres_per_pixel = drawing.millimetresPerPixel;
     job.write = writeToSink;
     job.write_closure = &sink;

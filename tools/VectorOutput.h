@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "SymbolLayout.h"
+#include "SymbolImage.h"
 #include "surface/Geometry.h"
 
 struct barcode_vector_job;
@@ -26,13 +26,7 @@ enum class VectorFormat {
 // is in the document, so that a module of m pixels is exactly one X dimension of
 // m * millimetresPerPixel millimetres.
 struct VectorDrawing {
-    std::int32_t symbology = 0;
-    std::string text;
-    DrawingSize drawing;  // large enough for the symbol, see enlargedToMinimum
-    std::int32_t margin = 0;
-    ColorRef barColor = 0x000000;
-    ColorRef backColor = 0xFFFFFF;
-    bool transparent = false;
+    SymbolRequest symbol;
     double millimetresPerPixel = 0.0;
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
 };

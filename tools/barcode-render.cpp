@@ -213,14 +213,14 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     const SizeRequest request = vectorRequest(raster, plan);
     const PlannedDrawing drawn = planDrawing(options.symbology, text, request);
     VectorDrawing drawing;
-    drawing.symbology = options.symbology;
-    drawing.text = text;
-    drawing.drawing = drawn.drawing;
-    drawing.margin = static_cast<std::int32_t>(std::min<std::int64_t>(vectorPixels(options.margin, raster, request),
+    drawing.symbol.symbology = options.symbology;
+    drawing.symbol.text = text;
+    drawing.symbol.drawing = drawn.drawing;
+    drawing.symbol.margin = static_cast<std::int32_t>(std::min<std::int64_t>(vectorPixels(options.margin, raster, request),
                                                                       std::numeric_limits<std::int32_t>::max()));
-    drawing.barColor = options.barColor;
-    drawing.backColor = options.backColor;
-    drawing.transparent = options.transparent;
+    drawing.symbol.barColor = options.barColor;
+    drawing.symbol.backColor = options.backColor;
+    drawing.symbol.transparent = options.transparent;
     drawing.millimetresPerPixel = millimetresPerPixel(*request.xDimension, drawn.moduleWidth);
     drawing.quietZones = quietZonesFor(options, drawn);
     return drawing;

@@ -1,5 +1,7 @@
 #include "surface/raster/FaceCache.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,28 +21,6 @@ constexpr std::string_view formatLine = "barcoderender face cache 1\n";
 constexpr std::string_view folderName = "barcoderender";
 // Far more than an entry of any configuration seen; a larger file is not one of ours.
 constexpr std::size_t maxEntryBytes = std::size_t{256} * 1024;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
-    // Closes now; false when what was written may not have reached the file.
-    bool close() noexcept { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
 
 // FNV-1a: a stable spread of the key over file names; the entry's head still has to
 // match in full.
@@ -268,7 +248,7 @@ void replaceEntry(int folder, const std::string& name, std::string_view text) {
     if (!file.valid()) {
         return;
     }
-    const bool written = writeAll(file.get(), text) && file.close();
+    const bool written = writeAll(file.get(), text) && file.close() == 0;
     if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         ::unlinkat(folder, temporary.c_str(), 0);
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
 #include <cmath>
 #include <limits>
 
@@ -139,8 +138,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
     // What the renderer divides the width by: the rule's modules, or the symbol's with
     // the margins its drawing carries where those are more.
     const std::optional<SymbolSize> oneModule = symbolDrawingSize(symbology, text, 1);
-    const auto renderer = std::make_unique<const BarcodeRenderer>();
-    const std::optional<EncodedSymbol> encoded = renderer->encodedSymbol(symbology, text);
+    const std::optional<EncodedSymbol> encoded = sharedRenderer().encodedSymbol(symbology, text);
     if (record == nullptr || (record->preferredHeightModules == 0 && !isSquare(*record)) || !oneModule || !encoded ||
         encoded->rows < 1) {
         plan.problem = "the symbology has no symbol to draw";

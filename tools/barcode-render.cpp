@@ -670,7 +670,8 @@ private:
     OutputFormat format_;
     SizeRequest sizeRequest_;
     OutputPolicy policy_;
-    BarcodeRenderer renderer_;
+    // Planning only asks what texts encode to; the drawing renderers are the makers'.
+    const BarcodeRenderer& renderer_ = sharedRenderer();
     RunPlan plan_;
     std::size_t checkedLength_ = std::string::npos;
     bool sizeNoted_ = false;

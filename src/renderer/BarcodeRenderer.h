@@ -95,4 +95,9 @@ private:
     void resetHostResources();
 };
 
+// A renderer for callers that only ask what a text encodes to or what a symbology is
+// called. Those questions read nothing a renderer holds, so all such callers, on any
+// thread, share this one instead of building a 3000-text string table for each.
+[[nodiscard]] const BarcodeRenderer& sharedRenderer();
+
 }  // namespace barcode

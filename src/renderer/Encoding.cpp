@@ -20,4 +20,9 @@ std::optional<EncodedSymbol> BarcodeRenderer::encodedSymbol(std::int32_t symbolo
     }
 }
 
+const BarcodeRenderer& sharedRenderer() {
+    static const BarcodeRenderer renderer;
+    return renderer;
+}
+
 }  // namespace barcode

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
@@ -64,9 +63,7 @@ std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_
     if (record == nullptr || (!rule && !square) || moduleWidth < 1) {
         return std::nullopt;
     }
-    // On the heap: a renderer carries its host's string table.
-    const auto renderer = std::make_unique<const BarcodeRenderer>();
-    const std::optional<EncodedSymbol> encoded = renderer->encodedSymbol(symbology, text);
+    const std::optional<EncodedSymbol> encoded = sharedRenderer().encodedSymbol(symbology, text);
     if (!encoded || encoded->rows < 1 || encoded->modules.empty()) {
         return std::nullopt;
     }

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -49,20 +51,37 @@ std::string entryHead(std::string_view identity, std::string_view family) {
 
 // What a path looks like now, in one word: "-" when it cannot be looked at, otherwise
 // its kind, device, inode, size and modification and change times. Any edit, and any
-// replacement by rename, changes the word.
-std::string signature(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return "-";
+// replacement by rename, changes the word. Every run checks every watched path, so the
+// word is made on the stack.
+class Signature {
+public:
+    explicit Signature(const char* path) noexcept {
+        struct stat info {};
+        if (::stat(path, &info) != 0) {
+            text_[0] = '-';
+            length_ = 1;
+            return;
+        }
+        text_[0] = S_ISREG(info.st_mode) ? 'f' : S_ISDIR(info.st_mode) ? 'd' : 'o';
+        length_ = 1;
+        for (const auto value : {std::intmax_t(info.st_dev), std::intmax_t(info.st_ino), std::intmax_t(info.st_size),
+                                 std::intmax_t(info.st_mtim.tv_sec), std::intmax_t(info.st_mtim.tv_nsec),
+                                 std::intmax_t(info.st_ctim.tv_sec), std::intmax_t(info.st_ctim.tv_nsec)}) {
+            text_[length_++] = ':';
+            length_ = static_cast<std::size_t>(
+                std::to_chars(text_.data() + length_, text_.data() + text_.size(), value).ptr - text_.data());
+        }
     }
-    std::string word(1, S_ISREG(info.st_mode) ? 'f' : S_ISDIR(info.st_mode) ? 'd' : 'o');
-    for (const auto value : {std::intmax_t(info.st_dev), std::intmax_t(info.st_ino), std::intmax_t(info.st_size),
-                             std::intmax_t(info.st_mtim.tv_sec), std::intmax_t(info.st_mtim.tv_nsec),
-                             std::intmax_t(info.st_ctim.tv_sec), std::intmax_t(info.st_ctim.tv_nsec)}) {
-        word.append(":").append(std::to_string(value));
-    }
-    return word;
-}
+
+    [[nodiscard]] std::string_view word() const noexcept { return {text_.data(), length_}; }
+
+private:
+    // A kind letter, then seven fields of a colon and at most 20 characters each.
+    std::array<char, 1 + 7 * 21> text_{};
+    std::size_t length_ = 0;
+};
+
+std::string signature(const std::string& path) { return std::string(Signature(path.c_str()).word()); }
 
 bool isRegularFileSignature(std::string_view word) noexcept { return word.starts_with("f:"); }
 
@@ -131,7 +150,13 @@ std::string_view firstWord(std::string_view& rest) noexcept {
 
 // A path, stored after a signature, still looks the same.
 bool unchanged(std::string_view storedSignature, std::string_view path) {
-    return !path.empty() && path.front() == '/' && signature(std::string(path)) == storedSignature;
+    if (path.empty() || path.front() != '/' || path.size() >= PATH_MAX) {
+        return false;
+    }
+    std::array<char, PATH_MAX> terminated;
+    path.copy(terminated.data(), path.size());
+    terminated[path.size()] = '\0';
+    return Signature(terminated.data()).word() == storedSignature;
 }
 
 // "<index> <signature> <path>" of a font file that is still as stored.

@@ -207,11 +207,13 @@ public:
     // that exists, Replace replaces it in one rename. 0 on success, else an errno.
     int place(const std::string& finalPath, ExistingFile existing) {
         if (name_.empty()) {
-            if (existing == ExistingFile::Keep) {
-                return linkUnnamed(finalPath);
+            // Most names are new: one link gives the file its name. linkat never
+            // replaces one, so a name that exists, or appeared meanwhile, is replaced
+            // through a temporary name and a rename.
+            const int linked = linkUnnamed(finalPath);
+            if (existing == ExistingFile::Keep || linked != EEXIST) {
+                return linked;
             }
-            // linkat never replaces a name: a replacement is linked under a temporary
-            // name first and renamed.
             if (const int error = nameUnnamed(); error != 0) {
                 return error;
             }

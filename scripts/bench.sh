@@ -3,9 +3,9 @@
 # draws per second, the peer's and the memory floor's with the ratios, the growth of
 # the cost per pixel, PNG encoding alone and the numbered series. Then times whole
 # processes with hyperfine: barcode-render writing a series of EAN-13 labels to PNG
-# files (counted, from a batch file, with monochrome text, read back, on one thread)
-# against the peer's command-line tool writing the same numbers in batch mode, one label
-# of each, and the sizes of one label's file.
+# files (counted, from a batch file, with monochrome text, read back, on one thread, on
+# two cores) against the peer's command-line tool writing the same numbers in batch
+# mode, one label of each, and the sizes of one label's file.
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=EAN]
 # BENCH_MIN_TIME (seconds per repetition, default 0.5) and BENCH_REPETITIONS (default 5)
 # set how long it measures; the tables show medians. Repetitions of all cases run in
@@ -49,6 +49,7 @@ cases=(
     "series|ours|--count --mono|$labels|'$tool' -s ean13 -t $first --count $labels --mono -o ours/{text}.png"
     "series|ours|--count --verify|$labels|'$tool' -s ean13 -t $first --count $labels --verify -o ours/{text}.png"
     "series|ours|--count -j 1|$labels|'$tool' -s ean13 -t $first --count $labels -j 1 -o ours/{text}.png"
+    "series|ours|--count, 2 cores|$labels|taskset -c 0,1 '$tool' -s ean13 -t $first --count $labels -o ours/{text}.png"
     "series|peer|--batch|$labels|${peer[*]} --batch -i list.txt -o peer/~~~~.png"
     "single|ours|one label|1|'$tool' -s ean13 -t $first -o ours/one.png"
     "single|peer|one label|1|${peer[*]} -d $first -o peer/one.png"

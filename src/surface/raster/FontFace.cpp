@@ -3,9 +3,16 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <atomic>
+#include <exception>
+
+#include "surface/raster/CacheFolder.h"
+
 namespace barcode {
 
 namespace {
+
+std::atomic<std::size_t> facesLoaded{0};
 
 FT_Library initFreeType() noexcept {
     FT_Library library = nullptr;
@@ -54,7 +61,12 @@ bool usable(const FaceDesign& design) noexcept {
 
 }  // namespace
 
-FreeTypeContext::FreeTypeContext() noexcept : library_(initFreeType()) {}
+FT_Library FreeTypeContext::library() noexcept {
+    if (!library_) {
+        library_.reset(initFreeType());
+    }
+    return library_.get();
+}
 
 FontFace::FontFace(std::shared_ptr<FreeTypeContext> context, FacePointer face, const FaceDesign& design) noexcept
     : context_(std::move(context)), face_(std::move(face)), design_(design) {}
@@ -79,5 +91,29 @@ std::shared_ptr<FontFace> FontFace::load(std::shared_ptr<FreeTypeContext> contex
     }
     return std::shared_ptr<FontFace>(new FontFace(std::move(context), std::move(face), design));
 }
+
+FaceFile::FaceFile(std::shared_ptr<FreeTypeContext> context, std::string path, long index)
+    : context_(std::move(context)), path_(std::move(path)), index_(index),
+      signature_(FileSignature(path_.c_str()).word()) {}
+
+const FontFace* FaceFile::face() noexcept {
+    if (tried_) {
+        return face_.get();
+    }
+    tried_ = true;
+    try {
+        if (FileSignature(path_.c_str()).word() == signature_) {
+            face_ = FontFace::load(context_, path_, index_);
+        }
+    } catch (const std::exception&) {
+        // Out of memory: as a face that does not load.
+    }
+    if (face_) {
+        facesLoaded.fetch_add(1, std::memory_order_relaxed);
+    }
+    return face_.get();
+}
+
+std::size_t FaceFile::loadedFaces() noexcept { return facesLoaded.load(std::memory_order_relaxed); }
 
 }  // namespace barcode

@@ -7,19 +7,22 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace barcode {
 
 // The FreeType library, and the lock that serialises every call into it and every
-// change to the font caches built on it.
+// change to the font caches built on it. The library is made on first use: a process
+// whose glyphs all come from the glyph cache needs none.
 class FreeTypeContext {
 public:
-    FreeTypeContext() noexcept;
+    FreeTypeContext() noexcept = default;
     FreeTypeContext(const FreeTypeContext&) = delete;
     FreeTypeContext& operator=(const FreeTypeContext&) = delete;
     ~FreeTypeContext() = default;
 
-    [[nodiscard]] FT_Library library() const noexcept { return library_.get(); }
+    // Null when FreeType cannot be initialised. The caller holds the mutex.
+    [[nodiscard]] FT_Library library() noexcept;
     [[nodiscard]] std::mutex& mutex() noexcept { return mutex_; }
 
 private:
@@ -67,6 +70,41 @@ private:
     std::shared_ptr<FreeTypeContext> context_;
     FacePointer face_;
     FaceDesign design_;
+};
+
+// A face file as the glyph sets of its faces know it: where it is, what it looked like
+// when first named in this process, and the face loaded from it only once a glyph has to
+// be rendered. Every glyph set of the file shares one.
+class FaceFile {
+public:
+    // Looks at the file once, now. May throw std::bad_alloc.
+    FaceFile(std::shared_ptr<FreeTypeContext> context, std::string path, long index);
+    FaceFile(const FaceFile&) = delete;
+    FaceFile& operator=(const FaceFile&) = delete;
+    ~FaceFile() = default;
+
+    [[nodiscard]] const std::string& path() const noexcept { return path_; }
+    [[nodiscard]] long index() const noexcept { return index_; }
+    // The file's signature (see CacheFolder.h) when it was named: glyphs kept under it
+    // are this file's.
+    [[nodiscard]] std::string_view signature() const noexcept { return signature_; }
+    [[nodiscard]] FreeTypeContext& context() const noexcept { return *context_; }
+
+    // The face, loaded on the first call; null when the file does not load as a face, or
+    // no longer looks as it did when named. The caller holds the context's mutex.
+    [[nodiscard]] const FontFace* face() noexcept;
+
+    // How many faces every FaceFile of the process has loaded: none while glyphs come
+    // from the glyph cache.
+    [[nodiscard]] static std::size_t loadedFaces() noexcept;
+
+private:
+    std::shared_ptr<FreeTypeContext> context_;
+    std::string path_;
+    long index_;
+    std::string signature_;
+    bool tried_ = false;
+    std::shared_ptr<const FontFace> face_;
 };
 
 }  // namespace barcode

@@ -36,14 +36,17 @@ struct FaceLocation {
     friend auto operator<=>(const FaceLocation&, const FaceLocation&) = default;
 };
 
-// The face a family name is drawn with, and what it is.
+// The face a family name is drawn with, and what it is. A face named by the face cache
+// is loaded only when a glyph has to be rendered from it.
 struct ResolvedFace {
     FaceReport report;
-    std::shared_ptr<const FontFace> face;
+    std::shared_ptr<FaceFile> file;
+    bool fromFaceCache = false;
 };
 
-// Process-wide fonts: one FreeType library, every face loaded once, and the most recently
-// used sizes with their rendered glyphs. One lock, the FreeType context's, guards it all.
+// Process-wide fonts: one FreeType library, every face file known once, and the most
+// recently used sizes with their rendered glyphs. One lock, the FreeType context's,
+// guards it all.
 class FontLibrary {
 public:
     static FontLibrary& instance() {
@@ -62,24 +65,18 @@ public:
             return nullptr;
         }
         const std::lock_guard lock(context_->mutex());
-        const std::shared_ptr<const FontFace> face = resolved(name).face;
-        if (!face) {
+        ResolvedFace face = resolved(name);
+        std::shared_ptr<GlyphSet> set = face.file ? setFor(face.file, height, width, rendering) : nullptr;
+        if (!set && face.fromFaceCache && face.file->face() == nullptr) {
+            // The face cache named a file that does not load as a face: fontconfig chooses.
+            face = matched(name);
+            set = face.file ? setFor(face.file, height, width, rendering) : nullptr;
+        }
+        if (!set) {
             return nullptr;
         }
-        const auto found = std::find_if(recentSets_.begin(), recentSets_.end(), [&](const auto& set) {
-            return set->isFor(face.get(), height, width, rendering);
-        });
-        if (found != recentSets_.end()) {
-            std::rotate(recentSets_.begin(), found, found + 1);
-        } else {
-            std::shared_ptr<GlyphSet> made = GlyphSet::make(face, height, width, rendering);
-            if (!made) {
-                return nullptr;
-            }
-            recentSets_.insert(recentSets_.begin(), std::move(made));
-        }
         evictBeyondBounds();
-        return recentSets_.front();
+        return set;
     }
 
 private:
@@ -90,39 +87,68 @@ private:
         if (const auto known = facesByName_.find(name); known != facesByName_.end()) {
             return known->second;
         }
-        ResolvedFace face = resolve(name);
+        return remember(name, resolve(name));
+    }
+
+    const ResolvedFace& remember(std::string_view name, ResolvedFace face) {
         if (facesByName_.size() >= maxCachedNames) {
             facesByName_.clear();
         }
-        return facesByName_.emplace(name, std::move(face)).first->second;
+        return facesByName_.insert_or_assign(std::string(name), std::move(face)).first->second;
     }
 
-    // The face cache answers without fontconfig while the configuration is unchanged;
-    // an entry whose file no longer loads as a face counts as none.
+    // The face cache answers without fontconfig while the configuration is unchanged.
     ResolvedFace resolve(std::string_view name) {
         const std::string identity = fontconfigIdentity();
         if (std::optional<FaceReport> cached = findCachedFace(identity, name)) {
-            if (std::shared_ptr<const FontFace> face = faceAt(*cached)) {
-                return {std::move(*cached), std::move(face)};
-            }
+            std::shared_ptr<FaceFile> file = fileAt(*cached);
+            return {std::move(*cached), std::move(file), true};
         }
+        return match(identity, name);
+    }
+
+    // fontconfig's face for name, when it loads.
+    ResolvedFace match(std::string_view identity, std::string_view name) {
         std::optional<FaceReport> matched = matcher_.match(name);
-        std::shared_ptr<const FontFace> face = matched ? faceAt(*matched) : nullptr;
-        if (!face) {
+        std::shared_ptr<FaceFile> file = matched ? fileAt(*matched) : nullptr;
+        if (!file || file->face() == nullptr) {
             return {};
         }
         storeCachedFace(identity, name, *matched, matcher_.configurationPaths());
-        return {std::move(*matched), std::move(face)};
+        return {std::move(*matched), std::move(file), false};
     }
 
-    std::shared_ptr<const FontFace> faceAt(const FaceReport& report) {
-        const FaceLocation location{report.file, report.index};
-        if (const auto loaded = facesByLocation_.find(location); loaded != facesByLocation_.end()) {
-            return loaded->second;
+    ResolvedFace matched(std::string_view name) { return remember(name, match(fontconfigIdentity(), name)); }
+
+    std::shared_ptr<FaceFile> fileAt(const FaceReport& report) {
+        FaceLocation location{report.file, report.index};
+        if (const auto known = filesByLocation_.find(location); known != filesByLocation_.end()) {
+            return known->second;
         }
-        std::shared_ptr<const FontFace> face = FontFace::load(context_, location.path, location.index);
-        facesByLocation_.emplace(location, face);
-        return face;
+        auto file = std::make_shared<FaceFile>(context_, location.path, location.index);
+        filesByLocation_.emplace(std::move(location), file);
+        return file;
+    }
+
+    // The set of file at this size and rendering: the one in use, the glyph cache's, or
+    // a new one measured on the face. Null when the face does not load.
+    std::shared_ptr<GlyphSet> setFor(const std::shared_ptr<FaceFile>& file, std::int32_t height, std::int32_t width,
+                                     TextRendering rendering) {
+        const auto found = std::find_if(recentSets_.begin(), recentSets_.end(), [&](const auto& set) {
+            return set->isFor(file.get(), height, width, rendering);
+        });
+        if (found != recentSets_.end()) {
+            std::rotate(recentSets_.begin(), found, found + 1);
+            return recentSets_.front();
+        }
+        std::shared_ptr<GlyphSet> made = GlyphSet::cached(file, height, width, rendering);
+        if (!made) {
+            made = GlyphSet::make(file, height, width, rendering);
+        }
+        if (made) {
+            recentSets_.insert(recentSets_.begin(), made);
+        }
+        return made;
     }
 
     // Keeps the most recent sets within both the count and the byte budget; the set just
@@ -142,7 +168,7 @@ private:
     std::shared_ptr<FreeTypeContext> context_;
     FontconfigMatcher matcher_;
     std::map<std::string, ResolvedFace, std::less<>> facesByName_;
-    std::map<FaceLocation, std::shared_ptr<const FontFace>> facesByLocation_;
+    std::map<FaceLocation, std::shared_ptr<FaceFile>> filesByLocation_;
     std::vector<std::shared_ptr<GlyphSet>> recentSets_;  // most recently used first
 };
 

@@ -1,12 +1,19 @@
 #include "surface/raster/GlyphSet.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string>
 
+#include "surface/raster/CacheFolder.h"
 #include "surface/raster/CoverageBlend.h"
 #include "surface/raster/FontFace.h"
+#include "surface/raster/GlyphCache.h"
 #include "surface/raster/RasterFont.h"
 
 #include FT_OUTLINE_H
@@ -102,21 +109,60 @@ bool rasterize(FT_Library library, FT_Outline& outline, std::int64_t left, std::
     return rendered;
 }
 
-// Loads the scaled outline of character, lightly hinted for grey levels and fully for
-// monochrome pixels. The caller holds the lock.
-FT_GlyphSlot loadOutline(FT_Face face, const CharSize& size, TextRendering rendering,
+// Outlines lightly hinted for grey levels and fully for monochrome pixels.
+FT_Int32 loadFlags(TextRendering rendering) noexcept {
+    return FT_LOAD_NO_BITMAP | (rendering == TextRendering::Monochrome ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+}
+
+// Loads the scaled outline of character; null as well when there is no face. The caller
+// holds the lock.
+FT_GlyphSlot loadOutline(const FontFace* face, const CharSize& size, TextRendering rendering,
                          unsigned char character) noexcept {
-    if (FT_Set_Char_Size(face, size.width, size.height, 72, 72) != 0) {
+    if (face == nullptr) {
+        return nullptr;
+    }
+    FT_Face handle = face->handle();
+    if (FT_Set_Char_Size(handle, size.width, size.height, 72, 72) != 0) {
         return nullptr;
     }
     // Text bytes are taken as Latin-1, whose code points are the Unicode ones.
-    const FT_UInt index = FT_Get_Char_Index(face, character);
-    const FT_Int32 target = rendering == TextRendering::Monochrome ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | target) != 0 ||
-        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    const FT_UInt index = FT_Get_Char_Index(handle, character);
+    if (FT_Load_Glyph(handle, index, loadFlags(rendering)) != 0 || handle->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return nullptr;
     }
-    return face->glyph;
+    return handle->glyph;
+}
+
+// FreeType as a shared library can be replaced under a built program, and its file's
+// signature then tells its version; linked into the program, it is the version the
+// program was built with. Empty in that case.
+std::string sharedFreeTypeSignature() {
+    Dl_info freeType{};
+    Dl_info ours{};
+    if (::dladdr(reinterpret_cast<void*>(&FT_Load_Glyph), &freeType) == 0 ||
+        ::dladdr(reinterpret_cast<void*>(&loadFlags), &ours) == 0 || freeType.dli_fbase == ours.dli_fbase ||
+        freeType.dli_fname == nullptr) {
+        return {};
+    }
+    return std::string(FileSignature(freeType.dli_fname).word());
+}
+
+// Everything besides the face and the size that decides the pixels of a rendered glyph,
+// for the glyph cache: bump the version when the rendering here changes.
+std::string renderingRecipe(TextRendering rendering) {
+    std::string recipe = "1 freetype " + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) +
+                         "." + std::to_string(FREETYPE_PATCH);
+    if (const std::string shared = sharedFreeTypeSignature(); !shared.empty()) {
+        recipe.append(" shared ").append(shared);
+    }
+    recipe.append(" load ").append(std::to_string(loadFlags(rendering)));
+    recipe.append(" levels ").append(std::to_string(rendering == TextRendering::Monochrome ? 2 : coverageLevels));
+    return recipe;
+}
+
+GlyphEntryKey entryKey(const FaceFile& file, std::int32_t height, std::int32_t width, TextRendering rendering,
+                       std::string_view recipe) noexcept {
+    return {file.path(), file.index(), file.signature(), height, width, rendering, recipe};
 }
 
 bool worthKeeping(std::int64_t width, std::int64_t rows) noexcept {
@@ -164,9 +210,24 @@ bool GlyphSet::drawsAnything(std::int32_t height, std::int32_t width) noexcept {
     return height > 0 && height <= maxCellPixels && widthPixels <= maxCellPixels;
 }
 
-std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<const FontFace> face, std::int32_t height,
-                                         std::int32_t width, TextRendering rendering) {
-    if (!face || !drawsAnything(height, width)) {
+std::shared_ptr<GlyphSet> GlyphSet::cached(std::shared_ptr<FaceFile> file, std::int32_t height,
+                                           std::int32_t width, TextRendering rendering) {
+    if (!file || !drawsAnything(height, width)) {
+        return nullptr;
+    }
+    std::optional<GlyphEntry> entry =
+        findCachedGlyphs(entryKey(*file, height, width, rendering, renderingRecipe(rendering)));
+    if (!entry) {
+        return nullptr;
+    }
+    return std::make_shared<GlyphSet>(std::move(file), height, width, rendering, entry->size, entry->metrics,
+                                      std::move(entry->glyphs));
+}
+
+std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<FaceFile> file, std::int32_t height, std::int32_t width,
+                                         TextRendering rendering) {
+    const FontFace* face = file ? file->face() : nullptr;
+    if (face == nullptr || !drawsAnything(height, width)) {
         return nullptr;
     }
     const std::int64_t widthPixels = width < 0 ? -std::int64_t{width} : std::int64_t{width};
@@ -186,33 +247,62 @@ std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<const FontFace> face, s
     metrics.ascent = static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.ascentUnits, scales.y_scale)));
     metrics.averageWidth =
         static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.averageWidthUnits, scales.x_scale)));
-    return std::make_shared<GlyphSet>(std::move(face), height, width, rendering, size, metrics);
+    return std::make_shared<GlyphSet>(std::move(file), height, width, rendering, size, metrics, GlyphTable{});
 }
 
-GlyphSet::GlyphSet(std::shared_ptr<const FontFace> face, std::int32_t height, std::int32_t width,
-                   TextRendering rendering, const CharSize& size, const ScaledMetrics& metrics) noexcept
-    : face_(std::move(face)), height_(height), width_(width), rendering_(rendering), size_(size),
-      metrics_(metrics) {}
+GlyphSet::GlyphSet(std::shared_ptr<FaceFile> file, std::int32_t height, std::int32_t width, TextRendering rendering,
+                   const CharSize& size, const ScaledMetrics& metrics, GlyphTable kept) noexcept
+    : file_(std::move(file)), height_(height), width_(width), rendering_(rendering), size_(size), metrics_(metrics),
+      glyphs_(std::move(kept)) {
+    for (std::size_t character = 0; character < glyphs_.size(); ++character) {
+        if (glyphs_[character]) {
+            publish(static_cast<unsigned char>(character));
+            ++kept_;
+        }
+    }
+}
 
-GlyphSet::~GlyphSet() = default;
+GlyphSet::~GlyphSet() {
+    if (rendered_ && !faceMissing_) {
+        storeRendered();
+    }
+}
+
+void GlyphSet::storeRendered() const noexcept {
+    try {
+        storeCachedGlyphs(entryKey(*file_, height_, width_, rendering_, renderingRecipe(rendering_)), size_,
+                          metrics_, glyphs_, kept_);
+    } catch (const std::exception&) {
+        // Out of memory: the next process renders these glyphs again.
+    }
+}
+
+void GlyphSet::publish(unsigned char character) noexcept {
+    const Glyph* glyph = glyphs_[character].get();
+    bytes_.fetch_add(footprint(*glyph), std::memory_order_relaxed);
+    published_[character].store(glyph, std::memory_order_release);
+}
 
 const Glyph* GlyphSet::glyph(unsigned char character) noexcept {
     if (const Glyph* ready = published_[character].load(std::memory_order_acquire)) {
         return ready;
     }
-    FreeTypeContext& context = face_->context();
+    FreeTypeContext& context = file_->context();
     const std::lock_guard lock(context.mutex());
     if (const Glyph* ready = published_[character].load(std::memory_order_relaxed)) {
         return ready;
     }
+    // A face that does not load draws nothing of what the set did not begin with.
+    const FontFace* face = file_->face();
+    faceMissing_ = faceMissing_ || face == nullptr;
     glyphs_[character] =
-        renderGlyph(context.library(), loadOutline(face_->handle(), size_, rendering_, character), rendering_);
-    const Glyph* rendered = glyphs_[character].get();
-    if (rendered != nullptr) {
-        bytes_.fetch_add(footprint(*rendered), std::memory_order_relaxed);
-        published_[character].store(rendered, std::memory_order_release);
+        renderGlyph(context.library(), loadOutline(face, size_, rendering_, character), rendering_);
+    if (!glyphs_[character]) {
+        return nullptr;
     }
-    return rendered;
+    rendered_ = true;
+    publish(character);
+    return glyphs_[character].get();
 }
 
 void GlyphSet::drawText(const PixelView& target, std::int64_t x, std::int64_t y, std::string_view text,
@@ -253,9 +343,9 @@ RowSpan GlyphSet::inkRows(std::int64_t y, std::string_view text) noexcept {
 
 void GlyphSet::drawUncached(unsigned char character, const PixelView& target, std::int64_t penX,
                             std::int64_t baseline, ColorRef color, PlainBackground* plain) noexcept {
-    FreeTypeContext& context = face_->context();
+    FreeTypeContext& context = file_->context();
     const std::lock_guard lock(context.mutex());
-    const FT_GlyphSlot slot = loadOutline(face_->handle(), size_, rendering_, character);
+    const FT_GlyphSlot slot = loadOutline(file_->face(), size_, rendering_, character);
     if (slot == nullptr) {
         return;
     }

@@ -1,0 +1,141 @@
+#include "surface/raster/CacheFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
+namespace barcode {
+
+namespace {
+
+constexpr std::string_view folderName = "barcoderender";
+
+bool writeAll(int fd, std::string_view text) noexcept {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+FileSignature::FileSignature(const char* path) noexcept {
+    struct stat info {};
+    if (::stat(path, &info) != 0) {
+        text_[0] = '-';
+        length_ = 1;
+        return;
+    }
+    text_[0] = S_ISREG(info.st_mode) ? 'f' : S_ISDIR(info.st_mode) ? 'd' : 'o';
+    length_ = 1;
+    for (const auto value : {std::intmax_t(info.st_dev), std::intmax_t(info.st_ino), std::intmax_t(info.st_size),
+                             std::intmax_t(info.st_mtim.tv_sec), std::intmax_t(info.st_mtim.tv_nsec),
+                             std::intmax_t(info.st_ctim.tv_sec), std::intmax_t(info.st_ctim.tv_nsec)}) {
+        text_[length_++] = ':';
+        length_ = static_cast<std::size_t>(
+            std::to_chars(text_.data() + length_, text_.data() + text_.size(), value).ptr - text_.data());
+    }
+}
+
+std::uint64_t cacheKeyHash(std::string_view key) noexcept {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : key) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    return hash;
+}
+
+std::string cacheEntryName(std::string_view prefix, std::string_view key) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, cacheKeyHash(key), 16).ptr;
+    std::string name(prefix);
+    name.append(digits, end);
+    return name;
+}
+
+FileDescriptor openCacheFolder(bool create) {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        base = std::string(home) + "/.cache";
+    } else {
+        return FileDescriptor(-1);
+    }
+    const std::string folder = base + "/" + std::string(folderName);
+    if (create) {
+        // Failures show when the folder is opened.
+        ::mkdir(base.c_str(), 0700);
+        ::mkdir(folder.c_str(), 0700);
+    }
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || info.st_uid != ::geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return FileDescriptor(-1);
+    }
+    return fd;
+}
+
+// Opened without blocking, so that a FIFO put in the entry's place cannot hang the
+// process.
+std::optional<std::string> readCacheEntry(int folder, const std::string& name, std::size_t maxBytes) {
+    const FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t got = ::read(file.get(), text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    // One byte more than the file held means it grew while being read.
+    if (filled != static_cast<std::size_t>(info.st_size)) {
+        return std::nullopt;
+    }
+    text.resize(filled);
+    return text;
+}
+
+// The text goes to a file of this process's own and is renamed over the entry. A name
+// left by an earlier process of the same id is taken over.
+void replaceCacheEntry(int folder, const std::string& name, std::string_view text) {
+    const std::string temporary = "." + name + "." + std::to_string(::getpid()) + ".tmp";
+    const auto create = [&] {
+        return ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    };
+    int fd = create();
+    if (fd < 0 && errno == EEXIST && ::unlinkat(folder, temporary.c_str(), 0) == 0) {
+        fd = create();
+    }
+    FileDescriptor file(fd);
+    if (!file.valid()) {
+        return;
+    }
+    const bool written = writeAll(file.get(), text) && file.close() == 0;
+    if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+    }
+}
+
+}  // namespace barcode

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/FileDescriptor.h"
+
+namespace barcode {
+
+// The user's cache folder for fonts ($XDG_CACHE_HOME, or ~/.cache, then barcoderender/),
+// where later processes find what an earlier one worked out. Entries are small files
+// that are never followed through a symbolic link, read only when this user owns them,
+// and replaced whole. Nothing here throws but std::bad_alloc.
+
+// What a path looks like now, in one word: "-" when it cannot be looked at, otherwise
+// its kind ('f' for a regular file), device, inode, size and modification and change
+// times. Any edit, and any replacement by rename, changes the word. Made on the stack:
+// every run looks at every path an entry depends on.
+class FileSignature {
+public:
+    explicit FileSignature(const char* path) noexcept;
+
+    [[nodiscard]] std::string_view word() const noexcept { return {text_.data(), length_}; }
+    [[nodiscard]] bool isRegularFile() const noexcept { return length_ > 0 && text_[0] == 'f'; }
+
+private:
+    // A kind letter, then seven fields of a colon and at most 20 characters each.
+    std::array<char, 1 + 7 * 21> text_{};
+    std::size_t length_ = 0;
+};
+
+// FNV-1a: a stable spread of a key over entry names; an entry's head still has to match
+// in full.
+[[nodiscard]] std::uint64_t cacheKeyHash(std::string_view key) noexcept;
+
+// prefix followed by the key's hash in hexadecimal.
+[[nodiscard]] std::string cacheEntryName(std::string_view prefix, std::string_view key);
+
+// The cache folder, made when asked and missing; invalid unless it is a real folder of
+// this user that nobody else may write to.
+[[nodiscard]] FileDescriptor openCacheFolder(bool create);
+
+// The whole entry, when it is a regular file of this user of at most maxBytes.
+[[nodiscard]] std::optional<std::string> readCacheEntry(int folder, const std::string& name, std::size_t maxBytes);
+
+// Replaces the entry with text, atomically: readers see the old entry or the new one.
+void replaceCacheEntry(int folder, const std::string& name, std::string_view text);
+
+}  // namespace barcode

@@ -1,0 +1,257 @@
+#include "surface/raster/GlyphCache.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <type_traits>
+
+#include "surface/raster/CacheFolder.h"
+#include "surface/raster/RasterFont.h"
+
+namespace barcode {
+
+namespace {
+
+constexpr std::string_view formatLine = "barcoderender glyph cache 1\n";
+// Every digit and letter of label text at any usual size fits many times over; larger
+// glyphs are rendered by the process that draws them.
+constexpr std::size_t maxEntryBytes = std::size_t{1024} * 1024;
+// Far beyond the offsets and metrics of any glyph drawn in a cell of maxCellPixels.
+constexpr std::int64_t maxOffset = std::int64_t{1} << 20;
+// A 26.6 nominal size, whatever the face's design units.
+constexpr std::int64_t maxNominalSize = std::int64_t{1} << 40;
+constexpr std::size_t glyphFieldsBytes = 1 + 5 * 4;
+
+bool oneLine(std::string_view text) noexcept { return text.find('\n') == std::string_view::npos; }
+
+std::string_view renderingName(TextRendering rendering) noexcept {
+    return rendering == TextRendering::Monochrome ? "monochrome" : "antialiased";
+}
+
+// The entry's name depends on what stays the same across versions of the font file and
+// of the library, so that an entry gone stale is replaced rather than left beside.
+std::string entryName(const GlyphEntryKey& key) {
+    std::string name(key.file);
+    name.append("\n").append(std::to_string(key.index)).append(" ").append(std::to_string(key.height));
+    name.append(" ").append(std::to_string(key.width)).append(" ").append(renderingName(key.rendering));
+    return cacheEntryName("glyphs-", name);
+}
+
+bool within(std::int64_t value, std::int64_t low, std::int64_t high) noexcept { return value >= low && value <= high; }
+
+bool sizeFits(const CharSize& size) noexcept {
+    return within(size.width, 1, maxNominalSize) && within(size.height, 1, maxNominalSize);
+}
+
+bool metricsFit(const ScaledMetrics& metrics) noexcept {
+    return within(metrics.cellHeight, 0, maxOffset) && within(metrics.averageWidth, 0, maxOffset) &&
+           within(metrics.ascent, 0, maxOffset);
+}
+
+bool fieldsFit(const Glyph& glyph) noexcept {
+    return within(glyph.advance, -maxOffset, maxOffset) && within(glyph.left, -maxOffset, maxOffset) &&
+           within(glyph.top, -maxOffset, maxOffset) && within(glyph.width, 0, maxCellPixels) &&
+           within(glyph.rows, 0, maxCellPixels);
+}
+
+std::size_t coverageBytes(const Glyph& glyph) noexcept {
+    return glyph.hasInk() ? static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows) : 0;
+}
+
+// Glyphs drawn at every use (too large to keep, or out of memory when rendered) are
+// left to the process that draws them.
+bool storable(const Glyph* glyph) noexcept {
+    return glyph != nullptr && (glyph->coverage || !glyph->hasInk()) && fieldsFit(*glyph);
+}
+
+template <typename Integer>
+void append(std::string& text, Integer value) {
+    using Unsigned = std::make_unsigned_t<Integer>;
+    auto bits = static_cast<Unsigned>(value);
+    for (std::size_t byte = 0; byte < sizeof(Integer); ++byte) {
+        text.push_back(static_cast<char>(bits & 0xFFu));
+        bits = static_cast<Unsigned>(bits >> 8);
+    }
+}
+
+// Takes little-endian fields off the front of a body; once one is missing, every read
+// after it fails too.
+class BodyReader {
+public:
+    explicit BodyReader(std::string_view body) noexcept : rest_(body) {}
+
+    template <typename Integer>
+    bool read(Integer& value) noexcept {
+        using Unsigned = std::make_unsigned_t<Integer>;
+        if (rest_.size() < sizeof(Integer)) {
+            return false;
+        }
+        Unsigned bits = 0;
+        for (std::size_t byte = sizeof(Integer); byte-- > 0;) {
+            bits = static_cast<Unsigned>((bits << 8) | static_cast<unsigned char>(rest_[byte]));
+        }
+        value = static_cast<Integer>(bits);
+        rest_.remove_prefix(sizeof(Integer));
+        return true;
+    }
+
+    // The next count bytes; empty when fewer are left.
+    std::string_view bytes(std::size_t count) noexcept {
+        if (rest_.size() < count) {
+            rest_ = {};
+            return {};
+        }
+        const std::string_view taken = rest_.substr(0, count);
+        rest_.remove_prefix(count);
+        return taken;
+    }
+
+    [[nodiscard]] bool finished() const noexcept { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+std::unique_ptr<Glyph> readGlyph(BodyReader& body) {
+    auto glyph = std::make_unique<Glyph>();
+    if (!body.read(glyph->advance) || !body.read(glyph->left) || !body.read(glyph->top) ||
+        !body.read(glyph->width) || !body.read(glyph->rows) || !fieldsFit(*glyph)) {
+        return nullptr;
+    }
+    const std::size_t count = coverageBytes(*glyph);
+    if (count == 0) {
+        return glyph;
+    }
+    const std::string_view coverage = body.bytes(count);
+    if (coverage.size() != count) {
+        return nullptr;
+    }
+    glyph->coverage = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+    std::memcpy(glyph->coverage.get(), coverage.data(), count);
+    return glyph;
+}
+
+}  // namespace
+
+std::string glyphEntryHead(const GlyphEntryKey& key) {
+    if (!key.file.starts_with('/') || !oneLine(key.file) || key.index < 0 || !key.fileSignature.starts_with("f:") ||
+        !oneLine(key.fileSignature) || key.fileSignature.find(' ') != std::string_view::npos ||
+        !oneLine(key.recipe)) {
+        return {};
+    }
+    std::string head(formatLine);
+    head.append("face ").append(std::to_string(key.index)).append(" ").append(key.fileSignature);
+    head.append(" ").append(key.file).append("\n");
+    head.append("size ").append(std::to_string(key.height)).append(" ").append(std::to_string(key.width));
+    head.append(" ").append(renderingName(key.rendering)).append("\n");
+    head.append("recipe ").append(key.recipe).append("\n");
+    return head;
+}
+
+namespace {
+
+// The entry's text, and in count how many glyphs it holds.
+std::string entryText(std::string_view head, const CharSize& size, const ScaledMetrics& metrics,
+                      const GlyphTable& glyphs, std::uint16_t& count) {
+    count = 0;
+    if (!sizeFits(size) || !metricsFit(metrics)) {
+        return {};
+    }
+    std::string text(head);
+    append(text, size.width);
+    append(text, size.height);
+    append(text, metrics.cellHeight);
+    append(text, metrics.averageWidth);
+    append(text, metrics.ascent);
+    const std::size_t countAt = text.size();
+    append(text, std::uint16_t{0});
+    for (std::size_t character = 0; character < glyphs.size(); ++character) {
+        const Glyph* glyph = glyphs[character].get();
+        if (!storable(glyph) || text.size() + glyphFieldsBytes + coverageBytes(*glyph) > maxEntryBytes) {
+            continue;
+        }
+        append(text, static_cast<std::uint8_t>(character));
+        for (const std::int32_t field : {glyph->advance, glyph->left, glyph->top, glyph->width, glyph->rows}) {
+            append(text, field);
+        }
+        text.append(reinterpret_cast<const char*>(glyph->coverage.get()), coverageBytes(*glyph));
+        ++count;
+    }
+    text[countAt] = static_cast<char>(count & 0xFFu);
+    text[countAt + 1] = static_cast<char>(count >> 8);
+    return text;
+}
+
+}  // namespace
+
+std::string glyphEntryText(std::string_view head, const CharSize& size, const ScaledMetrics& metrics,
+                           const GlyphTable& glyphs) {
+    std::uint16_t count = 0;
+    return entryText(head, size, metrics, glyphs, count);
+}
+
+// Characters come in increasing order, each once, and nothing follows the last.
+std::optional<GlyphEntry> parseGlyphEntry(std::string_view text, std::string_view head) {
+    if (head.empty() || !text.starts_with(head) || text.size() > maxEntryBytes) {
+        return std::nullopt;
+    }
+    BodyReader body(text.substr(head.size()));
+    GlyphEntry entry;
+    std::uint16_t count = 0;
+    if (!body.read(entry.size.width) || !body.read(entry.size.height) || !body.read(entry.metrics.cellHeight) ||
+        !body.read(entry.metrics.averageWidth) || !body.read(entry.metrics.ascent) || !body.read(count) ||
+        !sizeFits(entry.size) || !metricsFit(entry.metrics) || count > entry.glyphs.size()) {
+        return std::nullopt;
+    }
+    int previous = -1;
+    for (std::uint16_t read = 0; read < count; ++read) {
+        std::uint8_t character = 0;
+        if (!body.read(character) || character <= previous) {
+            return std::nullopt;
+        }
+        previous = character;
+        entry.glyphs[character] = readGlyph(body);
+        if (!entry.glyphs[character]) {
+            return std::nullopt;
+        }
+    }
+    if (!body.finished()) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+std::optional<GlyphEntry> findCachedGlyphs(const GlyphEntryKey& key) noexcept try {
+    const std::string head = glyphEntryHead(key);
+    if (head.empty()) {
+        return std::nullopt;
+    }
+    const FileDescriptor folder = openCacheFolder(false);
+    if (!folder.valid()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> text = readCacheEntry(folder.get(), entryName(key), maxEntryBytes);
+    return text ? parseGlyphEntry(*text, head) : std::nullopt;
+} catch (const std::exception&) {
+    return std::nullopt;
+}
+
+void storeCachedGlyphs(const GlyphEntryKey& key, const CharSize& size, const ScaledMetrics& metrics,
+                       const GlyphTable& glyphs, std::size_t held) noexcept try {
+    const std::string head = glyphEntryHead(key);
+    if (head.empty()) {
+        return;
+    }
+    std::uint16_t count = 0;
+    const std::string text = entryText(head, size, metrics, glyphs, count);
+    if (text.empty() || text.size() > maxEntryBytes || count <= held) {
+        return;
+    }
+    const FileDescriptor folder = openCacheFolder(true);
+    if (folder.valid()) {
+        replaceCacheEntry(folder.get(), entryName(key), text);
+    }
+} catch (const std::exception&) {
+}
+
+}  // namespace barcode

@@ -1,5 +1,6 @@
 #include "surface/raster/CacheFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 
 namespace barcode {
 
@@ -136,6 +138,26 @@ void replaceCacheEntry(int folder, const std::string& name, std::string_view tex
     if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         ::unlinkat(folder, temporary.c_str(), 0);
     }
+}
+
+std::vector<std::string> cacheEntryNames(int folder, std::string_view prefix) {
+    std::vector<std::string> names;
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (listed < 0) {
+        return names;
+    }
+    // The stream owns the duplicate from here on.
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(listed), &::closedir);
+    if (!stream) {
+        ::close(listed);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(stream.get())) {
+        if (std::string_view name = entry->d_name; name.starts_with(prefix)) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
 }
 
 }  // namespace barcode

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/FileDescriptor.h"
 
@@ -49,5 +50,8 @@ private:
 
 // Replaces the entry with text, atomically: readers see the old entry or the new one.
 void replaceCacheEntry(int folder, const std::string& name, std::string_view text);
+
+// The names of the entries whose names start with prefix.
+[[nodiscard]] std::vector<std::string> cacheEntryNames(int folder, std::string_view prefix);
 
 }  // namespace barcode

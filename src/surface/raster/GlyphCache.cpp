@@ -1,9 +1,14 @@
 #include "surface/raster/GlyphCache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "surface/raster/CacheFolder.h"
 #include "surface/raster/RasterFont.h"
@@ -13,6 +18,9 @@ namespace barcode {
 namespace {
 
 constexpr std::string_view formatLine = "barcoderender glyph cache 1\n";
+constexpr std::string_view entryPrefix = "glyphs-";
+// Far more than the sizes of the labels a user prints.
+constexpr std::size_t maxEntries = 128;
 // Every digit and letter of label text at any usual size fits many times over; larger
 // glyphs are rendered by the process that draws them.
 constexpr std::size_t maxEntryBytes = std::size_t{1024} * 1024;
@@ -34,7 +42,7 @@ std::string entryName(const GlyphEntryKey& key) {
     std::string name(key.file);
     name.append("\n").append(std::to_string(key.index)).append(" ").append(std::to_string(key.height));
     name.append(" ").append(std::to_string(key.width)).append(" ").append(renderingName(key.rendering));
-    return cacheEntryName("glyphs-", name);
+    return cacheEntryName(entryPrefix, name);
 }
 
 bool within(std::int64_t value, std::int64_t low, std::int64_t high) noexcept { return value >= low && value <= high; }
@@ -129,6 +137,23 @@ std::unique_ptr<Glyph> readGlyph(BodyReader& body) {
     glyph->coverage = std::make_unique_for_overwrite<std::uint8_t[]>(count);
     std::memcpy(glyph->coverage.get(), coverage.data(), count);
     return glyph;
+}
+
+// A program drawing at ever new sizes would fill the folder with entries: when a new one
+// would be one too many, the others are all forgotten, and the sizes in use come back
+// with the processes that use them.
+void makeRoomFor(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        return;
+    }
+    const std::vector<std::string> names = cacheEntryNames(folder, entryPrefix);
+    if (names.size() < maxEntries) {
+        return;
+    }
+    for (const std::string& old : names) {
+        ::unlinkat(folder, old.c_str(), 0);
+    }
 }
 
 }  // namespace
@@ -248,9 +273,12 @@ void storeCachedGlyphs(const GlyphEntryKey& key, const CharSize& size, const Sca
         return;
     }
     const FileDescriptor folder = openCacheFolder(true);
-    if (folder.valid()) {
-        replaceCacheEntry(folder.get(), entryName(key), text);
+    if (!folder.valid()) {
+        return;
     }
+    const std::string name = entryName(key);
+    makeRoomFor(folder.get(), name);
+    replaceCacheEntry(folder.get(), name, text);
 } catch (const std::exception&) {
 }
 

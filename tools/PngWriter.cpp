@@ -1,18 +1,18 @@
 #include "PngWriter.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
+
+#include "Deflate.h"
 
 namespace barcode {
 namespace {
@@ -21,11 +21,6 @@ namespace {
 // little-endian machine; the channel masks below and RGBA rows written as stored rely
 // on it.
 static_assert(std::endian::native == std::endian::little, "pixels are read as R, G, B, A bytes");
-
-// libpng refuses images wider or taller than a million pixels unless told otherwise;
-// every image the draw bound allows, down to one pixel by 64 Mi, must be writable.
-constexpr png_uint_32 maximumImageSide = kMaxImageBytes / 4;
-static_assert(maximumImageSide <= PNG_UINT_31_MAX, "PNG holds no side longer than 2^31 - 1 pixels");
 
 constexpr std::uint8_t red(std::uint32_t pixel) noexcept { return static_cast<std::uint8_t>(pixel); }
 constexpr std::uint8_t green(std::uint32_t pixel) noexcept { return static_cast<std::uint8_t>(pixel >> 8); }
@@ -145,66 +140,125 @@ struct PixelSummary {
     }
 };
 
-// Bars and the background come in long runs and rows repeat, so a pixel equal to the
-// one before and a row equal to the one above are skipped before any table lookup.
-void summarise(const PixelView& image, PixelSummary& summary) {
+// Which rows equal the row above, found once for both the summary and the packing: a
+// bit a row, at most a thirty-second of the image's own memory.
+class RowRepeats {
+public:
+    explicit RowRepeats(const PixelView& image) : bits_((static_cast<std::size_t>(image.height) + 63) / 64) {
+        for (std::int32_t y = 1; y < image.height; ++y) {
+            if (sameRows(image.row(y), image.row(y - 1), image.width)) {
+                bits_[static_cast<std::size_t>(y) / 64] |= std::uint64_t{1} << (y % 64);
+            }
+        }
+    }
+
+    [[nodiscard]] bool repeatsAbove(std::int32_t y) const noexcept {
+        return (bits_[static_cast<std::size_t>(y) / 64] >> (y % 64) & 1) != 0;
+    }
+
+private:
+    std::vector<std::uint64_t> bits_;
+};
+
+// Whether the four pixels at a are those at b.
+bool sameFour(const std::uint32_t* a, const std::uint32_t* b) noexcept {
+    return std::memcmp(a, b, 4 * sizeof(std::uint32_t)) == 0;
+}
+
+// A row that is not a repeat is still mostly the row above it, whose colours are known:
+// groups of four pixels equal to those above are skipped, and so is a pixel equal to
+// the one before, ahead of any table lookup.
+void summariseRow(const std::uint32_t* row, const std::uint32_t* above, std::int32_t width, std::uint32_t& previous,
+                  PixelSummary& summary) {
+    std::uint32_t last = previous;
+    const auto see = [&](std::uint32_t pixel) {
+        if (pixel != last) {
+            last = pixel;
+            summary.see(pixel);
+        }
+    };
+    std::int32_t x = 0;
+    if (above != nullptr) {
+        for (; width - x >= 4; x += 4) {
+            if (!sameFour(row + x, above + x)) {
+                see(row[x]);
+                see(row[x + 1]);
+                see(row[x + 2]);
+                see(row[x + 3]);
+            }
+        }
+    }
+    for (; x < width; ++x) {
+        see(row[x]);
+    }
+    previous = last;
+}
+
+void summarise(const PixelView& image, const RowRepeats& repeats, PixelSummary& summary) {
     std::uint32_t previous = image.row(0)[0];
     summary.see(previous);
     for (std::int32_t y = 0; y < image.height; ++y) {
-        const std::uint32_t* row = image.row(y);
-        if (y > 0 && sameRows(row, image.row(y - 1), image.width)) {
+        if (y > 0 && repeats.repeatsAbove(y)) {
             continue;
         }
-        for (std::int32_t x = 0; x < image.width; ++x) {
-            if (row[x] != previous) {
-                previous = row[x];
-                summary.see(previous);
-            }
-        }
+        summariseRow(image.row(y), y > 0 ? image.row(y - 1) : nullptr, image.width, previous, summary);
         if (summary.settled()) {
             return;
         }
     }
 }
 
+// The colour types of the image header.
+enum class ColourType : std::uint8_t { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
+
 struct PngLayout {
-    int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    ColourType colourType = ColourType::Rgba;
     int bitDepth = 8;
 };
 
 PngLayout chooseLayout(const PixelSummary& summary) noexcept {
     const std::size_t colours = summary.colours.size();
     if (!summary.tooManyColours && colours <= 16) {
-        return {PNG_COLOR_TYPE_PALETTE, colours <= 2 ? 1 : colours <= 4 ? 2 : 4};
+        return {ColourType::Palette, colours <= 2 ? 1 : colours <= 4 ? 2 : 4};
     }
     if (summary.grey && summary.opaque) {
-        return {PNG_COLOR_TYPE_GRAY, 8};
+        return {ColourType::Grey, 8};
     }
     if (!summary.tooManyColours) {
-        return {PNG_COLOR_TYPE_PALETTE, 8};
+        return {ColourType::Palette, 8};
     }
     if (summary.grey) {
-        return {PNG_COLOR_TYPE_GRAY_ALPHA, 8};
+        return {ColourType::GreyAlpha, 8};
     }
-    return {summary.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, 8};
+    return {summary.opaque ? ColourType::Rgb : ColourType::Rgba, 8};
 }
 
-// Turns image rows into rows of the layout. A row equal to the one above is not packed
-// again: the previous result is handed out once more.
+// Every row goes unfiltered. Measured on labels: with the up filter on the rows that are
+// not repeats (and repeats of those, all zeros, repeating each other) EAN-13 takes 17%
+// more bytes, Code 39 23% and QR Code 26%, and the encoder more time; unfiltered, the
+// copy from the row above finds what the filter would have made zeros, and the rest of
+// the row still matches the glyphs and bars elsewhere.
+constexpr std::uint8_t filterNone = 0;
+
+// Turns image rows into rows of the layout, each after its filter type byte. A row
+// equal to the one above is not packed again: the previous result is handed out once
+// more.
 class RowPacker {
 public:
-    RowPacker(const PixelView& image, const PngLayout& layout, const ColourTable& colours)
-        : image_(image), layout_(layout), colours_(colours), packed_(packedBytes()) {}
+    RowPacker(const PixelView& image, const RowRepeats& repeats, const PngLayout& layout, const ColourTable& colours)
+        : image_(image), repeats_(repeats), layout_(layout), colours_(colours), packed_(1 + packedBytes()) {
+        packed_[0] = filterNone;
+    }
 
-    [[nodiscard]] png_const_bytep row(std::int32_t y) {
-        const std::uint32_t* pixels = image_.row(y);
-        if (layout_.colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
-            return reinterpret_cast<png_const_bytep>(pixels);
+    [[nodiscard]] std::size_t rowBytes() const noexcept { return packed_.size(); }
+    [[nodiscard]] bool repeatsAbove(std::int32_t y) const noexcept { return y > 0 && repeats_.repeatsAbove(y); }
+
+    // Rows are asked for in order: the packed row held is that of the row above.
+    [[nodiscard]] std::span<const std::uint8_t> row(std::int32_t y) {
+        if (!repeatsAbove(y)) {
+            pack(image_.row(y), y > 0 ? image_.row(y - 1) : nullptr);
         }
-        if (y == 0 || !sameRows(pixels, image_.row(y - 1), image_.width)) {
-            pack(pixels);
-        }
-        return packed_.data();
+        return packed_;
     }
 
 private:
@@ -213,54 +267,74 @@ private:
         return (static_cast<std::size_t>(image_.width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
     }
 
-    static int channelsOf(int colourType) noexcept {
+    static int channelsOf(ColourType colourType) noexcept {
         switch (colourType) {
-            case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-            case PNG_COLOR_TYPE_RGB: return 3;
-            case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+            case ColourType::GreyAlpha: return 2;
+            case ColourType::Rgb: return 3;
+            case ColourType::Rgba: return 4;
             default: return 1;
         }
     }
 
-    void pack(const std::uint32_t* pixels) noexcept {
+    void pack(const std::uint32_t* pixels, const std::uint32_t* above) noexcept {
+        std::uint8_t* out = packed_.data() + 1;
         switch (layout_.colourType) {
-            case PNG_COLOR_TYPE_PALETTE: packIndices(pixels); break;
-            case PNG_COLOR_TYPE_GRAY: packChannels<1>(pixels); break;
-            case PNG_COLOR_TYPE_GRAY_ALPHA: packChannels<2>(pixels); break;
-            default: packChannels<3>(pixels); break;
+            case ColourType::Palette: packIndices(pixels, above, out); break;
+            case ColourType::Grey: packChannels<1>(pixels, out); break;
+            case ColourType::GreyAlpha: packChannels<2>(pixels, out); break;
+            case ColourType::Rgb: packChannels<3>(pixels, out); break;
+            case ColourType::Rgba: std::memcpy(out, pixels, packed_.size() - 1); break;
         }
     }
 
-    // Palette indices, the leftmost pixel in the highest bits of each byte.
-    void packIndices(const std::uint32_t* pixels) noexcept {
-        const int depth = layout_.bitDepth;
-        const int perByte = 8 / depth;
-        std::uint8_t* out = packed_.data();
-        std::uint32_t previous = pixels[0];
-        unsigned index = colours_.indexOf(previous);
-        unsigned byte = 0;
-        int filled = 0;
-        for (std::int32_t x = 0; x < image_.width; ++x) {
-            if (pixels[x] != previous) {
-                previous = pixels[x];
-                index = colours_.indexOf(previous);
+    void packIndices(const std::uint32_t* pixels, const std::uint32_t* above, std::uint8_t* out) noexcept {
+        switch (layout_.bitDepth) {
+            case 1: packIndicesOf<1>(pixels, above, out); break;
+            case 2: packIndicesOf<2>(pixels, above, out); break;
+            case 4: packIndicesOf<4>(pixels, above, out); break;
+            default: packIndicesOf<8>(pixels, above, out); break;
+        }
+    }
+
+    // Palette indices, the leftmost pixel in the highest bits of each byte. A byte whose
+    // pixels are those above it (when there is a row above) is left as it was packed for
+    // that row, and a pixel equal to the one before has its index without a lookup.
+    template <int depth>
+    void packIndicesOf(const std::uint32_t* pixels, const std::uint32_t* above, std::uint8_t* out) const noexcept {
+        constexpr int perByte = 8 / depth;
+        constexpr std::size_t groupBytes = perByte * sizeof(std::uint32_t);
+        const ColourTable& colours = colours_;
+        std::uint32_t lastPixel = pixels[0];
+        unsigned lastIndex = colours.indexOf(lastPixel);
+        const auto indexOf = [&](std::uint32_t pixel) {
+            if (pixel != lastPixel) {
+                lastPixel = pixel;
+                lastIndex = colours.indexOf(pixel);
             }
-            byte = byte << depth | index;
-            if (++filled == perByte) {
-                *out++ = static_cast<std::uint8_t>(byte);
-                byte = 0;
-                filled = 0;
+            return lastIndex;
+        };
+        const auto packByte = [&](const std::uint32_t* group, int count) {
+            unsigned byte = 0;
+            for (int k = 0; k < count; ++k) {
+                byte = byte << depth | indexOf(group[k]);
+            }
+            return static_cast<std::uint8_t>(byte << (depth * (perByte - count)));
+        };
+        const std::size_t wholeBytes = static_cast<std::size_t>(image_.width / perByte);
+        const std::uint32_t* group = pixels;
+        for (std::size_t i = 0; i < wholeBytes; ++i, group += perByte) {
+            if (above == nullptr || std::memcmp(group, above + (group - pixels), groupBytes) != 0) {
+                out[i] = packByte(group, perByte);
             }
         }
-        if (filled > 0) {
-            *out = static_cast<std::uint8_t>(byte << (depth * (perByte - filled)));
+        if (const int left = image_.width % perByte; left > 0) {
+            out[wholeBytes] = packByte(group, left);
         }
     }
 
     // Grey is red, grey with alpha red and alpha, RGB the first three bytes.
     template <int channels>
-    void packChannels(const std::uint32_t* pixels) noexcept {
-        std::uint8_t* out = packed_.data();
+    void packChannels(const std::uint32_t* pixels, std::uint8_t* out) noexcept {
         for (std::int32_t x = 0; x < image_.width; ++x) {
             const std::uint32_t pixel = pixels[x];
             *out++ = red(pixel);
@@ -274,224 +348,115 @@ private:
     }
 
     PixelView image_;
+    const RowRepeats& repeats_;
     PngLayout layout_;
     const ColourTable& colours_;
     std::vector<std::uint8_t> packed_;
 };
 
-// The palette and its transparency chunk, built before libpng is called.
-struct PaletteChunks {
-    std::array<png_color, ColourTable::capacity> colours{};
-    std::array<png_byte, ColourTable::capacity> alphas{};
-    int colourCount = 0;
-    int alphaCount = 0;  // the translucent entries, which come first
+// Writes chunks to the stream, each with its length and CRC-32. After the first write
+// that fails, nothing more is written and error holds the reason.
+class ChunkWriter {
+public:
+    explicit ChunkWriter(std::FILE* stream) noexcept : stream_(stream) {}
+
+    void signature() {
+        constexpr std::array<std::uint8_t, 8> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        put(bytes.data(), bytes.size());
+    }
+
+    void chunk(const char (&type)[5], std::span<const std::uint8_t> data) {
+        std::array<std::uint8_t, 8> lead{};
+        putBigEndian(lead.data(), static_cast<std::uint32_t>(data.size()));
+        std::memcpy(lead.data() + 4, type, 4);
+        std::uint32_t crc = static_cast<std::uint32_t>(crc32_z(0, lead.data() + 4, 4));
+        if (!data.empty()) {  // zlib takes no bytes at a null pointer as a request for its initial value
+            crc = static_cast<std::uint32_t>(crc32_z(crc, data.data(), data.size()));
+        }
+        std::array<std::uint8_t, 4> trail{};
+        putBigEndian(trail.data(), crc);
+        put(lead.data(), lead.size());
+        put(data.data(), data.size());
+        put(trail.data(), trail.size());
+    }
+
+    [[nodiscard]] int error() const noexcept { return error_; }
+
+    static void putBigEndian(std::uint8_t* out, std::uint32_t value) noexcept {
+        for (int byte = 0; byte < 4; ++byte) {
+            out[byte] = static_cast<std::uint8_t>(value >> (24 - 8 * byte));
+        }
+    }
+
+private:
+    void put(const std::uint8_t* bytes, std::size_t count) {
+        if (error_ == 0 && count > 0 && std::fwrite(bytes, 1, count, stream_) != count) {
+            error_ = errno != 0 ? errno : EIO;
+        }
+    }
+
+    std::FILE* stream_;
+    int error_ = 0;
 };
 
-PaletteChunks paletteOf(const ColourTable& table) noexcept {
-    PaletteChunks chunks;
-    chunks.colourCount = static_cast<int>(table.size());
+void writeHeader(ChunkWriter& writer, const PixelView& image, const PngLayout& layout) {
+    std::array<std::uint8_t, 13> header{};
+    ChunkWriter::putBigEndian(header.data(), static_cast<std::uint32_t>(image.width));
+    ChunkWriter::putBigEndian(header.data() + 4, static_cast<std::uint32_t>(image.height));
+    header[8] = static_cast<std::uint8_t>(layout.bitDepth);
+    header[9] = static_cast<std::uint8_t>(layout.colourType);
+    // Compression, filter method and interlace are all 0: deflate, the five filters, none.
+    writer.chunk("IHDR", header);
+}
+
+// The palette, and after it the alpha of the translucent entries, which come first.
+void writePalette(ChunkWriter& writer, const ColourTable& table) {
+    std::array<std::uint8_t, 3 * ColourTable::capacity> colours{};
+    std::array<std::uint8_t, ColourTable::capacity> alphas{};
+    std::size_t alphaCount = 0;
     for (std::size_t index = 0; index < table.size(); ++index) {
         const std::uint32_t pixel = table.colour(index);
-        chunks.colours[index] = {red(pixel), green(pixel), blue(pixel)};
-        chunks.alphas[index] = alpha(pixel);
+        colours[3 * index] = red(pixel);
+        colours[3 * index + 1] = green(pixel);
+        colours[3 * index + 2] = blue(pixel);
+        alphas[index] = alpha(pixel);
         if (!isOpaque(pixel)) {
-            chunks.alphaCount = static_cast<int>(index) + 1;
+            alphaCount = index + 1;
         }
     }
-    return chunks;
-}
-
-// Everything encode needs, prepared outside the frame libpng may longjmp into.
-struct EncodePlan {
-    PngLayout layout;
-    PaletteChunks palette;
-    std::optional<std::uint32_t> pixelsPerMetre;
-};
-
-// libpng and zlib ask for the same few blocks for every image of a series. Kept between
-// images, they spare the kernel handing out and clearing fresh pages for each label.
-class BlockCache {
-public:
-    BlockCache() = default;
-    BlockCache(const BlockCache&) = delete;
-    BlockCache& operator=(const BlockCache&) = delete;
-    ~BlockCache() {
-        for (const Block& block : blocks_) {
-            std::free(block.memory);
-        }
-    }
-
-    // A kept block of exactly size bytes, or null.
-    [[nodiscard]] void* take(std::size_t size) noexcept {
-        for (Block& block : blocks_) {
-            if (block.memory != nullptr && block.size == size) {
-                heldBytes_ -= size;
-                return std::exchange(block.memory, nullptr);
-            }
-        }
-        return nullptr;
-    }
-
-    // False when the cache is full; the caller then frees the block.
-    [[nodiscard]] bool keep(void* memory, std::size_t size) noexcept {
-        if (heldBytes_ + size > maximumHeldBytes) {
-            return false;
-        }
-        for (Block& block : blocks_) {
-            if (block.memory == nullptr) {
-                block = {memory, size};
-                heldBytes_ += size;
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static constexpr std::size_t maximumHeldBytes = std::size_t{4} << 20;
-
-    struct Block {
-        void* memory = nullptr;
-        std::size_t size = 0;
-    };
-    std::array<Block, 32> blocks_{};
-    std::size_t heldBytes_ = 0;
-};
-
-thread_local BlockCache blockCache;
-
-// Each block starts with its size, since libpng frees without saying it.
-struct alignas(std::max_align_t) BlockHeader {
-    std::size_t size = 0;
-};
-
-png_voidp allocateBlock(png_structp, png_alloc_size_t size) {
-    if (size > std::numeric_limits<std::size_t>::max() - sizeof(BlockHeader)) {
-        return nullptr;
-    }
-    const std::size_t total = size + sizeof(BlockHeader);
-    void* memory = blockCache.take(total);
-    if (memory == nullptr) {
-        memory = std::malloc(total);
-        if (memory == nullptr) {
-            return nullptr;
-        }
-    }
-    auto* header = static_cast<BlockHeader*>(memory);
-    header->size = total;
-    return header + 1;
-}
-
-void releaseBlock(png_structp, png_voidp block) {
-    if (block == nullptr) {
-        return;
-    }
-    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-    if (!blockCache.keep(header, header->size)) {
-        std::free(header);
+    writer.chunk("PLTE", std::span(colours).first(3 * table.size()));
+    if (alphaCount > 0) {
+        writer.chunk("tRNS", std::span(alphas).first(alphaCount));
     }
 }
 
-// What libpng's callbacks report back to the caller: plain data only, since the error
-// callback leaves by longjmp.
-struct WriteContext {
-    std::FILE* stream = nullptr;
-    int ioError = 0;
-    char message[200] = {};
-};
-
-WriteContext& contextOf(png_structp png) { return *static_cast<WriteContext*>(png_get_io_ptr(png)); }
-
-[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
-    auto& context = *static_cast<WriteContext*>(png_get_error_ptr(png));
-    std::snprintf(context.message, sizeof context.message, "%s", message);
-    png_longjmp(png, 1);
+void writeResolution(ChunkWriter& writer, std::uint32_t pixelsPerMetre) {
+    std::array<std::uint8_t, 9> resolution{};
+    ChunkWriter::putBigEndian(resolution.data(), pixelsPerMetre);
+    ChunkWriter::putBigEndian(resolution.data() + 4, pixelsPerMetre);
+    resolution[8] = 1;  // the unit is the metre
+    writer.chunk("pHYs", resolution);
 }
 
-void onPngWarning(png_structp, png_const_charp) {}
+// The compressed rows go out in chunks of about this size, so that a large image
+// needs no more than this besides its window and a block.
+constexpr std::size_t imageDataChunkBytes = std::size_t{1} << 16;
 
-void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
-    auto& context = contextOf(png);
-    if (std::fwrite(data, 1, length, context.stream) != length) {
-        context.ioError = errno != 0 ? errno : EIO;
-        png_error(png, "write failed");
-    }
-}
+// One encoder per thread, its buffers kept from one image to the next.
+thread_local RowDeflater deflater;
 
-void onPngFlush(png_structp png) {
-    auto& context = contextOf(png);
-    if (std::fflush(context.stream) != 0) {
-        context.ioError = errno != 0 ? errno : EIO;
-        png_error(png, "flush failed");
-    }
-}
-
-// Owns the libpng write and info structures; every way out destroys both.
-class PngWriteStructs {
-public:
-    explicit PngWriteStructs(WriteContext& context)
-        : png_(png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &context, onPngError, onPngWarning, nullptr,
-                                       allocateBlock, releaseBlock)),
-          info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {
-        if (png_ != nullptr) {
-            png_set_write_fn(png_, &context, onPngWrite, onPngFlush);
-            png_set_user_limits(png_, maximumImageSide, maximumImageSide);
+void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height) {
+    deflater.start(rows.rowBytes());
+    for (std::int32_t y = 0; y < height && writer.error() == 0; ++y) {
+        deflater.addRow(rows.row(y), rows.repeatsAbove(y));
+        if (deflater.output().size() >= imageDataChunkBytes) {
+            writer.chunk("IDAT", deflater.output());
+            deflater.clearOutput();
         }
     }
-    PngWriteStructs(const PngWriteStructs&) = delete;
-    PngWriteStructs& operator=(const PngWriteStructs&) = delete;
-    ~PngWriteStructs() { png_destroy_write_struct(&png_, &info_); }
-
-    [[nodiscard]] bool valid() const noexcept { return png_ != nullptr && info_ != nullptr; }
-    [[nodiscard]] png_structp png() const noexcept { return png_; }
-    [[nodiscard]] png_infop info() const noexcept { return info_; }
-
-private:
-    png_structp png_;
-    png_infop info_;
-};
-
-void writeHeader(png_structp png, png_infop info, const PixelView& image, const EncodePlan& plan) {
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-                 plan.layout.bitDepth, plan.layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (plan.layout.colourType == PNG_COLOR_TYPE_PALETTE) {
-        // Every index comes from the palette itself; checking each again costs a fifth
-        // of the time an 8-bit palette image takes.
-        png_set_check_for_invalid_index(png, 0);
-        png_set_PLTE(png, info, plan.palette.colours.data(), plan.palette.colourCount);
-        if (plan.palette.alphaCount > 0) {
-            png_set_tRNS(png, info, plan.palette.alphas.data(), plan.palette.alphaCount, nullptr);
-        }
-    }
-    if (plan.pixelsPerMetre) {
-        png_set_pHYs(png, info, *plan.pixelsPerMetre, *plan.pixelsPerMetre, PNG_RESOLUTION_METER);
-    }
-    // Chosen by measurement on typical labels: with no filter, level 3 packs them as
-    // tightly as the up filter does and a little faster, in under half the time of
-    // zlib's default level, which would save a fifth of the bytes.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 3);
-    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-    png_write_info(png, info);
-}
-
-void writeRows(png_structp png, RowPacker& rows, std::int32_t height) {
-    for (std::int32_t y = 0; y < height; ++y) {
-        png_write_row(png, rows.row(y));
-    }
-}
-
-// The only frame libpng may longjmp into. It holds no object with a destructor and
-// changes no local after setjmp, so the jump skips nothing and clobbers nothing.
-bool encode(png_structp png, png_infop info, const PixelView& image, const EncodePlan& plan, RowPacker& rows) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    writeHeader(png, info, image, plan);
-    writeRows(png, rows, image.height);
-    png_write_end(png, nullptr);
-    return true;
+    deflater.finish();
+    writer.chunk("IDAT", deflater.output());
+    deflater.clearOutput();
 }
 
 PngWriteResult failure(std::string reason) { return {false, std::move(reason)}; }
@@ -513,32 +478,35 @@ PngWriteResult writePng(std::FILE* stream, const PixelView& image, const PngOpti
     if (image.empty()) {
         return failure("the image is empty");
     }
-    EncodePlan plan;
+    std::optional<std::uint32_t> resolution;
     if (options.dotsPerInch) {
-        plan.pixelsPerMetre = pixelsPerMetre(*options.dotsPerInch);
-        if (!plan.pixelsPerMetre) {
-            char resolution[40];
-            std::snprintf(resolution, sizeof resolution, "%g", *options.dotsPerInch);
-            return failure(std::string("a resolution of ") + resolution + " dpi cannot be stated in a PNG");
+        resolution = pixelsPerMetre(*options.dotsPerInch);
+        if (!resolution) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%g", *options.dotsPerInch);
+            return failure(std::string("a resolution of ") + text + " dpi cannot be stated in a PNG");
         }
     }
+    const RowRepeats repeats(image);
     PixelSummary summary;
-    summarise(image, summary);
+    summarise(image, repeats, summary);
     summary.colours.putTranslucentFirst();
-    plan.layout = chooseLayout(summary);
-    if (plan.layout.colourType == PNG_COLOR_TYPE_PALETTE) {
-        plan.palette = paletteOf(summary.colours);
-    }
-    RowPacker rows(image, plan.layout, summary.colours);
+    const PngLayout layout = chooseLayout(summary);
+    RowPacker rows(image, repeats, layout, summary.colours);
 
-    WriteContext context;
-    context.stream = stream;
-    PngWriteStructs structs(context);
-    if (!structs.valid()) {
-        return failure("out of memory for the PNG encoder");
+    ChunkWriter writer(stream);
+    writer.signature();
+    writeHeader(writer, image, layout);
+    if (layout.colourType == ColourType::Palette) {
+        writePalette(writer, summary.colours);
     }
-    if (!encode(structs.png(), structs.info(), image, plan, rows)) {
-        return failure(context.ioError != 0 ? std::strerror(context.ioError) : context.message);
+    if (resolution) {
+        writeResolution(writer, *resolution);
+    }
+    writeImageData(writer, rows, image.height);
+    writer.chunk("IEND", {});
+    if (writer.error() != 0) {
+        return failure(std::strerror(writer.error()));
     }
     if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
         return failure(std::strerror(errno != 0 ? errno : EIO));

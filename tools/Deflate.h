@@ -1,0 +1,112 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace barcode {
+
+// Compresses rows of an image into a zlib stream (a deflate stream between a two-byte
+// header and the Adler-32 of the data). Images repeat whole rows far more often than
+// anything else, so a row equal to the one before it is written as copies of that row
+// without being searched, and its checksum comes from the row it repeats; other rows
+// go through a general matcher. Memory stays the same whatever the size of the image:
+// a 32 KiB window, hash chains over it and blocks of a bounded number of symbols.
+//
+// One encoder writes one stream at a time; start begins a new one and keeps the
+// buffers of the last.
+class RowDeflater {
+public:
+    RowDeflater();
+
+    // Begins a stream whose rows are rowBytes long (at least 1).
+    void start(std::size_t rowBytes);
+
+    // Appends the next row: rowBytes bytes, or fewer for the last row of the stream.
+    // repeatsLast tells that the row is the one before it again, byte for byte, as the
+    // caller knows without comparing them; such a row is written without being read
+    // again, and its checksum comes from the row it repeats.
+    void addRow(std::span<const std::uint8_t> row, bool repeatsLast);
+
+    // Ends the stream: its last block and the checksum.
+    void finish();
+
+    // Compressed bytes produced and not yet taken; they grow a block at a time.
+    [[nodiscard]] std::span<const std::uint8_t> output() const noexcept { return {out_.data(), outUsed_}; }
+    void clearOutput() noexcept { outUsed_ = 0; }
+
+    // Literal/length symbols: 256 bytes, the end of a block, 29 lengths (and the two
+    // that only the fixed code has).
+    static constexpr std::size_t literalLengthSymbols = 288;
+    static constexpr std::size_t distanceSymbols = 30;
+    // Longest match and farthest distance deflate can state.
+    static constexpr std::size_t maximumMatch = 258;
+    static constexpr std::size_t windowBytes = 32768;
+    // Symbols held before a block is written. Enough that the code tables at the head
+    // of each block cost little, few enough that the buffer stays small.
+    static constexpr std::size_t blockSymbols = 16384;
+
+private:
+    // A literal byte (distance 0) or a copy of length bytes from distance back.
+    struct Symbol {
+        std::uint16_t lengthOrLiteral;
+        std::uint16_t distance;
+    };
+
+    struct BitPacker;
+
+    void appendToWindow(const std::uint8_t* bytes, std::size_t count);
+    void slideWindow();
+    void addRepeatedRow(std::span<const std::uint8_t> row);
+    void endRepeats();
+    void addNewBytes(const std::uint8_t* bytes, std::size_t count);
+    void matchWindowBytes(std::size_t from, std::size_t to);
+    std::uint32_t insertHash(std::size_t index) noexcept;
+    void addLiteral(std::uint8_t byte);
+    void addMatch(std::size_t length, std::size_t distance);
+    void writeBlock(bool last);
+    void writeStored(bool last, std::uint64_t bits);
+    template <typename LiteralCode, typename DistanceCode>
+    void writeSymbols(BitPacker& bits, const LiteralCode& literals, const DistanceCode& distances) const;
+    [[nodiscard]] BitPacker packer(std::uint64_t bits);
+    void keep(const BitPacker& bits) noexcept;
+
+    std::size_t rowBytes_ = 1;
+    std::uint32_t lastRowAdler_ = 1;  // of the last row that was not a repeat
+    std::uint32_t adler_ = 1;         // of the stream before the current run of repeats
+    std::uint64_t repeatedRows_ = 0;
+
+    // window_[0] is stream byte base_; filled_ bytes are held, at least the last
+    // windowBytes of those seen, so that every distance deflate allows can be copied.
+    std::vector<std::uint8_t> window_;
+    std::uint64_t base_ = 0;
+    std::size_t filled_ = 0;
+    std::uint64_t streamStart_ = 0;
+
+    // Hash chains of positions as 32-bit stream offsets. Nothing is cleared between
+    // streams: a stale entry points before the window or at bytes that do not match,
+    // and every candidate is checked byte by byte.
+    std::vector<std::uint32_t> head_;
+    std::vector<std::uint32_t> previous_;
+
+    // Bytes of repeated rows not yet written as copies.
+    std::size_t pendingRepeats_ = 0;
+
+    // The block being gathered: its symbols, their counts, and where its data began.
+    std::vector<Symbol> symbols_;
+    std::size_t symbolCount_ = 0;
+    std::array<std::uint32_t, literalLengthSymbols> literalFrequencies_{};
+    std::array<std::uint32_t, distanceSymbols> distanceFrequencies_{};
+    std::uint64_t blockStart_ = 0;
+    std::size_t blockBytes_ = 0;
+
+    // Whole bytes written, and the bits of the byte being filled.
+    std::vector<std::uint8_t> out_;
+    std::size_t outUsed_ = 0;
+    std::uint64_t bitBuffer_ = 0;
+    unsigned bitCount_ = 0;
+};
+
+}  // namespace barcode

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -319,6 +322,85 @@ TEST(PngFormatTest, ATwoColourLabelIsSmall) {
     const Written written = writeToMemory(picture.view);
     ASSERT_TRUE(written.result);
     EXPECT_LT(written.bytes.size(), 200u);
+}
+
+// The chunk types of a PNG in order, or empty when a length runs past the end or a CRC
+// is wrong.
+std::vector<std::string> chunkTypes(const std::string& bytes) {
+    std::vector<std::string> types;
+    const auto bigEndian = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        }
+        return value;
+    };
+    for (std::size_t at = 8; at < bytes.size();) {
+        if (bytes.size() - at < 12 || bytes.size() - at - 12 < bigEndian(at)) {
+            return {};
+        }
+        const std::uint32_t length = bigEndian(at);
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+        if (crc32_z(0, typeAndData, length + 4) != bigEndian(at + 8 + length)) {
+            return {};
+        }
+        types.push_back(bytes.substr(at + 4, 4));
+        at += 12 + length;
+    }
+    return types;
+}
+
+// Large images: the compressed rows go out in several chunks, from several blocks,
+// rows wider than the encoder's window included.
+TEST(PngFormatTest, LargeImagesComeBackPixelForPixel) {
+    const auto noise = [state = std::uint32_t{12345}](std::int32_t, std::int32_t) mutable {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const auto gradient = [](std::int32_t x, std::int32_t y) {
+        return rgba(static_cast<std::uint32_t>(x) & 0xFF, static_cast<std::uint32_t>(x >> 8) & 0xFF,
+                    static_cast<std::uint32_t>(y / 2) * 40, 0x80);
+    };
+    struct LargeCase {
+        const char* name;
+        std::function<Picture()> make;
+        std::size_t atLeastChunks;
+    };
+    const std::vector<LargeCase> cases = {
+        {"noise in every byte", [&] { return pictureOf(300, 300, noise); }, 4},
+        {"rows of 36000 bytes in equal pairs", [&] { return pictureOf(9000, 6, gradient); }, 1},
+        {"a 1 by 70000 column of two colours",
+         [] { return pictureOf(1, 70000, [](std::int32_t, std::int32_t y) { return (y / 5) % 3 == 0 ? black : white; }); },
+         1},
+    };
+    for (const LargeCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Picture picture = test.make();
+        const Written written = writeToMemory(picture.view);
+        ASSERT_TRUE(written.result) << written.result.reason;
+        const std::vector<std::string> types = chunkTypes(written.bytes);
+        ASSERT_FALSE(types.empty()) << "a chunk's length or CRC is wrong";
+        EXPECT_EQ(types.back(), "IEND");
+        EXPECT_GE(static_cast<std::size_t>(std::count(types.begin(), types.end(), "IDAT")), test.atLeastChunks);
+        const auto decoded = decode(written.bytes);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(firstDifference(picture.view, *decoded), "");
+    }
+}
+
+// A stream that cannot take the bytes: the reason is the system's.
+TEST(PngFormatTest, AFullDeviceIsReportedWithTheSystemsReason) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    const Picture picture = pictureOf(400, 400, [](std::int32_t x, std::int32_t y) {
+        return opaque(static_cast<std::uint32_t>(x) & 0xFF, static_cast<std::uint32_t>(y) & 0xFF, 0x40);
+    });
+    const PngWriteResult result = writePng(full, picture.view);
+    std::fclose(full);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.reason, std::strerror(ENOSPC));
 }
 
 TEST(PngResolutionTest, DotsPerInchBecomePixelsPerMetreToTheNearest) {

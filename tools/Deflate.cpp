@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace barcode {
 namespace {
@@ -13,7 +14,7 @@ static_assert(std::endian::native == std::endian::little, "bits are stored as li
 
 // Matches shorter than three bytes do not exist; four-byte hashes find the rest.
 constexpr std::size_t minimumMatch = 3;
-constexpr std::size_t hashedBytes = 4;
+constexpr std::size_t hashedBytes = 3;
 constexpr unsigned hashBits = 15;
 constexpr std::size_t windowMask = RowDeflater::windowBytes - 1;
 // A copy from the row above this long is taken without a search; a copy this long
@@ -188,50 +189,6 @@ unsigned huffmanDepths(const std::uint32_t* weights, std::size_t n, std::uint8_t
     return deepest;
 }
 
-// Code lengths of at most maxBits for the first used symbols. Huffman's code is
-// optimal; when it needs longer codes than allowed, which takes counts as lopsided as
-// Fibonacci numbers, the counts are flattened (halved, kept above zero) until it fits,
-// which costs a little of the optimum and ends at worst with equal counts. A code with
-// one symbol or none still gets two lengths of 1, so that every code is complete.
-template <std::size_t N>
-void buildLengths(const std::array<std::uint32_t, N>& counts, std::size_t used, unsigned maxBits,
-                  std::array<std::uint8_t, N>& lengths) {
-    struct Leaf {
-        std::uint32_t count;
-        std::uint16_t symbol;
-    };
-    std::array<Leaf, N> leaves;
-    std::size_t n = 0;
-    for (std::size_t symbol = 0; symbol < used; ++symbol) {
-        if (counts[symbol] != 0) {
-            leaves[n++] = {counts[symbol], static_cast<std::uint16_t>(symbol)};
-        }
-    }
-    lengths.fill(0);
-    if (n < 2) {
-        const std::size_t only = n == 1 ? leaves[0].symbol : 0;
-        lengths[only] = 1;
-        lengths[only == 0 ? 1 : 0] = 1;
-        return;
-    }
-    std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(n), [](const Leaf& a, const Leaf& b) {
-        return a.count != b.count ? a.count < b.count : a.symbol < b.symbol;
-    });
-    std::array<std::uint32_t, N> weights;
-    for (std::size_t i = 0; i < n; ++i) {
-        weights[i] = leaves[i].count;
-    }
-    std::array<std::uint8_t, N> depths;
-    while (huffmanDepths<N>(weights.data(), n, depths.data()) > maxBits) {
-        for (std::size_t i = 0; i < n; ++i) {
-            weights[i] = (weights[i] + 1) / 2;
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        lengths[leaves[i].symbol] = depths[i];
-    }
-}
-
 // Order in which a dynamic block lists the lengths of the code-length code.
 constexpr std::array<std::uint8_t, codeLengthSymbols> codeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -310,8 +267,9 @@ struct DynamicCodes {
 void buildDynamicCodes(const std::array<std::uint32_t, RowDeflater::literalLengthSymbols>& literalCounts,
                        const std::array<std::uint32_t, RowDeflater::distanceSymbols>& distanceCounts,
                        DynamicCodes& codes) {
-    buildLengths(literalCounts, usedLiteralLengthSymbols, maximumCodeBits, codes.literals.lengths);
-    buildLengths(distanceCounts, RowDeflater::distanceSymbols, maximumCodeBits, codes.distances.lengths);
+    limitedCodeLengths(std::span(literalCounts).first(usedLiteralLengthSymbols), maximumCodeBits,
+                       codes.literals.lengths);
+    limitedCodeLengths(distanceCounts, maximumCodeBits, codes.distances.lengths);
     codes.literalCount = usedSymbols(codes.literals.lengths, firstLengthSymbol);
     codes.distanceCount = usedSymbols(codes.distances.lengths, 1);
 
@@ -327,7 +285,7 @@ void buildDynamicCodes(const std::array<std::uint32_t, RowDeflater::literalLengt
         ++sequenceCounts[codes.sequence[i].symbol];
         extraBits += codeLengthExtraBits[codes.sequence[i].symbol];
     }
-    buildLengths(sequenceCounts, codeLengthSymbols, maximumCodeLengthBits, codes.codeLengths.lengths);
+    limitedCodeLengths(sequenceCounts, maximumCodeLengthBits, codes.codeLengths.lengths);
     codes.codeLengthCount = codeLengthSymbols;
     while (codes.codeLengthCount > 4 && codes.codeLengths.lengths[codeLengthOrder[codes.codeLengthCount - 1]] == 0) {
         --codes.codeLengthCount;
@@ -383,10 +341,53 @@ inline std::size_t matchLength(const std::uint8_t* current, const std::uint8_t* 
 std::uint32_t hashOf(const std::uint8_t* bytes) noexcept {
     std::uint32_t word;
     std::memcpy(&word, bytes, sizeof word);
-    return (word * 0x9E3779B1u) >> (32 - hashBits);
+    return ((word & 0xFFFFFF) * 0x9E3779B1u) >> (32 - hashBits);
 }
 
 }  // namespace
+
+// Huffman's code is optimal; when it needs longer codes than allowed, which takes counts
+// as lopsided as Fibonacci numbers, the counts are flattened (halved, kept above zero)
+// until it fits, which costs a little of the optimum and ends at worst with equal
+// counts. A code with one symbol or none still gets two lengths of 1, so that every
+// code is complete.
+void limitedCodeLengths(std::span<const std::uint32_t> counts, unsigned maxBits, std::span<std::uint8_t> lengths) {
+    constexpr std::size_t capacity = RowDeflater::literalLengthSymbols;
+    struct Leaf {
+        std::uint32_t count;
+        std::uint16_t symbol;
+    };
+    std::array<Leaf, capacity> leaves;
+    std::size_t n = 0;
+    for (std::size_t symbol = 0; symbol < counts.size(); ++symbol) {
+        if (counts[symbol] != 0) {
+            leaves[n++] = {counts[symbol], static_cast<std::uint16_t>(symbol)};
+        }
+    }
+    std::fill(lengths.begin(), lengths.end(), std::uint8_t{0});
+    if (n < 2) {
+        const std::size_t only = n == 1 ? leaves[0].symbol : 0;
+        lengths[only] = 1;
+        lengths[only == 0 ? 1 : 0] = 1;
+        return;
+    }
+    std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(n), [](const Leaf& a, const Leaf& b) {
+        return a.count != b.count ? a.count < b.count : a.symbol < b.symbol;
+    });
+    std::array<std::uint32_t, capacity> weights;
+    for (std::size_t i = 0; i < n; ++i) {
+        weights[i] = leaves[i].count;
+    }
+    std::array<std::uint8_t, capacity> depths;
+    while (huffmanDepths<capacity>(weights.data(), n, depths.data()) > maxBits) {
+        for (std::size_t i = 0; i < n; ++i) {
+            weights[i] = (weights[i] + 1) / 2;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        lengths[leaves[i].symbol] = depths[i];
+    }
+}
 
 // Bits into bytes, the first bit in the lowest place, a 32-bit word at a time; the
 // caller makes room first.
@@ -425,7 +426,8 @@ RowDeflater::RowDeflater()
       previous_(windowBytes),
       symbols_(blockSymbols) {}
 
-void RowDeflater::start(std::size_t rowBytes) {
+void RowDeflater::start(std::size_t rowBytes, Sink sink) {
+    sink_ = std::move(sink);
     rowBytes_ = std::max<std::size_t>(rowBytes, 1);
     lastRowAdler_ = 1;
     adler_ = 1;
@@ -470,6 +472,7 @@ void RowDeflater::finish() {
         bits.putByte(static_cast<std::uint8_t>(adler_ >> shift));
     }
     keep(bits);
+    pass(0);
 }
 
 void RowDeflater::appendToWindow(const std::uint8_t* bytes, std::size_t count) {
@@ -669,6 +672,7 @@ void RowDeflater::writeBlock(bool last) {
     distanceFrequencies_.fill(0);
     blockStart_ += blockBytes_;
     blockBytes_ = 0;
+    pass(sinkBytes);
 }
 
 // The block's bytes from the window, in as many stored blocks as their size needs.
@@ -723,6 +727,14 @@ RowDeflater::BitPacker RowDeflater::packer(std::uint64_t bits) {
         out_.resize(std::max(needed, 2 * out_.size()));
     }
     return {bitBuffer_, bitCount_, out_.data() + outUsed_};
+}
+
+// Gives the whole bytes to the sink once there are atLeast of them.
+void RowDeflater::pass(std::size_t atLeast) {
+    if (outUsed_ >= atLeast) {
+        sink_(std::span(out_.data(), outUsed_));
+        outUsed_ = 0;
+    }
 }
 
 void RowDeflater::keep(const BitPacker& bits) noexcept {

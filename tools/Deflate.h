@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -21,8 +22,13 @@ class RowDeflater {
 public:
     RowDeflater();
 
+    // Takes the compressed bytes as they come: at least sinkBytes at a time (a block
+    // or more), and what is left at the end of the stream.
+    using Sink = std::function<void(std::span<const std::uint8_t>)>;
+    static constexpr std::size_t sinkBytes = std::size_t{1} << 16;
+
     // Begins a stream whose rows are rowBytes long (at least 1).
-    void start(std::size_t rowBytes);
+    void start(std::size_t rowBytes, Sink sink);
 
     // Appends the next row: rowBytes bytes, or fewer for the last row of the stream.
     // repeatsLast tells that the row is the one before it again, byte for byte, as the
@@ -32,10 +38,6 @@ public:
 
     // Ends the stream: its last block and the checksum.
     void finish();
-
-    // Compressed bytes produced and not yet taken; they grow a block at a time.
-    [[nodiscard]] std::span<const std::uint8_t> output() const noexcept { return {out_.data(), outUsed_}; }
-    void clearOutput() noexcept { outUsed_ = 0; }
 
     // Literal/length symbols: 256 bytes, the end of a block, 29 lengths (and the two
     // that only the fixed code has).
@@ -72,6 +74,7 @@ private:
     void writeSymbols(BitPacker& bits, const LiteralCode& literals, const DistanceCode& distances) const;
     [[nodiscard]] BitPacker packer(std::uint64_t bits);
     void keep(const BitPacker& bits) noexcept;
+    void pass(std::size_t atLeast);
 
     std::size_t rowBytes_ = 1;
     std::uint32_t lastRowAdler_ = 1;  // of the last row that was not a repeat
@@ -83,7 +86,6 @@ private:
     std::vector<std::uint8_t> window_;
     std::uint64_t base_ = 0;
     std::size_t filled_ = 0;
-    std::uint64_t streamStart_ = 0;
 
     // Hash chains of positions as 32-bit stream offsets. Nothing is cleared between
     // streams: a stale entry points before the window or at bytes that do not match,
@@ -102,11 +104,18 @@ private:
     std::uint64_t blockStart_ = 0;
     std::size_t blockBytes_ = 0;
 
-    // Whole bytes written, and the bits of the byte being filled.
+    // Whole bytes not yet given to the sink, and the bits of the byte being filled.
+    Sink sink_;
     std::vector<std::uint8_t> out_;
     std::size_t outUsed_ = 0;
     std::uint64_t bitBuffer_ = 0;
     unsigned bitCount_ = 0;
 };
+
+// Lengths of a complete prefix code, none longer than maxBits, for symbols with the
+// given counts: near the shortest total, 0 for a symbol that never occurs.
+// lengths has room for as many as counts, of which there are 2 to literalLengthSymbols,
+// and maxBits must allow a code of that many symbols.
+void limitedCodeLengths(std::span<const std::uint32_t> counts, unsigned maxBits, std::span<std::uint8_t> lengths);
 
 }  // namespace barcode

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <utility>
@@ -438,25 +439,17 @@ void writeResolution(ChunkWriter& writer, std::uint32_t pixelsPerMetre) {
     writer.chunk("pHYs", resolution);
 }
 
-// The compressed rows go out in chunks of about this size, so that a large image
-// needs no more than this besides its window and a block.
-constexpr std::size_t imageDataChunkBytes = std::size_t{1} << 16;
-
-// One encoder per thread, its buffers kept from one image to the next.
+// One encoder per thread, its buffers kept from one image to the next. Its output goes
+// out an image data chunk at a time, so that a large image needs no more than its
+// window and a block or two besides the image.
 thread_local RowDeflater deflater;
 
 void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height) {
-    deflater.start(rows.rowBytes());
+    deflater.start(rows.rowBytes(), [&writer](std::span<const std::uint8_t> bytes) { writer.chunk("IDAT", bytes); });
     for (std::int32_t y = 0; y < height && writer.error() == 0; ++y) {
         deflater.addRow(rows.row(y), rows.repeatsAbove(y));
-        if (deflater.output().size() >= imageDataChunkBytes) {
-            writer.chunk("IDAT", deflater.output());
-            deflater.clearOutput();
-        }
     }
     deflater.finish();
-    writer.chunk("IDAT", deflater.output());
-    deflater.clearOutput();
 }
 
 PngWriteResult failure(std::string reason) { return {false, std::move(reason)}; }
@@ -487,24 +480,28 @@ PngWriteResult writePng(std::FILE* stream, const PixelView& image, const PngOpti
             return failure(std::string("a resolution of ") + text + " dpi cannot be stated in a PNG");
         }
     }
-    const RowRepeats repeats(image);
-    PixelSummary summary;
-    summarise(image, repeats, summary);
-    summary.colours.putTranslucentFirst();
-    const PngLayout layout = chooseLayout(summary);
-    RowPacker rows(image, repeats, layout, summary.colours);
-
     ChunkWriter writer(stream);
-    writer.signature();
-    writeHeader(writer, image, layout);
-    if (layout.colourType == ColourType::Palette) {
-        writePalette(writer, summary.colours);
+    try {
+        const RowRepeats repeats(image);
+        PixelSummary summary;
+        summarise(image, repeats, summary);
+        summary.colours.putTranslucentFirst();
+        const PngLayout layout = chooseLayout(summary);
+        RowPacker rows(image, repeats, layout, summary.colours);
+
+        writer.signature();
+        writeHeader(writer, image, layout);
+        if (layout.colourType == ColourType::Palette) {
+            writePalette(writer, summary.colours);
+        }
+        if (resolution) {
+            writeResolution(writer, *resolution);
+        }
+        writeImageData(writer, rows, image.height);
+        writer.chunk("IEND", {});
+    } catch (const std::bad_alloc&) {
+        return failure("out of memory for the PNG encoder");
     }
-    if (resolution) {
-        writeResolution(writer, *resolution);
-    }
-    writeImageData(writer, rows, image.height);
-    writer.chunk("IEND", {});
     if (writer.error() != 0) {
         return failure(std::strerror(writer.error()));
     }

@@ -1,10 +1,12 @@
 #include "Deflate.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace barcode {
@@ -15,7 +17,10 @@ static_assert(std::endian::native == std::endian::little, "bits are stored as li
 // Matches shorter than three bytes do not exist; four-byte hashes find the rest.
 constexpr std::size_t minimumMatch = 3;
 constexpr std::size_t hashedBytes = 3;
-constexpr unsigned hashBits = 15;
+// Hash tables of 2^10 to 2^15 entries: about one entry for every eight bytes of the
+// stream. A label of 40 KB, most of it repeated rows, hashes a few thousand bytes.
+constexpr unsigned fewestHashBits = 10;
+constexpr unsigned mostHashBits = 15;
 constexpr std::size_t windowMask = RowDeflater::windowBytes - 1;
 // A copy from the row above this long is taken without a search; a copy this long
 // ends the search; positions inside a copy longer than insertedMatch are not hashed.
@@ -338,13 +343,25 @@ inline std::size_t matchLength(const std::uint8_t* current, const std::uint8_t* 
     return length;
 }
 
-std::uint32_t hashOf(const std::uint8_t* bytes) noexcept {
-    std::uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return ((word & 0xFFFFFF) * 0x9E3779B1u) >> (32 - hashBits);
+unsigned hashBitsFor(std::uint64_t expectedBytes) noexcept {
+    if (expectedBytes == 0) {
+        return mostHashBits;
+    }
+    const auto bits = static_cast<unsigned>(std::bit_width(expectedBytes / 8));
+    return std::clamp(bits, fewestHashBits, mostHashBits);
 }
 
 }  // namespace
+
+void* mapZeroedPages(std::size_t bytes) {
+    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return pages;
+}
+
+void unmapPages(void* pages, std::size_t bytes) noexcept { ::munmap(pages, bytes); }
 
 // Huffman's code is optimal; when it needs longer codes than allowed, which takes counts
 // as lopsided as Fibonacci numbers, the counts are flattened (halved, kept above zero)
@@ -422,12 +439,15 @@ struct RowDeflater::BitPacker {
 
 RowDeflater::RowDeflater()
     : window_(windowCapacity + windowSlack),
-      head_(std::size_t{1} << hashBits),
+      head_(std::size_t{1} << mostHashBits),
       previous_(windowBytes),
       symbols_(blockSymbols) {}
 
-void RowDeflater::start(std::size_t rowBytes, Sink sink) {
+void RowDeflater::start(std::size_t rowBytes, Sink sink, std::uint64_t expectedBytes) {
     sink_ = std::move(sink);
+    // Entries beyond the table left by a stream with a larger one go unread; those
+    // inside it point at earlier streams, which lie outside this stream's window.
+    hashBits_ = hashBitsFor(expectedBytes);
     rowBytes_ = std::max<std::size_t>(rowBytes, 1);
     lastRowAdler_ = 1;
     adler_ = 1;
@@ -605,6 +625,12 @@ void RowDeflater::matchWindowBytes(std::size_t from, std::size_t to) {
         }
         at += bestLength;
     }
+}
+
+std::uint32_t RowDeflater::hashOf(const std::uint8_t* bytes) const noexcept {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return ((word & 0xFFFFFF) * 0x9E3779B1u) >> (32 - hashBits_);
 }
 
 // Puts the position at the head of its chain; returns the position that was there.

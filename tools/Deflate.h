@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace barcode {
@@ -16,6 +17,32 @@ namespace barcode {
 // go through a general matcher. Memory stays the same whatever the size of the image:
 // a 32 KiB window, hash chains over it and blocks of a bounded number of symbols.
 //
+// Fresh zeroed pages for bytes bytes; throws std::bad_alloc when there are none.
+[[nodiscard]] void* mapZeroedPages(std::size_t bytes);
+void unmapPages(void* pages, std::size_t bytes) noexcept;
+
+// Zeroed storage whose pages the kernel hands out one by one as they are first touched.
+// A label touches a small part of the encoder's buffers, and on a virtual machine each
+// fresh page costs as much as thousands of instructions; calloc would clear the whole
+// block itself whenever the allocator reuses memory for it.
+template <typename T>
+class ZeroedArray {
+    static_assert(std::is_trivial_v<T>, "zero bytes are the value of every element");
+
+public:
+    explicit ZeroedArray(std::size_t count) : bytes_(count * sizeof(T)), elements_(mapZeroedPages(bytes_)) {}
+    ZeroedArray(const ZeroedArray&) = delete;
+    ZeroedArray& operator=(const ZeroedArray&) = delete;
+    ~ZeroedArray() { unmapPages(elements_, bytes_); }
+
+    [[nodiscard]] T* data() const noexcept { return static_cast<T*>(elements_); }
+    T& operator[](std::size_t index) const noexcept { return data()[index]; }
+
+private:
+    std::size_t bytes_;
+    void* elements_;
+};
+
 // One encoder writes one stream at a time; start begins a new one and keeps the
 // buffers of the last.
 class RowDeflater {
@@ -27,8 +54,10 @@ public:
     using Sink = std::function<void(std::span<const std::uint8_t>)>;
     static constexpr std::size_t sinkBytes = std::size_t{1} << 16;
 
-    // Begins a stream whose rows are rowBytes long (at least 1).
-    void start(std::size_t rowBytes, Sink sink);
+    // Begins a stream whose rows are rowBytes long (at least 1). expectedBytes, the
+    // stream's length where known (0 where not), sizes the hash table the stream uses:
+    // a small image then touches a small table.
+    void start(std::size_t rowBytes, Sink sink, std::uint64_t expectedBytes = 0);
 
     // Appends the next row: rowBytes bytes, or fewer for the last row of the stream.
     // repeatsLast tells that the row is the one before it again, byte for byte, as the
@@ -66,6 +95,7 @@ private:
     void addNewBytes(const std::uint8_t* bytes, std::size_t count);
     void matchWindowBytes(std::size_t from, std::size_t to);
     std::uint32_t insertHash(std::size_t index) noexcept;
+    [[nodiscard]] std::uint32_t hashOf(const std::uint8_t* bytes) const noexcept;
     void addLiteral(std::uint8_t byte);
     void addMatch(std::size_t length, std::size_t distance);
     void writeBlock(bool last);
@@ -83,21 +113,22 @@ private:
 
     // window_[0] is stream byte base_; filled_ bytes are held, at least the last
     // windowBytes of those seen, so that every distance deflate allows can be copied.
-    std::vector<std::uint8_t> window_;
+    ZeroedArray<std::uint8_t> window_;
     std::uint64_t base_ = 0;
     std::size_t filled_ = 0;
 
     // Hash chains of positions as 32-bit stream offsets. Nothing is cleared between
     // streams: a stale entry points before the window or at bytes that do not match,
     // and every candidate is checked byte by byte.
-    std::vector<std::uint32_t> head_;
-    std::vector<std::uint32_t> previous_;
+    ZeroedArray<std::uint32_t> head_;
+    ZeroedArray<std::uint32_t> previous_;
+    unsigned hashBits_ = 0;  // of this stream: head_ is used up to 2^hashBits_ entries
 
     // Bytes of repeated rows not yet written as copies.
     std::size_t pendingRepeats_ = 0;
 
     // The block being gathered: its symbols, their counts, and where its data began.
-    std::vector<Symbol> symbols_;
+    ZeroedArray<Symbol> symbols_;
     std::size_t symbolCount_ = 0;
     std::array<std::uint32_t, literalLengthSymbols> literalFrequencies_{};
     std::array<std::uint32_t, distanceSymbols> distanceFrequencies_{};

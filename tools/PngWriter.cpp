@@ -445,7 +445,9 @@ void writeResolution(ChunkWriter& writer, std::uint32_t pixelsPerMetre) {
 thread_local RowDeflater deflater;
 
 void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height) {
-    deflater.start(rows.rowBytes(), [&writer](std::span<const std::uint8_t> bytes) { writer.chunk("IDAT", bytes); });
+    const std::uint64_t streamBytes = std::uint64_t{rows.rowBytes()} * static_cast<std::uint64_t>(height);
+    deflater.start(
+        rows.rowBytes(), [&writer](std::span<const std::uint8_t> bytes) { writer.chunk("IDAT", bytes); }, streamBytes);
     for (std::int32_t y = 0; y < height && writer.error() == 0; ++y) {
         deflater.addRow(rows.row(y), rows.repeatsAbove(y));
     }

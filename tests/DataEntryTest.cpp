@@ -38,10 +38,9 @@ TEST(EnteredText, CompleteNumbersLoseAMatchingCheckDigitAndRefuseAWrongOne) {
         {Symbology::Code39, "1234567890123", "1234567890123", ""},
         {Symbology::Interleaved2of5, "1234567890123", "1234567890123", ""},
     };
-    const BarcodeRenderer renderer;
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(std::string(c.given));
-        const EnteredText entered = enteredText(renderer, static_cast<std::int32_t>(c.symbology), c.given);
+        const EnteredText entered = enteredText(static_cast<std::int32_t>(c.symbology), c.given);
         if (c.error.empty()) {
             EXPECT_TRUE(entered.ok()) << entered.error;
             EXPECT_EQ(entered.text, c.text);
@@ -53,9 +52,8 @@ TEST(EnteredText, CompleteNumbersLoseAMatchingCheckDigitAndRefuseAWrongOne) {
 }
 
 TEST(ScanProblem, NamesSymbolsThatReadersRefuse) {
-    const BarcodeRenderer renderer;
-    const auto problem = [&](Symbology symbology, std::string_view text) {
-        return scanProblem(renderer, static_cast<std::int32_t>(symbology), text);
+    const auto problem = [](Symbology symbology, std::string_view text) {
+        return scanProblem(static_cast<std::int32_t>(symbology), text);
     };
     EXPECT_FALSE(problem(Symbology::Code39, "CODE 39"));
     const auto star = problem(Symbology::Code39, "AB*C");

@@ -293,20 +293,18 @@ using ProviderCall = std::tuple<std::int32_t, std::int32_t>;
 
 // A provider that forwards to the renderer's and records each call.
 struct RecordingProvider {
-    const BarcodeRenderer& renderer;
-    void (BarcodeRenderer::*provider)(std::int32_t, std::int32_t, std::string&) const;
+    void (*provider)(std::int32_t, std::int32_t, std::string&);
     std::vector<ProviderCall>& calls;
     void operator()(std::int32_t selector, std::int32_t digit, std::string& out) const {
         calls.emplace_back(selector, digit);
-        (renderer.*provider)(selector, digit, out);
+        provider(selector, digit, out);
     }
 };
 
 TEST(EanUpcModules, Ean13CallsItsProviderTwentyOneTimesInOrder) {
-    BarcodeRenderer renderer;
     std::vector<ProviderCall> calls;
     const std::string modules =
-        eanupc::assembleEan13("4006381333931", RecordingProvider{renderer, &BarcodeRenderer::ean13Pattern, calls});
+        eanupc::assembleEan13("4006381333931", RecordingProvider{&BarcodeRenderer::ean13Pattern, calls});
     // Leading digit 4: number sets A B A A B B for 0 0 6 3 8 1.
     const std::vector<ProviderCall> expected = {
         {5, 0}, {7, 4}, {1, 0}, {7, 4}, {2, 0}, {7, 4}, {1, 6}, {7, 4}, {1, 3}, {7, 4}, {2, 8},
@@ -319,23 +317,21 @@ TEST(EanUpcModules, Ean13CallsItsProviderTwentyOneTimesInOrder) {
 }
 
 TEST(EanUpcModules, PrefixedEan13UsesItsOwnProviderIdentically) {
-    BarcodeRenderer renderer;
     std::vector<ProviderCall> plainCalls;
     std::vector<ProviderCall> prefixedCalls;
     const std::string plain =
-        eanupc::assembleEan13("2012345678903", RecordingProvider{renderer, &BarcodeRenderer::ean13Pattern, plainCalls});
+        eanupc::assembleEan13("2012345678903", RecordingProvider{&BarcodeRenderer::ean13Pattern, plainCalls});
     const std::string prefixed = eanupc::assembleEan13(
-        "2012345678903", RecordingProvider{renderer, &BarcodeRenderer::prefixedEan13Pattern, prefixedCalls});
+        "2012345678903", RecordingProvider{&BarcodeRenderer::prefixedEan13Pattern, prefixedCalls});
     EXPECT_EQ(prefixed, plain);
     EXPECT_EQ(prefixedCalls, plainCalls);
     EXPECT_EQ(prefixedCalls.size(), 21u);
 }
 
 TEST(EanUpcModules, Ean8CallsItsProviderElevenTimesInOrder) {
-    BarcodeRenderer renderer;
     std::vector<ProviderCall> calls;
     const std::string modules =
-        eanupc::assembleEan8("96385074", RecordingProvider{renderer, &BarcodeRenderer::ean8Pattern, calls});
+        eanupc::assembleEan8("96385074", RecordingProvider{&BarcodeRenderer::ean8Pattern, calls});
     const std::vector<ProviderCall> expected = {{4, 0}, {1, 9}, {1, 6}, {1, 3}, {1, 8}, {3, 0},
                                                 {2, 5}, {2, 0}, {2, 7}, {2, 4}, {5, 0}};
     EXPECT_EQ(calls, expected);
@@ -343,10 +339,9 @@ TEST(EanUpcModules, Ean8CallsItsProviderElevenTimesInOrder) {
 }
 
 TEST(EanUpcModules, UpcECallsItsProviderNineTimesInOrder) {
-    BarcodeRenderer renderer;
     std::vector<ProviderCall> calls;
     const std::string modules =
-        eanupc::assembleUpcE("04252614", RecordingProvider{renderer, &BarcodeRenderer::upcEPattern, calls});
+        eanupc::assembleUpcE("04252614", RecordingProvider{&BarcodeRenderer::upcEPattern, calls});
     // Number system 0, check digit 4: parities e o e e o o.
     const std::vector<ProviderCall> expected = {{6, 4}, {3, 0}, {1, 4}, {2, 2}, {1, 5},
                                                 {1, 2}, {2, 6}, {2, 1}, {4, 0}};
@@ -355,10 +350,9 @@ TEST(EanUpcModules, UpcECallsItsProviderNineTimesInOrder) {
 }
 
 TEST(EanUpcModules, UpcACallsItsProviderInOrder) {
-    BarcodeRenderer renderer;
     std::vector<ProviderCall> calls;
     const std::string modules =
-        eanupc::assembleUpcA("123456789012", RecordingProvider{renderer, &BarcodeRenderer::upcAPattern, calls});
+        eanupc::assembleUpcA("123456789012", RecordingProvider{&BarcodeRenderer::upcAPattern, calls});
     const std::vector<ProviderCall> expected = {{3, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {5, 0},
                                                 {2, 7}, {2, 8}, {2, 9}, {2, 0}, {2, 1}, {2, 2}, {4, 0}};
     EXPECT_EQ(calls, expected);

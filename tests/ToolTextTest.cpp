@@ -112,7 +112,6 @@ TEST(NameCollisionTest, AsksAboutLetterCaseOnlyWhereTheAnswerDecides) {
 }
 
 TEST(NameCollisionTest, NamesAreWhatTheSymbolEncodesWithoutACheckDigit) {
-    BarcodeRenderer renderer;
     struct Case {
         Symbology symbology;
         std::string text;
@@ -127,7 +126,7 @@ TEST(NameCollisionTest, NamesAreWhatTheSymbolEncodesWithoutACheckDigit) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.text);
-        EXPECT_EQ(encodedText(renderer, static_cast<std::int32_t>(testCase.symbology), testCase.text),
+        EXPECT_EQ(encodedText(static_cast<std::int32_t>(testCase.symbology), testCase.text),
                   testCase.encoded);
     }
 }

@@ -1,5 +1,7 @@
 #include "DataEntry.h"
 
+#include "renderer/BarcodeRenderer.h"
+
 #include <algorithm>
 
 #include "catalogue/Characters.h"
@@ -12,13 +14,13 @@ bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.en
 
 }  // namespace
 
-EnteredText enteredText(const BarcodeRenderer& renderer, std::int32_t symbology, std::string_view text) {
+EnteredText enteredText(std::int32_t symbology, std::string_view text) {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
     if (record == nullptr || !record->dataLength || text.size() != *record->dataLength + 1 || !allDigits(text)) {
         return {std::string(text), {}};
     }
     const std::string_view data = text.substr(0, *record->dataLength);
-    const std::optional<EncodedSymbol> encoded = renderer.encodedSymbol(symbology, data);
+    const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, data);
     // A number the encoder would change (a missing prefix) is no complete number of
     // this symbology; the text rules say what is wrong with it.
     if (!encoded || !encoded->data.starts_with(data)) {
@@ -34,8 +36,7 @@ EnteredText enteredText(const BarcodeRenderer& renderer, std::int32_t symbology,
     return {std::string(data), {}};
 }
 
-std::optional<std::string> scanProblem(const BarcodeRenderer& renderer, std::int32_t symbology,
-                                       std::string_view text) {
+std::optional<std::string> scanProblem(std::int32_t symbology, std::string_view text) {
     switch (static_cast<Symbology>(symbology)) {
         case Symbology::Code39: {
             const std::size_t star = text.find(code39StartStop);
@@ -46,7 +47,7 @@ std::optional<std::string> scanProblem(const BarcodeRenderer& renderer, std::int
                    " is the start/stop character: readers stop there";
         }
         case Symbology::UpcE: {
-            const std::optional<EncodedSymbol> encoded = renderer.encodedSymbol(symbology, text);
+            const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
             const char numberSystem = encoded ? encoded->writtenBackText.front() : '0';
             if (numberSystem == '0' || numberSystem == '1') {
                 return std::nullopt;

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/BarcodeRenderer.h"
 
 namespace barcode {
 
@@ -20,12 +19,11 @@ struct EnteredText {
     [[nodiscard]] bool ok() const noexcept { return error.empty(); }
 };
 
-[[nodiscard]] EnteredText enteredText(const BarcodeRenderer& renderer, std::int32_t symbology, std::string_view text);
+[[nodiscard]] EnteredText enteredText(std::int32_t symbology, std::string_view text);
 
 // Why a text that passes the symbology's rules still gives a symbol readers refuse, or
 // nothing: a "*" inside a Code 39 text (the start/stop character), a UPC-E number system
 // other than 0 and 1.
-[[nodiscard]] std::optional<std::string> scanProblem(const BarcodeRenderer& renderer, std::int32_t symbology,
-                                                     std::string_view text);
+[[nodiscard]] std::optional<std::string> scanProblem(std::int32_t symbology, std::string_view text);
 
 }  // namespace barcode

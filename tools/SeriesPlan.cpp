@@ -97,8 +97,8 @@ std::optional<NameCollision> firstNameCollision(const NameList& names, const Cas
     return earliest;
 }
 
-std::string encodedText(const BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text) {
-    std::optional<EncodedSymbol> encoded = renderer.encodedSymbol(symbology, text);
+std::string encodedText(std::int32_t symbology, const std::string& text) {
+    std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
     if (!encoded) {
         return text;
     }

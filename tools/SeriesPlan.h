@@ -46,7 +46,6 @@ using CaseJudge = std::function<bool(const std::string& folder)>;
 // The text a symbol made from text encodes, as a reader reports it, less the check digit
 // of the symbologies whose numbers are written without it (EAN/UPC): what a file named
 // by {text} is named after, known without drawing. A Code 39 symbol of "abc" reads ABC.
-[[nodiscard]] std::string encodedText(const BarcodeRenderer& renderer, std::int32_t symbology,
-                                      const std::string& text);
+[[nodiscard]] std::string encodedText(std::int32_t symbology, const std::string& text);
 
 }  // namespace barcode

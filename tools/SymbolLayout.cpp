@@ -138,7 +138,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
     // What the renderer divides the width by: the rule's modules, or the symbol's with
     // the margins its drawing carries where those are more.
     const std::optional<SymbolSize> oneModule = symbolDrawingSize(symbology, text, 1);
-    const std::optional<EncodedSymbol> encoded = sharedRenderer().encodedSymbol(symbology, text);
+    const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
     if (record == nullptr || (record->preferredHeightModules == 0 && !isSquare(*record)) || !oneModule || !encoded ||
         encoded->rows < 1) {
         plan.problem = "the symbology has no symbol to draw";

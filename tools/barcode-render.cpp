@@ -46,9 +46,9 @@ enum ExitCode : int {
 // A tool ended by a signal exits as a shell reports a process killed by it.
 constexpr int signalExitBase = 128;
 
-std::string displayName(const BarcodeRenderer& renderer, std::int32_t symbology) {
+std::string displayName(std::int32_t symbology) {
     std::string name;
-    renderer.symbologyName(name, symbology);
+    BarcodeRenderer::symbologyName(name, symbology);
     return name;
 }
 
@@ -70,20 +70,20 @@ int printCatalogue() {
         const std::string number = std::to_string(i);
         writeToStandardOutput(std::string(2 - std::min<std::size_t>(number.size(), 2), ' ') + number + "  " +
                               paddedTo(shortName.empty() ? "-" : std::string(shortName), 15) + " " +
-                              paddedTo(displayName(renderer, i), 20) + " " + sample + "\n");
+                              paddedTo(displayName(i), 20) + " " + sample + "\n");
     }
     return exitSuccess;
 }
 
-std::string textProblemMessage(const BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text,
+std::string textProblemMessage(std::int32_t symbology, const std::string& text,
                                const TextProblem& problem) {
-    return "text '" + text + "' is not valid for " + displayName(renderer, symbology) + ": " +
+    return "text '" + text + "' is not valid for " + displayName(symbology) + ": " +
            describeTextProblem(problem);
 }
 
-std::string readerProblemMessage(const BarcodeRenderer& renderer, std::int32_t symbology, const std::string& text,
+std::string readerProblemMessage(std::int32_t symbology, const std::string& text,
                                  const std::string& problem) {
-    return "text '" + text + "' for " + displayName(renderer, symbology) + ": " + problem;
+    return "text '" + text + "' for " + displayName(symbology) + ": " + problem;
 }
 
 std::string enteredTextMessage(const std::string& text, const EnteredText& entered) {
@@ -91,19 +91,18 @@ std::string enteredTextMessage(const std::string& text, const EnteredText& enter
 }
 
 int checkText(const CliOptions& options) {
-    BarcodeRenderer renderer;
-    const EnteredText entered = enteredText(renderer, options.symbology, options.text);
+    const EnteredText entered = enteredText(options.symbology, options.text);
     if (!entered.ok()) {
         tellUser("", enteredTextMessage(options.text, entered));
         return exitFailure;
     }
     if (const auto problem = findEncodingProblem(entered.text, options.symbology)) {
-        tellUser("", textProblemMessage(renderer, options.symbology, entered.text, *problem));
+        tellUser("", textProblemMessage(options.symbology, entered.text, *problem));
         return exitFailure;
     }
-    if (const auto problem = scanProblem(renderer, options.symbology, entered.text)) {
+    if (const auto problem = scanProblem(options.symbology, entered.text)) {
         tellUser(options.strict ? "" : "warning: ",
-                 readerProblemMessage(renderer, options.symbology, entered.text, *problem));
+                 readerProblemMessage(options.symbology, entered.text, *problem));
         return options.strict ? exitFailure : exitSuccess;
     }
     return exitSuccess;
@@ -250,11 +249,11 @@ public:
         }
         const auto problem = findEncodingProblem(text, options.symbology);
         if (problem && options.strict) {
-            return failure(textProblemMessage(renderer_, options.symbology, text, *problem) + " (refused by --strict)");
+            return failure(textProblemMessage(options.symbology, text, *problem) + " (refused by --strict)");
         }
-        const std::optional<std::string> readerProblem = scanProblem(renderer_, options.symbology, text);
+        const std::optional<std::string> readerProblem = scanProblem(options.symbology, text);
         if (readerProblem && options.strict) {
-            return failure(readerProblemMessage(renderer_, options.symbology, text, *readerProblem) +
+            return failure(readerProblemMessage(options.symbology, text, *readerProblem) +
                            " (refused by --strict)");
         }
         const PlannedDrawing plan = planFor(options, run_.sizeRequest, text);
@@ -266,14 +265,14 @@ public:
             static_cast<void>(renderSymbolInto(renderer_, request, image_, quietZonesFor(options, plan)));
         }
         if (problem) {
-            outcome.notes.push_back(textProblemMessage(renderer_, options.symbology, text, *problem) + "; drawn as " +
-                                    renderer_.encodedSymbol(options.symbology, text).value_or(EncodedSymbol{}).data);
+            outcome.notes.push_back(textProblemMessage(options.symbology, text, *problem) + "; drawn as " +
+                                    BarcodeRenderer::encodedSymbol(options.symbology, text).value_or(EncodedSymbol{}).data);
         }
         if (readerProblem) {
-            outcome.notes.push_back(readerProblemMessage(renderer_, options.symbology, text, *readerProblem));
+            outcome.notes.push_back(readerProblemMessage(options.symbology, text, *readerProblem));
         }
         if (options.verify) {
-            const EncodedSymbol encoded = renderer_.encodedSymbol(options.symbology, text).value_or(EncodedSymbol{});
+            const EncodedSymbol encoded = BarcodeRenderer::encodedSymbol(options.symbology, text).value_or(EncodedSymbol{});
             if (const ReadBackResult read = readBack(image_.view(), options.symbology, encoded); !read) {
                 return failure(labelName(index) + " does not read back as " + encoded.data + ": " + read.reason +
                                "; its file was not written");
@@ -388,7 +387,7 @@ private:
         const std::uint32_t count = options_.count.value_or(1);
         const bool namedByText = options_.output.find("{text}") != std::string::npos;
         // A complete GTIN starts the series from its data; a wrong check digit stops it.
-        const EnteredText entered = enteredText(renderer_, options_.symbology, options_.text);
+        const EnteredText entered = enteredText(options_.symbology, options_.text);
         if (!entered.ok()) {
             return failed(enteredTextMessage(options_.text, entered) + "; nothing was written");
         }
@@ -404,7 +403,7 @@ private:
             plan_.names.add(options_.output == "-"
                                 ? options_.output
                                 : seriesFileName(options_.output,
-                                                 namedByText ? encodedText(renderer_, options_.symbology, text) : text,
+                                                 namedByText ? encodedText(options_.symbology, text) : text,
                                                  index, count));
         }
         return exitSuccess;
@@ -444,7 +443,7 @@ private:
         for (std::uint32_t index = 0; index < count; ++index) {
             const BatchLine& line = *good[index];
             const std::string& text = goodTexts[index];
-            const std::string encoded = encodedText(renderer_, options_.symbology, text);
+            const std::string encoded = encodedText(options_.symbology, text);
             plan_.texts.add(text);
             plan_.lines.push_back(line.lineNumber);
             plan_.names.add(batchFileName(options_.output, {encoded, index, count, line.name.value_or(""),
@@ -455,12 +454,12 @@ private:
 
     // Why a batch line cannot be drawn; empty when it can, with text the text to draw.
     std::string lineProblem(const BatchLine& line, bool namedByName, std::string& text) {
-        EnteredText entered = enteredText(renderer_, options_.symbology, line.text);
+        EnteredText entered = enteredText(options_.symbology, line.text);
         if (!entered.ok()) {
             return entered.error;
         }
         if (const auto problem = findTextProblem(entered.text, options_.symbology)) {
-            return textProblemMessage(renderer_, options_.symbology, entered.text, *problem);
+            return textProblemMessage(options_.symbology, entered.text, *problem);
         }
         if (namedByName && line.name.value_or("").empty()) {
             return "no name for {name} in the file name (give one after a tab or a comma)";
@@ -476,7 +475,7 @@ private:
         }
         for (std::size_t index = 0; index < plan_.texts.size(); ++index) {
             const std::string text(plan_.texts[index]);
-            const EncodedSymbol encoded = renderer_.encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{});
+            const EncodedSymbol encoded = BarcodeRenderer::encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{});
             if (const std::optional<std::string> refusal = readBackUnsupported(options_.symbology, encoded)) {
                 say("error: ", "--verify cannot check '" + text + "': " + *refusal + "; nothing was drawn");
                 return exitUsage;
@@ -670,8 +669,6 @@ private:
     OutputFormat format_;
     SizeRequest sizeRequest_;
     OutputPolicy policy_;
-    // Planning only asks what texts encode to; the drawing renderers are the makers'.
-    const BarcodeRenderer& renderer_ = sharedRenderer();
     RunPlan plan_;
     std::size_t checkedLength_ = std::string::npos;
     bool sizeNoted_ = false;

@@ -158,7 +158,7 @@ bool inCatalogue(const BarcodeRenderer& renderer, std::int32_t index) noexcept {
     return index >= 0 && index < renderer.symbologyCount();
 }
 
-using CatalogueLookup = void (BarcodeRenderer::*)(std::string&, std::int32_t) const;
+using CatalogueLookup = void (*)(std::string&, std::int32_t);
 
 // The lookup runs for every index, so that symbologyName can tell the user about one
 // out of range; its result is only handed out for an index in range.
@@ -172,7 +172,7 @@ std::int32_t catalogueEntry(const br_renderer* renderer, CatalogueLookup lookup,
     }
     return exclusively(*renderer, [&](const BarcodeRenderer& held) {
         std::string entry;
-        (held.*lookup)(entry, index);
+        lookup(entry, index);
         if (!inCatalogue(held, index)) {
             return std::int32_t{BR_ERROR_BAD_INDEX};
         }

@@ -39,12 +39,14 @@ public:
     void draw(DrawSurface* target, const Rect* rect, const BarcodeSettings* settings);
 
     // Catalogue lookups; an index outside 0..10 leaves out unchanged.
-    void symbologyName(std::string& out, std::int32_t index) const;
-    void defaultText(std::string& out, std::int32_t index) const;
+    static void symbologyName(std::string& out, std::int32_t index);
+    static void defaultText(std::string& out, std::int32_t index);
 
     // What the encoder of symbology makes of text, without drawing it: nothing for a
     // symbology without a symbol.
-    [[nodiscard]] std::optional<EncodedSymbol> encodedSymbol(std::int32_t symbology, std::string_view text) const;
+    // Like the pattern providers it reads, it needs no renderer: asking costs no string
+    // table of its own.
+    [[nodiscard]] static std::optional<EncodedSymbol> encodedSymbol(std::int32_t symbology, std::string_view text);
 
     // Encoders, called by draw with area, surface and settings prepared.
     void drawUpcA();
@@ -60,13 +62,13 @@ public:
     void drawSymbology10();
 
     // Pattern providers: each replaces out with one piece chosen by selector and digit.
-    void upcAPattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
-    void ean13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
-    void prefixedEan13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
-    void ean8Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
-    void upcEPattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
-    void interleaved2of5Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const;
-    void code39Pattern(std::int32_t index, std::string& out) const;
+    static void upcAPattern(std::int32_t selector, std::int32_t digit, std::string& out);
+    static void ean13Pattern(std::int32_t selector, std::int32_t digit, std::string& out);
+    static void prefixedEan13Pattern(std::int32_t selector, std::int32_t digit, std::string& out);
+    static void ean8Pattern(std::int32_t selector, std::int32_t digit, std::string& out);
+    static void upcEPattern(std::int32_t selector, std::int32_t digit, std::string& out);
+    static void interleaved2of5Pattern(std::int32_t selector, std::int32_t digit, std::string& out);
+    static void code39Pattern(std::int32_t index, std::string& out);
 
     // Renderer state, in declaration order. platformObject, auxValue and stringTable
     // belong to the host integration; the drawing code never touches them.
@@ -78,26 +80,21 @@ public:
     Rect area;             // zero-based drawing area of the current draw
 
 private:
-    [[nodiscard]] EncodedSymbol encodeUpcA(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodeUpcE(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodeEan13(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodeEan8(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodePrefixedEan13(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodeInterleaved2of5(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodeCode39(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodeCode11(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodeCodabar(std::string_view text) const;
-    [[nodiscard]] EncodedSymbol encodeMsi(std::string_view text) const;
-    [[nodiscard]] std::optional<EncodedSymbol> encodeQrCode(std::string_view text) const;
+    [[nodiscard]] static EncodedSymbol encodeUpcA(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodeUpcE(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodeEan13(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodeEan8(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodePrefixedEan13(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodeInterleaved2of5(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodeCode39(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodeCode11(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodeCodabar(std::string_view text);
+    [[nodiscard]] static EncodedSymbol encodeMsi(std::string_view text);
+    [[nodiscard]] static std::optional<EncodedSymbol> encodeQrCode(std::string_view text);
 
     void resetHostState();
     void resetHostStrings();
     void resetHostResources();
 };
-
-// A renderer for callers that only ask what a text encodes to or what a symbology is
-// called. Those questions read nothing a renderer holds, so all such callers, on any
-// thread, share this one instead of building a 3000-text string table for each.
-[[nodiscard]] const BarcodeRenderer& sharedRenderer();
 
 }  // namespace barcode

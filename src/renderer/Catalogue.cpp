@@ -5,7 +5,7 @@
 
 namespace barcode {
 
-void BarcodeRenderer::symbologyName(std::string& out, std::int32_t index) const {
+void BarcodeRenderer::symbologyName(std::string& out, std::int32_t index) {
     if (!isCatalogued(index)) {
         showMessageBox(badSymbologyMessage);
         return;
@@ -13,7 +13,7 @@ void BarcodeRenderer::symbologyName(std::string& out, std::int32_t index) const 
     out.assign(findSymbologyRecord(index)->displayName);
 }
 
-void BarcodeRenderer::defaultText(std::string& out, std::int32_t index) const {
+void BarcodeRenderer::defaultText(std::string& out, std::int32_t index) {
     if (isCatalogued(index)) {
         out.assign(findSymbologyRecord(index)->sampleText);
     }

@@ -3,7 +3,7 @@
 
 namespace barcode {
 
-std::optional<EncodedSymbol> BarcodeRenderer::encodedSymbol(std::int32_t symbology, std::string_view text) const {
+std::optional<EncodedSymbol> BarcodeRenderer::encodedSymbol(std::int32_t symbology, std::string_view text) {
     switch (static_cast<Symbology>(isCatalogued(symbology) ? symbology : -1)) {
         case Symbology::UpcA: return encodeUpcA(text);
         case Symbology::UpcE: return encodeUpcE(text);
@@ -18,11 +18,6 @@ std::optional<EncodedSymbol> BarcodeRenderer::encodedSymbol(std::int32_t symbolo
         case Symbology::Symbology10: return encodeMsi(text);
         default: return std::nullopt;
     }
-}
-
-const BarcodeRenderer& sharedRenderer() {
-    static const BarcodeRenderer renderer;
-    return renderer;
 }
 
 }  // namespace barcode

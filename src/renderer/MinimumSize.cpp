@@ -63,7 +63,7 @@ std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_
     if (record == nullptr || (!rule && !square) || moduleWidth < 1) {
         return std::nullopt;
     }
-    const std::optional<EncodedSymbol> encoded = sharedRenderer().encodedSymbol(symbology, text);
+    const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
     if (!encoded || encoded->rows < 1 || encoded->modules.empty()) {
         return std::nullopt;
     }

@@ -18,19 +18,19 @@ void eanupc::assignEan13Piece(std::int32_t selector, std::int32_t digit, std::st
     }
 }
 
-void BarcodeRenderer::ean13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+void BarcodeRenderer::ean13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) {
     eanupc::assignEan13Piece(selector, digit, out);
 }
 
-EncodedSymbol BarcodeRenderer::encodeEan13(std::string_view text) const {
-    return eanupc::encodeEanUpc(eanupc::ean13, text, [this](std::string_view code) {
-        return eanupc::assembleEan13(code, [this](std::int32_t s, std::int32_t d, std::string& out) { ean13Pattern(s, d, out); });
+EncodedSymbol BarcodeRenderer::encodeEan13(std::string_view text) {
+    return eanupc::encodeEanUpc(eanupc::ean13, text, [](std::string_view code) {
+        return eanupc::assembleEan13(code, [](std::int32_t s, std::int32_t d, std::string& out) { ean13Pattern(s, d, out); });
     });
 }
 
 void BarcodeRenderer::drawEan13() {
     eanupc::drawEanUpc(eanupc::ean13, settings.text, area, surface, settings.barColor,
-                       [this](std::string_view text) { return encodeEan13(text); });
+                       [](std::string_view text) { return encodeEan13(text); });
 }
 
 }  // namespace barcode

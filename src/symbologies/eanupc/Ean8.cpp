@@ -5,7 +5,7 @@
 
 namespace barcode {
 
-void BarcodeRenderer::ean8Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+void BarcodeRenderer::ean8Pattern(std::int32_t selector, std::int32_t digit, std::string& out) {
     switch (selector) {
         case 1: eanupc::assignDigitPiece(eanupc::numberSetA, digit, out); break;
         case 2: eanupc::assignDigitPiece(eanupc::numberSetC, digit, out); break;
@@ -16,15 +16,15 @@ void BarcodeRenderer::ean8Pattern(std::int32_t selector, std::int32_t digit, std
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeEan8(std::string_view text) const {
-    return eanupc::encodeEanUpc(eanupc::ean8, text, [this](std::string_view code) {
-        return eanupc::assembleEan8(code, [this](std::int32_t s, std::int32_t d, std::string& out) { ean8Pattern(s, d, out); });
+EncodedSymbol BarcodeRenderer::encodeEan8(std::string_view text) {
+    return eanupc::encodeEanUpc(eanupc::ean8, text, [](std::string_view code) {
+        return eanupc::assembleEan8(code, [](std::int32_t s, std::int32_t d, std::string& out) { ean8Pattern(s, d, out); });
     });
 }
 
 void BarcodeRenderer::drawEan8() {
     eanupc::drawEanUpc(eanupc::ean8, settings.text, area, surface, settings.barColor,
-                       [this](std::string_view text) { return encodeEan8(text); });
+                       [](std::string_view text) { return encodeEan8(text); });
 }
 
 }  // namespace barcode

@@ -17,21 +17,21 @@ std::string withPrefix(std::string_view text) {
 
 }  // namespace
 
-void BarcodeRenderer::prefixedEan13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+void BarcodeRenderer::prefixedEan13Pattern(std::int32_t selector, std::int32_t digit, std::string& out) {
     eanupc::assignEan13Piece(selector, digit, out);
 }
 
-EncodedSymbol BarcodeRenderer::encodePrefixedEan13(std::string_view text) const {
-    return eanupc::encodeEanUpc(eanupc::prefixedEan13, withPrefix(text), [this](std::string_view code) {
+EncodedSymbol BarcodeRenderer::encodePrefixedEan13(std::string_view text) {
+    return eanupc::encodeEanUpc(eanupc::prefixedEan13, withPrefix(text), [](std::string_view code) {
         return eanupc::assembleEan13(
-            code, [this](std::int32_t s, std::int32_t d, std::string& out) { prefixedEan13Pattern(s, d, out); });
+            code, [](std::int32_t s, std::int32_t d, std::string& out) { prefixedEan13Pattern(s, d, out); });
     });
 }
 
 void BarcodeRenderer::drawPrefixedEan13() {
     settings.text = withPrefix(settings.text);
     eanupc::drawEanUpc(eanupc::prefixedEan13, settings.text, area, surface, settings.barColor,
-                       [this](std::string_view text) { return encodePrefixedEan13(text); });
+                       [](std::string_view text) { return encodePrefixedEan13(text); });
 }
 
 }  // namespace barcode

@@ -5,7 +5,7 @@
 
 namespace barcode {
 
-void BarcodeRenderer::upcAPattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+void BarcodeRenderer::upcAPattern(std::int32_t selector, std::int32_t digit, std::string& out) {
     switch (selector) {
         case 1: eanupc::assignDigitPiece(eanupc::numberSetA, digit, out); break;
         case 2: eanupc::assignDigitPiece(eanupc::numberSetC, digit, out); break;
@@ -16,15 +16,15 @@ void BarcodeRenderer::upcAPattern(std::int32_t selector, std::int32_t digit, std
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeUpcA(std::string_view text) const {
-    return eanupc::encodeEanUpc(eanupc::upcA, text, [this](std::string_view code) {
-        return eanupc::assembleUpcA(code, [this](std::int32_t s, std::int32_t d, std::string& out) { upcAPattern(s, d, out); });
+EncodedSymbol BarcodeRenderer::encodeUpcA(std::string_view text) {
+    return eanupc::encodeEanUpc(eanupc::upcA, text, [](std::string_view code) {
+        return eanupc::assembleUpcA(code, [](std::int32_t s, std::int32_t d, std::string& out) { upcAPattern(s, d, out); });
     });
 }
 
 void BarcodeRenderer::drawUpcA() {
     eanupc::drawEanUpc(eanupc::upcA, settings.text, area, surface, settings.barColor,
-                       [this](std::string_view text) { return encodeUpcA(text); });
+                       [](std::string_view text) { return encodeUpcA(text); });
 }
 
 }  // namespace barcode

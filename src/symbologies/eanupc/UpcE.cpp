@@ -27,7 +27,7 @@ char eanupc::upcECheckDigit(std::string_view sevenDigits) noexcept {
     return gs1CheckDigit(expandUpcE(sevenDigits));
 }
 
-void BarcodeRenderer::upcEPattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+void BarcodeRenderer::upcEPattern(std::int32_t selector, std::int32_t digit, std::string& out) {
     switch (selector) {
         case 1: eanupc::assignDigitPiece(eanupc::numberSetB, digit, out); break;
         case 2: eanupc::assignDigitPiece(eanupc::numberSetA, digit, out); break;
@@ -44,15 +44,15 @@ void BarcodeRenderer::upcEPattern(std::int32_t selector, std::int32_t digit, std
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeUpcE(std::string_view text) const {
-    return eanupc::encodeEanUpc(eanupc::upcE, text, [this](std::string_view code) {
-        return eanupc::assembleUpcE(code, [this](std::int32_t s, std::int32_t d, std::string& out) { upcEPattern(s, d, out); });
+EncodedSymbol BarcodeRenderer::encodeUpcE(std::string_view text) {
+    return eanupc::encodeEanUpc(eanupc::upcE, text, [](std::string_view code) {
+        return eanupc::assembleUpcE(code, [](std::int32_t s, std::int32_t d, std::string& out) { upcEPattern(s, d, out); });
     });
 }
 
 void BarcodeRenderer::drawUpcE() {
     eanupc::drawEanUpc(eanupc::upcE, settings.text, area, surface, settings.barColor,
-                       [this](std::string_view text) { return encodeUpcE(text); });
+                       [](std::string_view text) { return encodeUpcE(text); });
 }
 
 }  // namespace barcode

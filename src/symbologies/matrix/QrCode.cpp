@@ -50,7 +50,7 @@ std::optional<QrLayout> layoutFor(const Rect& area, std::int32_t symbolModules) 
 
 }  // namespace
 
-std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) const {
+std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) {
     const std::optional<QrMatrix> matrix = matrixFor(text);
     if (!matrix) {
         return std::nullopt;

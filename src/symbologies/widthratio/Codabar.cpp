@@ -73,7 +73,7 @@ std::string symbolCharacters(std::string_view text) {
 
 // Readers report the start and stop characters with the data, and every character is
 // printed, start and stop included.
-EncodedSymbol BarcodeRenderer::encodeCodabar(std::string_view text) const {
+EncodedSymbol BarcodeRenderer::encodeCodabar(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     const std::string symbol = symbolCharacters(text);

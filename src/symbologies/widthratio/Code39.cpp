@@ -20,14 +20,14 @@ constexpr std::int64_t printedOffsetModules = 2;
 }  // namespace
 
 // An index outside 1 to 44 leaves out empty.
-void BarcodeRenderer::code39Pattern(std::int32_t index, std::string& out) const {
+void BarcodeRenderer::code39Pattern(std::int32_t index, std::string& out) {
     out.clear();
     if (index >= code39::firstIndex && index <= code39::lastIndex) {
         out.assign(code39::elementPatterns[static_cast<std::size_t>(index)]);
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) const {
+EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     std::string symbolText;

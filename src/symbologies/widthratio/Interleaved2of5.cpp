@@ -62,7 +62,7 @@ constexpr std::int64_t secondDigitModules = 7;
 
 // Selectors and digits other than a single digit 0 to 9 leave out empty: the encoder
 // never asks for them, and an empty piece draws nothing should anyone else.
-void BarcodeRenderer::interleaved2of5Pattern(std::int32_t selector, std::int32_t digit, std::string& out) const {
+void BarcodeRenderer::interleaved2of5Pattern(std::int32_t selector, std::int32_t digit, std::string& out) {
     out.clear();
     if (selector == interleaved2of5::digitPatternSelector && digit >= 0 &&
         digit < static_cast<std::int32_t>(interleaved2of5::digitPatterns.size())) {
@@ -70,7 +70,7 @@ void BarcodeRenderer::interleaved2of5Pattern(std::int32_t selector, std::int32_t
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) const {
+EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     encoded.data = encodedDigits(text);

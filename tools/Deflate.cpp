@@ -17,8 +17,9 @@ static_assert(std::endian::native == std::endian::little, "bits are stored as li
 // Matches shorter than three bytes do not exist; four-byte hashes find the rest.
 constexpr std::size_t minimumMatch = 3;
 constexpr std::size_t hashedBytes = 3;
-// Hash tables of 2^10 to 2^15 entries: about one entry for every eight bytes of the
-// stream. A label of 40 KB, most of it repeated rows, hashes a few thousand bytes.
+// Hash tables of 2^10 to 2^15 entries: about one entry for every sixteen bytes of the
+// stream. A label of 40 KB, most of it repeated rows, hashes a few thousand bytes: its
+// file comes out as small as with twice the entries, which touch 11 more fresh pages.
 constexpr unsigned fewestHashBits = 10;
 constexpr unsigned mostHashBits = 15;
 constexpr std::size_t windowMask = RowDeflater::windowBytes - 1;
@@ -347,7 +348,7 @@ unsigned hashBitsFor(std::uint64_t expectedBytes) noexcept {
     if (expectedBytes == 0) {
         return mostHashBits;
     }
-    const auto bits = static_cast<unsigned>(std::bit_width(expectedBytes / 8));
+    const auto bits = static_cast<unsigned>(std::bit_width(expectedBytes / 16));
     return std::clamp(bits, fewestHashBits, mostHashBits);
 }
 

@@ -8,14 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "support/Decoders.h"
+#include "support/ToolFiles.h"
 
 namespace barcode::testing {
 namespace {
@@ -23,15 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // The word the cache stores for a regular file as it is now.
 std::string fileSignature(const fs::path& path) {

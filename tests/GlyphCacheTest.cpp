@@ -16,9 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "catalogue/TextConstants.h"
 #include "platform/FileDescriptor.h"
 #include "support/Decoders.h"
+#include "support/ToolFiles.h"
 #include "surface/raster/FontFace.h"
 #include "surface/raster/FontLibrary.h"
 #include "surface/raster/GlyphCache.h"
@@ -38,15 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // ---- The entry format ----
 

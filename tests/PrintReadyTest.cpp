@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +17,7 @@
 #include "catalogue/Symbology.h"
 #include "catalogue/SymbologyRecord.h"
 #include "support/Decoders.h"
+#include "support/ToolFiles.h"
 #include "support/VectorFiles.h"
 
 namespace barcode::testing {
@@ -26,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string tool = BARCODE_RENDER_TOOL;
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Grey levels, one byte a pixel, as libpng's simplified reader composes them on white.
 struct GreyImage {

@@ -33,6 +33,8 @@ struct PngHeader {
 [[nodiscard]] std::optional<PngHeader> readPngHeader(const std::filesystem::path& path);
 
 [[nodiscard]] std::string fileBytes(const std::filesystem::path& path);
+// Replaces the file's whole content with text.
+void writeFile(const std::filesystem::path& path, const std::string& text);
 
 // The names in folder, hidden ones included.
 [[nodiscard]] std::set<std::string> entriesOf(const std::filesystem::path& folder);

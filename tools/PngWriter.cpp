@@ -142,7 +142,7 @@ struct PixelSummary {
 };
 
 // Which rows equal the row above, found once for both the summary and the packing: a
-// bit a row, at most a thirty-second of the image's own memory.
+// bit a row, at most a thirty-second of the image's own memory. Row 0 repeats nothing.
 class RowRepeats {
 public:
     explicit RowRepeats(const PixelView& image) : bits_((static_cast<std::size_t>(image.height) + 63) / 64) {
@@ -199,7 +199,7 @@ void summarise(const PixelView& image, const RowRepeats& repeats, PixelSummary& 
     std::uint32_t previous = image.row(0)[0];
     summary.see(previous);
     for (std::int32_t y = 0; y < image.height; ++y) {
-        if (y > 0 && repeats.repeatsAbove(y)) {
+        if (repeats.repeatsAbove(y)) {
             continue;
         }
         summariseRow(image.row(y), y > 0 ? image.row(y - 1) : nullptr, image.width, previous, summary);
@@ -252,7 +252,7 @@ public:
     }
 
     [[nodiscard]] std::size_t rowBytes() const noexcept { return packed_.size(); }
-    [[nodiscard]] bool repeatsAbove(std::int32_t y) const noexcept { return y > 0 && repeats_.repeatsAbove(y); }
+    [[nodiscard]] bool repeatsAbove(std::int32_t y) const noexcept { return repeats_.repeatsAbove(y); }
 
     // Rows are asked for in order: the packed row held is that of the row above.
     [[nodiscard]] std::span<const std::uint8_t> row(std::int32_t y) {

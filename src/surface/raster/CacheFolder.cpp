@@ -30,6 +30,16 @@ bool writeAll(int fd, std::string_view text) noexcept {
     return true;
 }
 
+// FNV-1a: a stable spread of a key over entry names; an entry's head still has to match
+// in full.
+std::uint64_t cacheKeyHash(std::string_view key) noexcept {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : key) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    return hash;
+}
+
 }  // namespace
 
 FileSignature::FileSignature(const char* path) noexcept {
@@ -48,14 +58,6 @@ FileSignature::FileSignature(const char* path) noexcept {
         length_ = static_cast<std::size_t>(
             std::to_chars(text_.data() + length_, text_.data() + text_.size(), value).ptr - text_.data());
     }
-}
-
-std::uint64_t cacheKeyHash(std::string_view key) noexcept {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char c : key) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    }
-    return hash;
 }
 
 std::string cacheEntryName(std::string_view prefix, std::string_view key) {

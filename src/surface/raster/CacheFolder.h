@@ -34,9 +34,10 @@ private:
     std::size_t length_ = 0;
 };
 
-// FNV-1a: a stable spread of a key over entry names; an entry's head still has to match
-// in full.
-[[nodiscard]] std::uint64_t cacheKeyHash(std::string_view key) noexcept;
+// Entries are made of lines: a text with a line break in it cannot be stored in one.
+[[nodiscard]] inline bool oneLine(std::string_view text) noexcept {
+    return text.find('\n') == std::string_view::npos;
+}
 
 // prefix followed by the key's hash in hexadecimal.
 [[nodiscard]] std::string cacheEntryName(std::string_view prefix, std::string_view key);

@@ -112,8 +112,6 @@ std::optional<FaceReport> parseEntry(std::string_view text, std::string_view hea
     return face;
 }
 
-bool oneLine(std::string_view text) noexcept { return text.find('\n') == std::string_view::npos; }
-
 // Empty when the face or a path cannot be written as the reader expects it.
 std::string entryText(std::string_view head, const FaceReport& face, const std::vector<std::string>& watched) {
     if (face.family.empty() || !oneLine(face.family) || !oneLine(face.file) || !face.file.starts_with('/') ||

@@ -30,8 +30,6 @@ constexpr std::int64_t maxOffset = std::int64_t{1} << 20;
 constexpr std::int64_t maxNominalSize = std::int64_t{1} << 40;
 constexpr std::size_t glyphFieldsBytes = 1 + 5 * 4;
 
-bool oneLine(std::string_view text) noexcept { return text.find('\n') == std::string_view::npos; }
-
 std::string_view renderingName(TextRendering rendering) noexcept {
     return rendering == TextRendering::Monochrome ? "monochrome" : "antialiased";
 }

@@ -24,13 +24,12 @@ void BarcodeRenderer::ean13Pattern(std::int32_t selector, std::int32_t digit, st
 
 EncodedSymbol BarcodeRenderer::encodeEan13(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::ean13, text, [](std::string_view code) {
-        return eanupc::assembleEan13(code, [](std::int32_t s, std::int32_t d, std::string& out) { ean13Pattern(s, d, out); });
+        return eanupc::assembleEan13(code, ean13Pattern);
     });
 }
 
 void BarcodeRenderer::drawEan13() {
-    eanupc::drawEanUpc(eanupc::ean13, settings.text, area, surface, settings.barColor,
-                       [](std::string_view text) { return encodeEan13(text); });
+    eanupc::drawEanUpc(eanupc::ean13, settings.text, area, surface, settings.barColor, encodeEan13);
 }
 
 }  // namespace barcode

@@ -18,13 +18,12 @@ void BarcodeRenderer::ean8Pattern(std::int32_t selector, std::int32_t digit, std
 
 EncodedSymbol BarcodeRenderer::encodeEan8(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::ean8, text, [](std::string_view code) {
-        return eanupc::assembleEan8(code, [](std::int32_t s, std::int32_t d, std::string& out) { ean8Pattern(s, d, out); });
+        return eanupc::assembleEan8(code, ean8Pattern);
     });
 }
 
 void BarcodeRenderer::drawEan8() {
-    eanupc::drawEanUpc(eanupc::ean8, settings.text, area, surface, settings.barColor,
-                       [](std::string_view text) { return encodeEan8(text); });
+    eanupc::drawEanUpc(eanupc::ean8, settings.text, area, surface, settings.barColor, encodeEan8);
 }
 
 }  // namespace barcode

@@ -23,15 +23,13 @@ void BarcodeRenderer::prefixedEan13Pattern(std::int32_t selector, std::int32_t d
 
 EncodedSymbol BarcodeRenderer::encodePrefixedEan13(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::prefixedEan13, withPrefix(text), [](std::string_view code) {
-        return eanupc::assembleEan13(
-            code, [](std::int32_t s, std::int32_t d, std::string& out) { prefixedEan13Pattern(s, d, out); });
+        return eanupc::assembleEan13(code, prefixedEan13Pattern);
     });
 }
 
 void BarcodeRenderer::drawPrefixedEan13() {
     settings.text = withPrefix(settings.text);
-    eanupc::drawEanUpc(eanupc::prefixedEan13, settings.text, area, surface, settings.barColor,
-                       [](std::string_view text) { return encodePrefixedEan13(text); });
+    eanupc::drawEanUpc(eanupc::prefixedEan13, settings.text, area, surface, settings.barColor, encodePrefixedEan13);
 }
 
 }  // namespace barcode

@@ -18,13 +18,12 @@ void BarcodeRenderer::upcAPattern(std::int32_t selector, std::int32_t digit, std
 
 EncodedSymbol BarcodeRenderer::encodeUpcA(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::upcA, text, [](std::string_view code) {
-        return eanupc::assembleUpcA(code, [](std::int32_t s, std::int32_t d, std::string& out) { upcAPattern(s, d, out); });
+        return eanupc::assembleUpcA(code, upcAPattern);
     });
 }
 
 void BarcodeRenderer::drawUpcA() {
-    eanupc::drawEanUpc(eanupc::upcA, settings.text, area, surface, settings.barColor,
-                       [](std::string_view text) { return encodeUpcA(text); });
+    eanupc::drawEanUpc(eanupc::upcA, settings.text, area, surface, settings.barColor, encodeUpcA);
 }
 
 }  // namespace barcode

@@ -46,13 +46,12 @@ void BarcodeRenderer::upcEPattern(std::int32_t selector, std::int32_t digit, std
 
 EncodedSymbol BarcodeRenderer::encodeUpcE(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::upcE, text, [](std::string_view code) {
-        return eanupc::assembleUpcE(code, [](std::int32_t s, std::int32_t d, std::string& out) { upcEPattern(s, d, out); });
+        return eanupc::assembleUpcE(code, upcEPattern);
     });
 }
 
 void BarcodeRenderer::drawUpcE() {
-    eanupc::drawEanUpc(eanupc::upcE, settings.text, area, surface, settings.barColor,
-                       [](std::string_view text) { return encodeUpcE(text); });
+    eanupc::drawEanUpc(eanupc::upcE, settings.text, area, surface, settings.barColor, encodeUpcE);
 }
 
 }  // namespace barcode

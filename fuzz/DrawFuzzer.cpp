@@ -16,7 +16,7 @@
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/RasterImage.h"
 #include "surface/raster/RasterSurface.h"
-#include "support/WrittenBackText.h"
+#include "fixtures/WrittenBackText.h"
 
 namespace barcode {
 namespace {

@@ -25,7 +25,7 @@
 #include "renderer/BarcodeRenderer.h"
 #include "renderer/MinimumSize.h"
 #include "surface/raster/FontLibrary.h"
-#include "support/WrittenBackText.h"
+#include "fixtures/WrittenBackText.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "support/SurfaceScript.h"
+#include "fixtures/SurfaceScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string difference = barcode::testing::firstDifferenceInScript(std::span(data, size));

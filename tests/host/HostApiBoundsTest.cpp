@@ -16,8 +16,8 @@
 #include "host/CountingAllocator.h"
 #include "host/barcoderender.h"
 #include "renderer/BarcodeRenderer.h"
-#include "support/HostileInputs.h"
-#include "support/WrittenBackText.h"
+#include "fixtures/HostileInputs.h"
+#include "fixtures/WrittenBackText.h"
 #include "text/TextNumbering.h"
 
 namespace barcode::testing {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/barcoderender.h"
-#include "support/WrittenBackText.h"
+#include "fixtures/WrittenBackText.h"
 
 namespace barcode::testing {
 namespace {

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixtures/Decoders.h"
+#include "fixtures/ToolFiles.h"
+
+namespace barcode::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs of many labels: batches from a file or standard input, threads, read-back, and
+// resuming, through the tool itself.
+class CliRunTest : public ::testing::Test {
+protected:
+    static CommandResult tool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), BARCODE_RENDER_TOOL);
+        return runCommand(arguments);
+    }
+
+    // The tool with its standard input read from file.
+    static CommandResult toolReading(const fs::path& file, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"sh", "-c", "exec \"$0\" \"$@\" <\"$BATCH\"", BARCODE_RENDER_TOOL});
+        ::setenv("BATCH", file.c_str(), 1);
+        CommandResult result = runCommand(arguments);
+        ::unsetenv("BATCH");
+        return result;
+    }
+
+    fs::path write(const std::string& name, const std::string& content) const {
+        const fs::path path = folder_.path() / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    std::string at(const std::string& name) const { return (folder_.path() / name).string(); }
+
+    // Every file of a folder with its bytes.
+    static std::map<std::string, std::string> filesOf(const fs::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : entriesOf(folder)) {
+            files.emplace(name, fileBytes(folder / name));
+        }
+        return files;
+    }
+
+    ScratchDirectory folder_;
+};
+
+// 13 digits with the right check digit, then 12 without it.
+constexpr std::string_view labels =
+    "# shelf labels\r\n"
+    "4006381333931,shelf-17\r\n"
+    "\r\n"
+    "400638133394\tshelf 18, left\n"
+    "  \n"
+    "400638133395,shelf-19\n";
+
+TEST_F(CliRunTest, BatchFromAFileOrStandardInputNamesFilesByTheirLines) {
+    const fs::path list = write("list.txt", std::string(labels));
+    const auto fromFile = tool({"-s", "ean13", "--batch", list.string(), "-o", at("file/{name}.png")});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.err, "barcode-render: 3 files written to " + at("file") + "\n");
+    const std::map<std::string, std::string> written = filesOf(at("file"));
+    ASSERT_EQ(written.size(), 3u);
+    const std::map<std::string, std::string> expectedData = {
+        {"shelf-17.png", "4006381333931"}, {"shelf 18, left.png", "4006381333948"}, {"shelf-19.png", "4006381333955"}};
+    for (const auto& [name, data] : expectedData) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(written.count(name), 1u);
+        EXPECT_EQ(decodeWithZxing(at("file/" + name)), (DecodedSymbol{"EAN-13", data}));
+    }
+
+    const auto fromInput = toolReading(list, {"-s", "ean13", "--batch", "-", "-o", at("input/{name}.png")});
+    ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
+    EXPECT_EQ(filesOf(at("input")), written) << "the same lines give the same files";
+
+    const auto byLine = tool({"-s", "ean13", "--batch", list.string(), "-o", at("lines/{line}-{index}-{text}.png")});
+    ASSERT_EQ(byLine.exitCode, 0) << byLine.err;
+    EXPECT_EQ(entriesOf(at("lines")), (std::set<std::string>{"2-0-400638133393.png", "4-1-400638133394.png",
+                                                             "6-2-400638133395.png"}));
+}
+
+TEST_F(CliRunTest, ABadLineStopsTheBatchBeforeAnyFileNamingTheLine) {
+    struct Case {
+        std::string line;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"4006381333932,wrong", "line 3: check digit 2 does not match, expected 1 for 400638133393"},
+        {"40063813339X,letter", "line 3: text '40063813339X' is not valid for EAN-13"},
+        {"400638133396", "line 3: no name for {name} in the file name"},
+    };
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.line);
+        const fs::path list = write("bad.txt", "400638133393,a\n400638133394,b\n" + bad.line + "\n400638133397,d\n");
+        const auto run = tool({"-s", "ean13", "--batch", list.string(), "-o", at("bad/{name}.png")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(bad.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(at("bad")));
+    }
+}
+
+TEST_F(CliRunTest, KeepGoingWritesTheGoodLinesAndListsTheBadOnes) {
+    const fs::path list = write("mixed.txt", "400638133393\n12345\n400638133394\n4006381333950\n400638133396\n");
+    const auto run = tool({"-s", "ean13", "--batch", list.string(), "--keep-going", "-o", at("kept/{text}.png")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(entriesOf(at("kept")),
+              (std::set<std::string>{"400638133393.png", "400638133394.png", "400638133396.png"}));
+    EXPECT_NE(run.err.find("3 files written"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2 lines were not written"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 2: text '12345'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 4: check digit 0 does not match, expected 5"), std::string::npos) << run.err;
+}
+
+TEST_F(CliRunTest, NamesThatCollideAfterCleaningAreRefusedBeforeAnyFile) {
+    const fs::path list = write("names.txt", "400638133393,aisle/1\n400638133394,aisle_2\n400638133395,aisle_1\n");
+    const auto run = tool({"-s", "ean13", "--batch", list.string(), "-o", at("names/{name}.png")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("lines 1 and 3 of the batch would both be written to '" + at("names/aisle_1.png")),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(at("names")));
+}
+
+TEST_F(CliRunTest, EveryThreadCountWritesTheSameFiles) {
+    std::map<std::string, std::string> single;
+    for (const std::string jobs : {"1", "3", "16"}) {
+        SCOPED_TRACE(jobs);
+        const std::string folder = at("j" + jobs);
+        const auto run = tool({"-s", "code39", "-t", "LOT-0990", "--count", "40", "-j", jobs, "-o", folder + "/{text}.png"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto written = filesOf(folder);
+        EXPECT_EQ(written.size(), 40u);
+        if (single.empty()) {
+            single = written;
+        } else {
+            EXPECT_EQ(written, single);
+        }
+    }
+}
+
+TEST_F(CliRunTest, VerifyReadsEveryLabelBackBeforeItsFile) {
+    const auto good = tool({"-s", "ean13", "-t", "400638133390", "--count", "100", "--verify", "-o", at("v/{text}.png")});
+    ASSERT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(entriesOf(at("v")).size(), 100u);
+
+    // Bars too pale to read: not one file.
+    const auto pale = tool({"-s", "ean13", "-t", "400638133390", "--count", "20", "--verify", "--bar-color", "EEEEEE",
+                            "-o", at("pale/{text}.png")});
+    EXPECT_EQ(pale.exitCode, 1);
+    EXPECT_NE(pale.err.find("does not read back as 4006381333900"), std::string::npos) << pale.err;
+    EXPECT_NE(pale.err.find("0 files written"), std::string::npos) << pale.err;
+    EXPECT_TRUE(!fs::exists(at("pale")) || entriesOf(at("pale")).empty());
+
+    // The reader takes no Interleaved 2 of 5 symbol of fewer than six digits.
+    const auto unreadable = tool({"-s", "itf", "-t", "1234", "--verify", "-o", at("short.png")});
+    EXPECT_EQ(unreadable.exitCode, 2);
+    EXPECT_NE(unreadable.err.find("--verify cannot check '1234'"), std::string::npos) << unreadable.err;
+    EXPECT_NE(unreadable.err.find("nothing was drawn"), std::string::npos) << unreadable.err;
+    EXPECT_FALSE(fs::exists(at("short.png")));
+}
+
+TEST_F(CliRunTest, TextPlaceholderIsWhatTheSymbolEncodes) {
+    struct Case {
+        std::string symbology;
+        std::string text;
+        std::set<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"code39", "abc", {"ABC.png", "ABC1.png"}},
+        {"itf", "12345", {"012345.png", "012346.png"}},
+        {"upca", "03600029145", {"03600029145.png", "03600029146.png"}},
+        {"ean13", "4006381333931", {"400638133393.png", "400638133394.png"}},
+    };
+    for (const Case& named : cases) {
+        SCOPED_TRACE(named.symbology);
+        const std::string folder = at(named.symbology);
+        const auto run = tool({"-s", named.symbology, "-t", named.text, "--count", "2", "-o", folder + "/{text}.png"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(entriesOf(folder), named.files);
+    }
+}
+
+TEST_F(CliRunTest, ExistingFilesAreNamedInTheirFolderOrSkipped) {
+    const std::vector<std::string> series = {"-s", "ean8", "-t", "5512345", "--count", "10", "-o", at("ser/{index}.png")};
+    ASSERT_EQ(tool(series).exitCode, 0);
+    const auto again = tool(series);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("already exists (--force replaces it); 0 files written to " + at("ser")),
+              std::string::npos)
+        << again.err;
+
+    const std::string kept = fileBytes(at("ser/3.png"));
+    for (const std::string name : {"0.png", "5.png", "9.png"}) {
+        fs::remove(at("ser/" + name));
+    }
+    std::vector<std::string> resumed = series;
+    resumed.push_back("--skip-existing");
+    const auto resume = tool(resumed);
+    ASSERT_EQ(resume.exitCode, 0) << resume.err;
+    EXPECT_NE(resume.err.find("3 files written to " + at("ser") + ", 7 skipped as already there"), std::string::npos)
+        << resume.err;
+    EXPECT_EQ(entriesOf(at("ser")).size(), 10u);
+    EXPECT_EQ(decodeWithZxing(at("ser/9.png")), (DecodedSymbol{"EAN-8", "55123549"}));
+    EXPECT_EQ(fileBytes(at("ser/3.png")), kept);
+}
+
+TEST_F(CliRunTest, MonochromeTextMakesATwoColourFile) {
+    ASSERT_EQ(tool({"-s", "ean13", "-t", "400638133390", "-o", at("grey.png")}).exitCode, 0);
+    ASSERT_EQ(tool({"-s", "ean13", "-t", "400638133390", "--mono", "-o", at("mono.png")}).exitCode, 0);
+    const std::string grey = fileBytes(at("grey.png"));
+    const std::string mono = fileBytes(at("mono.png"));
+    ASSERT_GT(mono.size(), 26u);
+    // IHDR: bit depth, then colour type (3: palette).
+    EXPECT_EQ(mono[24], 1) << "one bit a pixel";
+    EXPECT_EQ(mono[25], 3);
+    EXPECT_EQ(grey[24], 4) << "sixteen grey levels of anti-aliased text";
+    EXPECT_LT(mono.size(), grey.size());
+    const auto image = readPng(at("mono.png"));
+    ASSERT_TRUE(image);
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t y = 0; y < image->height; ++y) {
+        for (std::uint32_t x = 0; x < image->width; ++x) {
+            colours.insert(image->pixel(x, y));
+        }
+    }
+    EXPECT_EQ(colours, (std::set<std::uint32_t>{0x000000FF, 0xFFFFFFFF}));
+    EXPECT_EQ(decodeWithZxing(at("mono.png")), (DecodedSymbol{"EAN-13", "4006381333900"}));
+}
+
+}  // namespace
+}  // namespace barcode::testing

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "OutputFile.h"
+#include "PngWriter.h"
+#include "catalogue/Symbology.h"
+#include "fixtures/Decoders.h"
+#include "fixtures/ToolFiles.h"
+#include "surface/raster/RasterImage.h"
+
+namespace barcode::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+char ean13CheckDigit(const std::string& twelveDigits) {
+    int sum = 0;
+    for (std::size_t i = 0; i < twelveDigits.size(); ++i) {
+        sum += (twelveDigits[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    }
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    static CommandResult tool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), BARCODE_RENDER_TOOL);
+        return runCommand(arguments);
+    }
+
+    std::string at(std::string_view name) const { return (folder_ / name).string(); }
+
+    ScratchDirectory folder_;
+};
+
+TEST_F(CliTest, UpcAWithMarginIsTheDrawingPlusMarginAndScans) {
+    const auto run = tool({"-s", "upca", "-t", "12345678901", "--size", "250x60", "--margin", "20", "-o", at("a.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto png = readPng(at("a.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 290u) << "the 32 pixels the drawing leaves over already hold UPC-A's quiet zones";
+    EXPECT_EQ(png->height, 100u);
+    const auto zbar = decodeWithZbar(at("a.png"));
+    ASSERT_TRUE(zbar);
+    EXPECT_EQ(zbar->text, "123456789012");
+    EXPECT_EQ(decodeWithZxing(at("a.png")), (DecodedSymbol{"UPC-A", "123456789012"}));
+    EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"a.png"}) << "no temporary file stays";
+}
+
+// The colours of the pixels across the middle of the image, where only bars and the
+// background are.
+std::set<std::uint32_t> middleRowColours(const Png& png) {
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t x = 0; x < png.width; ++x) {
+        colours.insert(png.pixel(x, png.height / 2));
+    }
+    return colours;
+}
+
+TEST_F(CliTest, ColoursReachThePixelsAndTransparencyLeavesTheBackgroundClear) {
+    const auto run = tool({"-s", "ean8", "-t", "9638507", "--margin", "5", "--bar-color", "C01020", "--back-color",
+                           "F0E0D0", "-o", at("coloured.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto coloured = readPng(at("coloured.png"));
+    ASSERT_TRUE(coloured);
+    constexpr std::uint32_t back = 0xF0E0D0FF;
+    constexpr std::uint32_t bar = 0xC01020FF;
+    EXPECT_EQ(coloured->pixel(0, 0), back) << "margin";
+    EXPECT_EQ(middleRowColours(*coloured), (std::set<std::uint32_t>{back, bar}));
+
+    ASSERT_EQ(tool({"-s", "ean8", "-t", "9638507", "--margin", "5", "--bar-color", "C01020", "--transparent", "-o",
+                    at("clear.png")})
+                  .exitCode,
+              0);
+    const auto clear = readPng(at("clear.png"));
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->pixel(0, 0) & 0xFF, 0u) << "margin";
+    const auto clearColours = middleRowColours(*clear);
+    ASSERT_EQ(clearColours.size(), 2u);
+    EXPECT_TRUE(clearColours.contains(bar));
+    EXPECT_EQ(*clearColours.begin() & 0xFF, 0u) << "background";
+}
+
+TEST_F(CliTest, TooSmallSizeIsEnlargedNotCut) {
+    const auto run = tool({"-s", "upca", "-t", "12345678901", "--size", "50x10", "-o", at("small.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("109x18"), std::string::npos) << run.err;
+    const auto png = readPng(at("small.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 109u + 2 * 2) << "with UPC-A's quiet zones";
+    EXPECT_EQ(png->height, 18u);
+}
+
+TEST_F(CliTest, BadInputFailsWithOneLineAndLeavesNoFile) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-s", "nosuch", "-t", "1", "-o", at("x.png")}, "unknown symbology 'nosuch'"},
+        {{"-s", "upca", "-t", "1", "--size", "0x-5", "-o", at("x.png")}, "malformed size '0x-5'"},
+        {{"-s", "upca", "-t", "1", "--bar-color", "red", "-o", at("x.png")}, "malformed colour 'red'"},
+        {{"-s", "upca", "-o", at("x.png")}, "missing -t"},
+        {{"-s", "upca", "-t", "1"}, "missing -o"},
+        {{"-s", "upca", "-t", "12345678901", "-o", at("missing/x.png")}, "No such file or directory"},
+        {{"-s", "upca", "-t", "12345678901", "-o", folder_.path().string()}, "cannot write"},
+        {{"-s", "itf", "-t", std::string(100'000, '1'), "-o", at("x.png")}, "larger than"},
+        {{"-s", "qr", "-t", "", "-o", at("x.png")}, "the text is empty"},
+        {{"-s", "qr", "-t", std::string(2332, 'q'), "-o", at("x.png")},
+         "the text of 2332 bytes is too long for QR Code, which holds at most 2331 bytes"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(message);
+        const auto run = tool(arguments);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+        EXPECT_TRUE(entriesOf(folder_.path()).empty()) << "no file, whole or partial";
+    }
+}
+
+TEST_F(CliTest, ListShowsTheWholeCatalogue) {
+    const auto run = tool({"--list"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(lineCount(run.out), static_cast<std::size_t>(kSymbologyCount));
+    const std::string firstLine = run.out.substr(0, run.out.find('\n'));
+    EXPECT_NE(firstLine.find("upca"), std::string::npos) << firstLine;
+    EXPECT_NE(firstLine.find("UPC-A"), std::string::npos) << firstLine;
+    for (const auto name : {"upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed", "code11", "codabar", "msi"}) {
+        EXPECT_NE(run.out.find(std::string(" ") + name + " "), std::string::npos) << name;
+    }
+    const auto seventh = run.out.find("\n 7 ");
+    ASSERT_NE(seventh, std::string::npos) << run.out;
+    const std::string qrLine = run.out.substr(seventh + 1, run.out.find('\n', seventh + 1) - seventh - 1);
+    EXPECT_NE(qrLine.find(" qr "), std::string::npos) << qrLine;
+    EXPECT_NE(qrLine.find(" QR Code "), std::string::npos) << qrLine;
+}
+
+// Version 3 (29 modules) holds these 36 bytes at level M; with its quiet zone of 4 modules
+// on every side, at the default of 4 pixels per module, that is 148 pixels square.
+TEST_F(CliTest, QrCodeIsASquareBothReadersRead) {
+    const std::string address = "https://id.gs1.org/01/09506000134352";
+    const auto run = tool({"-s", "qr", "-t", address, "-o", at("qr.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto png = readPng(at("qr.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 148u);
+    EXPECT_EQ(png->height, 148u);
+    EXPECT_EQ(decodeWithZbar(at("qr.png")), (DecodedSymbol{"QR-Code", address}));
+    EXPECT_EQ(decodeWithZxing(at("qr.png")), (DecodedSymbol{"QRCode", address}));
+}
+
+// The renderer draws nothing in an area too small for one pixel per module; the tool
+// enlarges such a size to that, as it does for the linear symbologies.
+TEST_F(CliTest, QrCodeSizeTooSmallIsEnlargedToOnePixelPerModule) {
+    const auto run = tool({"-s", "qr", "-t", "https://id.gs1.org/01/09506000134352", "--size", "10x100", "-o",
+                           at("small.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("drawn at 37x100"), std::string::npos) << run.err;
+    const auto png = readPng(at("small.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 37u);
+    EXPECT_EQ(png->height, 100u);
+    EXPECT_EQ(decodeWithZxing(at("small.png")), (DecodedSymbol{"QRCode", "https://id.gs1.org/01/09506000134352"}));
+}
+
+TEST_F(CliTest, CheckJudgesTheTextWithoutDrawing) {
+    struct Case {
+        std::string symbology;
+        std::string text;
+        int exitCode;
+        std::string reasonPart;
+    };
+    const std::vector<Case> cases = {
+        {"upca", "12345678901", 0, ""},
+        {"upca", "1234567890A", 1, "position 11"},
+        {"upca", "1234567890", 1, "expected 11 digits, got 10"},
+        {"ean13", "400638133390", 0, ""},
+        {"itf", "12a4", 1, "position 3"},
+        {"code39", "Code-39 +$/%.", 0, ""},
+        {"code39", "a,b", 1, "position 2"},
+        {"7", "anything", 0, ""},
+        // The symbologies that take any text still say which character they replace.
+        {"code11", "123-45", 0, ""},
+        {"code11", "12A-45", 1, "position 3"},
+        {"codabar", "A40156B", 0, ""},
+        {"codabar", "A40C56B", 1, "position 4"},
+        {"msi", "8052x", 1, "position 5"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.symbology + " " + testCase.text);
+        const auto run = tool({"--check", "-s", testCase.symbology, "-t", testCase.text});
+        EXPECT_EQ(run.exitCode, testCase.exitCode);
+        if (testCase.exitCode == 0) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+            EXPECT_NE(run.err.find(testCase.reasonPart), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_TRUE(entriesOf(folder_.path()).empty());
+}
+
+TEST_F(CliTest, InvalidTextIsDrawnWithAWarningOrRefusedWhenStrict) {
+    const auto strict = tool({"-s", "upca", "-t", "1234567890A", "--strict", "-o", at("strict.png")});
+    EXPECT_NE(strict.exitCode, 0);
+    EXPECT_NE(strict.err.find("--strict"), std::string::npos) << strict.err;
+    EXPECT_TRUE(entriesOf(folder_.path()).empty());
+
+    const auto lenient = tool({"-s", "upca", "-t", "1234567890A", "-o", at("lenient.png")});
+    ASSERT_EQ(lenient.exitCode, 0) << lenient.err;
+    EXPECT_NE(lenient.err.find("warning"), std::string::npos) << lenient.err;
+    EXPECT_NE(lenient.err.find("123456789005"), std::string::npos) << "the data actually encoded: " << lenient.err;
+    const auto zbar = decodeWithZbar(at("lenient.png"));
+    ASSERT_TRUE(zbar);
+    EXPECT_EQ(zbar->text, "123456789005");
+
+    const auto code39 = tool({"-s", "code39", "-t", "ab,c", "-o", at("code39.png")});
+    ASSERT_EQ(code39.exitCode, 0) << code39.err;
+    EXPECT_NE(code39.err.find("AB0C"), std::string::npos) << code39.err;
+
+    const auto code11 = tool({"-s", "code11", "-t", "12A-45", "-o", at("code11.png")});
+    ASSERT_EQ(code11.exitCode, 0) << code11.err;
+    EXPECT_NE(code11.err.find("120-45"), std::string::npos) << "the data actually encoded: " << code11.err;
+    const auto strictCodabar = tool({"-s", "codabar", "-t", "A40C56B", "--strict", "-o", at("codabar.png")});
+    EXPECT_EQ(strictCodabar.exitCode, 1) << strictCodabar.err;
+    EXPECT_FALSE(std::filesystem::exists(at("codabar.png")));
+}
+
+// A series makes the folder its names lead to.
+TEST_F(CliTest, Ean13SeriesNamedByTextScansAsConsecutiveNumbers) {
+    const auto series = tool({"-s", "ean13", "-t", "400638133390", "--count", "25", "-o", at("out/{text}.png")});
+    ASSERT_EQ(series.exitCode, 0) << series.err;
+    EXPECT_NE(series.err.find("25 files written to " + at("out")), std::string::npos) << series.err;
+    std::set<std::string> expectedNames;
+    for (long long number = 400638133390; number <= 400638133414; ++number) {
+        expectedNames.insert(std::to_string(number) + ".png");
+    }
+    ASSERT_EQ(entriesOf(folder_ / "out"), expectedNames);
+    for (const auto& name : expectedNames) {
+        SCOPED_TRACE(name);
+        const std::string data = name.substr(0, 12);
+        const auto zbar = decodeWithZbar(folder_ / "out" / name);
+        ASSERT_TRUE(zbar);
+        EXPECT_EQ(*zbar, (DecodedSymbol{"EAN-13", data + ean13CheckDigit(data)}));
+    }
+}
+
+TEST_F(CliTest, SeriesNeverReplacesFilesWithoutForce) {
+    const std::vector<std::string> arguments = {"-s", "itf", "-t", "0010", "--count", "3", "-o", at("{text}.png")};
+    ASSERT_EQ(tool(arguments).exitCode, 0);
+    fs::resize_file(folder_ / "0011.png", 0);  // a marker: a replaced file would be whole again
+
+    const auto again = tool(arguments);
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+    EXPECT_EQ(fs::file_size(folder_ / "0011.png"), 0u);
+    EXPECT_EQ(entriesOf(folder_.path()), (std::set<std::string>{"0010.png", "0011.png", "0012.png"}));
+
+    auto forced = arguments;
+    forced.push_back("--force");
+    ASSERT_EQ(tool(forced).exitCode, 0);
+    EXPECT_TRUE(readPng(folder_ / "0011.png"));
+}
+
+TEST_F(CliTest, SeriesNamesStayInsideTheOutputFolder) {
+    const fs::path inner = folder_ / "inner";
+    fs::create_directory(inner);
+    const auto run = tool({"-s", "code39", "-t", "../X", "--count", "2", "-o", (inner / "{text}.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(entriesOf(inner), (std::set<std::string>{"_._X.png", "_._X1.png"}));
+    EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"inner"});
+
+    const auto indexed = tool({"-s", "upca", "-t", "1", "--count", "11", "-o", (inner / "n{index}.png").string()});
+    ASSERT_EQ(indexed.exitCode, 0) << indexed.err;
+    EXPECT_TRUE(fs::exists(inner / "n00.png"));
+    EXPECT_TRUE(fs::exists(inner / "n10.png"));
+}
+
+TEST_F(CliTest, DashWritesThePngToStandardOutput) {
+    const auto run = tool({"-s", "upca", "-t", "12345678901", "--size", "218x60", "-o", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto png = decodePng(run.out);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 218u + 2 * 2 * 2) << "with UPC-A's quiet zones";
+    EXPECT_EQ(png->height, 60u);
+    EXPECT_TRUE(entriesOf(folder_.path()).empty());
+}
+
+TEST(DecodersTest, RenderedSymbolsRoundTripThroughBothDecoders) {
+    struct Case {
+        Symbology symbology;
+        std::string text;
+        DecodedSymbol zbar;
+        DecodedSymbol zxing;
+    };
+    const std::vector<Case> cases = {
+        {Symbology::UpcA, "12345678901", {"UPC-A", "123456789012"}, {"UPC-A", "123456789012"}},
+        {Symbology::Interleaved2of5, "12345", {"I2/5", "012345"}, {"ITF", "012345"}},
+        {Symbology::Code39, "Code-39", {"CODE-39", "CODE-39"}, {"Code39", "CODE-39"}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        fs::path kept;
+        {
+            const auto png = renderToPng(static_cast<std::int32_t>(testCase.symbology), testCase.text, 2);
+            ASSERT_FALSE(png.path().empty());
+            EXPECT_EQ(decodeWithZbar(png), testCase.zbar);
+            EXPECT_EQ(decodeWithZxing(png), testCase.zxing);
+            kept = png.path();
+        }
+        EXPECT_FALSE(fs::exists(kept)) << "the scratch PNG goes with its owner";
+    }
+}
+
+TEST(DecodersTest, AnImageWithoutSymbolDecodesAsNothing) {
+    const auto blank = renderToPng(kSymbologyCount, "1", 2);
+    ASSERT_FALSE(blank.path().empty());
+    EXPECT_EQ(decodeWithZbar(blank), std::nullopt);
+    EXPECT_EQ(decodeWithZxing(blank), std::nullopt);
+}
+
+class PngWriterTest : public ::testing::Test {
+protected:
+    PngWriterTest() {
+        const PixelView view = image_.view();
+        for (std::int32_t y = 0; y < view.height; ++y) {
+            for (std::int32_t x = 0; x < view.width; ++x) {
+                view.row(y)[x] = static_cast<std::uint32_t>(0xFF000000u | (x * 40) | (y * 50) << 8);
+            }
+        }
+    }
+
+    RasterImage image_{5, 3};
+    ScratchDirectory folder_;
+};
+
+TEST_F(PngWriterTest, RowsGoOutAsStored) {
+    const auto path = (folder_ / "image.png").string();
+    ASSERT_TRUE(writePngFile(path, image_.view()));
+    const auto png = readPng(path);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, 5u);
+    ASSERT_EQ(png->height, 3u);
+    EXPECT_EQ(png->pixel(4, 2), 0xA06400FFu) << "x * 40 red, y * 50 green";
+}
+
+TEST_F(PngWriterTest, FailuresLeaveNothingBehind) {
+    EXPECT_FALSE(writePngFile((folder_ / "empty.png").string(), RasterImage().view()));
+    EXPECT_TRUE(entriesOf(folder_.path()).empty());
+
+    const fs::path full = folder_ / "full";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+    }
+    std::FILE* stream = std::fopen(full.c_str(), "wb");
+    ASSERT_NE(stream, nullptr);
+    const auto result = writePng(stream, image_.view());
+    std::fclose(stream);
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.reason.find("No space left"), std::string::npos) << result.reason;
+}
+
+}  // namespace
+}  // namespace barcode::testing

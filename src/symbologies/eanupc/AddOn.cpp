@@ -80,7 +80,8 @@ std::string describeAddOnProblem(const AddOnProblem& problem) {
     const std::string quoted = "add-on +" + problem.addOn;
     switch (problem.kind) {
         case AddOnProblemKind::WrongLength:
-            return quoted + " has " + std::to_string(problem.addOn.size()) + " digits, expected 2 or 5";
+            return quoted + " has " + std::to_string(problem.addOn.size()) +
+                   (problem.addOn.size() == 1 ? " digit" : " digits") + ", expected 2 or 5";
         case AddOnProblemKind::BadCharacter:
             return quoted + ": '" + std::string(1, problem.character) + "' at position " +
                    std::to_string(problem.position) + " is not a digit";

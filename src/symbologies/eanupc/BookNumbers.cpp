@@ -37,8 +37,13 @@ std::string_view typeName(BookNumberType type) {
     return "";
 }
 
-// Where the number starts: after a leading "ISBN" (any case, "ISBN:" too) and the
-// separators that follow it, as copied from a cover.
+// "-10" or "-13" after "ISBN", as copyright pages print it: "ISBN-13: 978-...".
+bool isbnLengthLabel(std::string_view rest) {
+    return (rest.starts_with("-10") || rest.starts_with("-13")) && rest.size() > 3 && (rest[3] == ':' || rest[3] == ' ');
+}
+
+// Where the number starts: after a leading "ISBN" (any case, "ISBN:" and "ISBN-13:"
+// too) and the separators that follow it, as copied from a book.
 std::size_t afterLabel(std::string_view text, BookNumberType type) {
     const std::string_view name = typeName(type);
     if (text.size() < name.size() ||
@@ -46,6 +51,9 @@ std::size_t afterLabel(std::string_view text, BookNumberType type) {
         return 0;
     }
     std::size_t start = name.size();
+    if (type == BookNumberType::Isbn && isbnLengthLabel(text.substr(start))) {
+        start += 3;
+    }
     if (start < text.size() && text[start] == ':') {
         ++start;
     }

@@ -39,7 +39,8 @@ std::string_view typeName(BookNumberType type) {
 
 // "-10" or "-13" after "ISBN", as copyright pages print it: "ISBN-13: 978-...".
 bool isbnLengthLabel(std::string_view rest) {
-    return (rest.starts_with("-10") || rest.starts_with("-13")) && rest.size() > 3 && (rest[3] == ':' || rest[3] == ' ');
+    const bool label = rest.starts_with("-10") || rest.starts_with("-13");
+    return label && rest.size() > 3 && (rest[3] == ':' || rest[3] == ' ');
 }
 
 // Where the number starts: after a leading "ISBN" (any case, "ISBN:" and "ISBN-13:"
@@ -182,8 +183,9 @@ Prepared prepare(std::string_view typed, BookNumberType type, char letter) {
     return prepared;
 }
 
-BookNumberEntry fromEan13(std::string ean13, std::string addOn, std::string_view type, std::string line) {
-    return {BookNumber{std::move(ean13), std::move(addOn), std::string(type) + " " + line}, std::nullopt};
+BookNumberEntry fromEan13(std::string ean13, std::string addOn, BookNumberType type, std::string_view line) {
+    return {BookNumber{std::move(ean13), std::move(addOn), std::string(typeName(type)) + " " + std::string(line)},
+            std::nullopt};
 }
 
 BookNumberEntry failed(BookNumberProblem problem) { return {{}, std::move(problem)}; }
@@ -200,7 +202,7 @@ BookNumberEntry thirteenDigits(const Prepared& prepared, BookNumberType type) {
     if (auto problem = checkMismatch(type, number, ean13.back(), false)) {
         return failed(*problem);
     }
-    return fromEan13(ean13, prepared.addOn, typeName(type), number.hyphenated);
+    return fromEan13(ean13, prepared.addOn, type, number.hyphenated);
 }
 
 }  // namespace
@@ -257,7 +259,7 @@ BookNumberEntry isbnEntry(std::string_view typed) {
         return failed(*problem);
     }
     const std::string ean13 = withGs1Check("978" + std::string(nine));
-    return fromEan13(ean13, prepared.addOn, typeName(type), reprefixed(number, 0, Prefix{"978", "978-"}, ean13.back()));
+    return fromEan13(ean13, prepared.addOn, type, reprefixed(number, 0, Prefix{"978", "978-"}, ean13.back()));
 }
 
 BookNumberEntry issnEntry(std::string_view typed, std::string_view variant) {
@@ -282,8 +284,7 @@ BookNumberEntry issnEntry(std::string_view typed, std::string_view variant) {
     }
     // An ISSN is always written in two groups of four, whatever was typed.
     const std::string line = number.characters.substr(0, 4) + "-" + number.characters.substr(4);
-    return fromEan13(withGs1Check("977" + std::string(seven) + std::string(variant)), prepared.addOn,
-                     typeName(type), line);
+    return fromEan13(withGs1Check("977" + std::string(seven) + std::string(variant)), prepared.addOn, type, line);
 }
 
 BookNumberEntry ismnEntry(std::string_view typed) {
@@ -306,7 +307,7 @@ BookNumberEntry ismnEntry(std::string_view typed) {
         if (auto problem = checkMismatch(type, number, ean13.back(), false)) {
             return failed(*problem);
         }
-        return fromEan13(ean13, prepared.addOn, typeName(type), reprefixed(number, 1, Prefix{"9790", "979-0-"}, ean13.back()));
+        return fromEan13(ean13, prepared.addOn, type, reprefixed(number, 1, Prefix{"9790", "979-0-"}, ean13.back()));
     }
     if (number.characters.size() != 13) {
         return failed(wrongLength(type, number));

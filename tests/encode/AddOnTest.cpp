@@ -139,6 +139,38 @@ TEST(AddOnEncoderTest, DigitsArePrintedOverTheirOwnPatterns) {
     }
 }
 
+// The add-on's place in drawings widened for it: right of the gap, digits level with the
+// top of the main bars, its bars ending where the main symbol's data bars end.
+struct GeometryCase {
+    Rect area;
+    std::int32_t mainSymbolModules;
+    std::int32_t gap;
+    std::int32_t addOnModules;
+    eanupc::AddOnGeometry expected;
+};
+
+TEST(AddOnGeometryTest, StandsRightOfTheGapWithItsBarsEndingOnTheDataBars) {
+    const GeometryCase cases[] = {
+        // EAN-13 with EAN-5, 161 modules: m = 2, bar top 10, data bars 70, digits 18.
+        {{0, 0, 322, 100}, 95, 7, eanupc::ean5Modules, {218, 10, 28, 52}},
+        // UPC-A with EAN-2 in a wider area: m = 3 and 12 pixels over, split 6 and 6.
+        {{0, 0, 12 + 3 * 136, 150}, 95, 9, eanupc::ean2Modules, {6 + 111 * 3, 15, 15 + 27, 105 - 27}},
+        // UPC-E with EAN-2 at one pixel per module, drawn 10 pixels from the host's left.
+        {{10, 0, 10 + 90, 40}, 51, 7, eanupc::ean2Modules, {10 + 65, 4, 4 + 9, 26 - 9}},
+    };
+    for (const GeometryCase& c : cases) {
+        const std::int32_t modules = eanupc::drawingModulesWithAddOn(c.mainSymbolModules, c.gap, c.addOnModules);
+        const std::optional<eanupc::EanUpcGeometry> main = eanupc::eanUpcGeometry(c.area, modules);
+        ASSERT_TRUE(main.has_value()) << modules;
+        const eanupc::AddOnGeometry addOn = eanupc::addOnGeometry(*main, c.mainSymbolModules, c.gap);
+        EXPECT_EQ(addOn, c.expected) << modules;
+        EXPECT_EQ(addOn.barTop + addOn.barHeight, main->textTop) << modules;
+        EXPECT_EQ(addOn.left + (c.addOnModules + eanupc::addOnQuietZone) * main->moduleWidth,
+                  main->left + modules * main->moduleWidth)
+            << modules;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Typed texts.
 

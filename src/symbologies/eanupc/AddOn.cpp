@@ -68,6 +68,16 @@ std::optional<EncodedSymbol> encodeAddOn(std::string_view digits) {
     }
 }
 
+AddOnGeometry addOnGeometry(const EanUpcGeometry& main, std::int32_t mainSymbolModules, std::int32_t gap) noexcept {
+    const std::int32_t m = main.moduleWidth;
+    return AddOnGeometry{
+        .left = main.left + (drawingLeadModules + mainSymbolModules + gap) * m,
+        .textTop = main.barTop,
+        .barTop = main.barTop + main.fontHeight,
+        .barHeight = addOnBarHeight(main.dataBarHeight, main.fontHeight),
+    };
+}
+
 ModuleString withAddOn(const ModuleString& main, std::int32_t gap, const ModuleString& addOn) {
     ModuleString row = main;
     row.append(static_cast<std::size_t>(gap > 0 ? gap : 0), '0');

@@ -8,6 +8,7 @@
 
 #include "catalogue/EncodedSymbol.h"
 #include "catalogue/Symbology.h"
+#include "symbologies/eanupc/EanUpcDrawing.h"
 
 namespace barcode::eanupc {
 
@@ -78,6 +79,31 @@ constexpr std::int32_t addOnBarHeight(std::int32_t mainDataBarHeight, std::int32
 constexpr std::int32_t addOnTextModule(std::size_t k) noexcept {
     return static_cast<std::int32_t>(addOnGuard.size() + 1 + k * (7 + addOnSeparator.size()));
 }
+
+// Modules an EAN/UPC drawing keeps left of its symbol, for the leading digit.
+inline constexpr std::int32_t drawingLeadModules = 7;
+
+// Modules across a drawing of main symbol and add-on: the lead, the main symbol, the
+// gap, the add-on and its quiet zone. The main drawing's own right margin lies within
+// the gap, which is never narrower.
+constexpr std::int32_t drawingModulesWithAddOn(std::int32_t mainSymbolModules, std::int32_t gap,
+                                               std::int32_t addOnModules) noexcept {
+    return drawingLeadModules + mainSymbolModules + gap + addOnModules + addOnQuietZone;
+}
+
+// Where the add-on stands in a drawing whose main symbol has the given geometry, in
+// pixels.
+struct AddOnGeometry {
+    std::int32_t left;       // the add-on's first guard module
+    std::int32_t textTop;    // its digits, level with the top of the main symbol's bars
+    std::int32_t barTop;     // one digit height lower
+    std::int32_t barHeight;  // ending level with the main symbol's data bars
+
+    friend bool operator==(const AddOnGeometry&, const AddOnGeometry&) = default;
+};
+
+[[nodiscard]] AddOnGeometry addOnGeometry(const EanUpcGeometry& main, std::int32_t mainSymbolModules,
+                                          std::int32_t gap) noexcept;
 
 // One row of modules from the main symbol's first module to the add-on's last: main,
 // the gap as space modules, add-on. No quiet zone on either side.

@@ -41,8 +41,9 @@ inline constexpr std::int32_t ean5Modules = 47;
 // --- Layout the painter follows -------------------------------------------------------
 
 // Gap between the main symbol's last bar module and the add-on's guard, in modules. A
-// reader needs at least 7 to tell the two symbols apart, and looks no further than 12
-// for an add-on.
+// reader needs at least 7 to tell the two symbols apart, and need not look further than
+// 12 for an add-on. zxing-cpp looks no further than 10: a label read back with it keeps
+// the gap at 10 or less.
 inline constexpr std::int32_t addOnGapMinimum = 7;
 inline constexpr std::int32_t addOnGapMaximum = 12;
 constexpr bool isAddOnGap(std::int32_t modules) noexcept {

@@ -31,7 +31,6 @@ enum class QrErrorCorrection : std::uint8_t { L, M, Q, H };
 struct QrEncoding {
     QrErrorCorrection level = QrErrorCorrection::M;
     std::optional<std::uint32_t> eci;  // a character set header before the data (26 for UTF-8)
-    bool fnc1First = false;            // the data is a GS1 element string
 };
 
 // The same at a level, with the encoding's headers.

@@ -43,7 +43,6 @@ QrInput inputFor(std::string_view bytes, const QrEncoding& encoding) noexcept {
     }
     const bool built =
         (!encoding.eci || QRinput_appendECIheader(input.get(), *encoding.eci) == 0) &&
-        (!encoding.fnc1First || QRinput_setFNC1First(input.get()) == 0) &&
         QRinput_append(input.get(), QR_MODE_8, static_cast<int>(bytes.size()),
                        reinterpret_cast<const unsigned char*>(bytes.data())) == 0;
     if (!built) {

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "catalogue/SymbologyRecord.h"
@@ -85,18 +84,6 @@ std::optional<EncodedSymbol> encodeQrCode(std::string_view text, const QrCodeOpt
         return std::nullopt;
     }
     return symbolOf(*matrix, text, text);
-}
-
-std::optional<EncodedSymbol> encodeGs1QrCode(std::span<const Gs1Element> elements, const QrCodeOptions& options) {
-    const std::string elementString = gs1ElementString(elements);
-    QrEncoding encoding;
-    encoding.level = options.level;
-    encoding.fnc1First = true;
-    const std::optional<QrMatrix> matrix = matrixFor(elementString, encoding);
-    if (!matrix) {
-        return std::nullopt;
-    }
-    return symbolOf(*matrix, elementString, gs1HumanReadable(elements));
 }
 
 std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) {

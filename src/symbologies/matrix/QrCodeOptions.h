@@ -1,12 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "catalogue/EncodedSymbol.h"
 #include "platform/QrMatrix.h"
-#include "symbologies/matrix/Gs1Elements.h"
 
 namespace barcode {
 
@@ -19,10 +17,5 @@ struct QrCodeOptions {
 // show it as typed; any other text is 8-bit data as given. Nothing for an empty text or
 // one no version holds.
 [[nodiscard]] std::optional<EncodedSymbol> encodeQrCode(std::string_view text, const QrCodeOptions& options);
-
-// A GS1 QR Code of checked elements: FNC1 first, the group separator after each
-// element a separator follows.
-[[nodiscard]] std::optional<EncodedSymbol> encodeGs1QrCode(std::span<const Gs1Element> elements,
-                                                           const QrCodeOptions& options = {});
 
 }  // namespace barcode

@@ -38,18 +38,6 @@ std::optional<QrMatrix> matrixFor(std::string_view text, const QrEncoding& encod
 
 std::optional<QrMatrix> matrixFor(std::string_view text) noexcept { return matrixFor(text, encodingFor(text, {})); }
 
-EncodedSymbol symbolOf(const QrMatrix& matrix, std::string_view data, std::string_view writtenBackText) {
-    EncodedSymbol encoded;
-    encoded.modules.reserve(matrix.dark.size());
-    for (const std::uint8_t dark : matrix.dark) {
-        encoded.modules.push_back(dark != 0 ? '1' : '0');
-    }
-    encoded.rows = matrix.size;
-    encoded.data = data;
-    encoded.writtenBackText = writtenBackText;
-    return encoded;
-}
-
 // Where the modules go: the symbol with its quiet zone is the largest square of whole
 // pixels per module that fits the area, centred in it.
 struct QrLayout {
@@ -83,7 +71,15 @@ std::optional<EncodedSymbol> encodeQrCode(std::string_view text, const QrCodeOpt
     if (!matrix) {
         return std::nullopt;
     }
-    return symbolOf(*matrix, text, text);
+    EncodedSymbol encoded;
+    encoded.modules.reserve(matrix->dark.size());
+    for (const std::uint8_t dark : matrix->dark) {
+        encoded.modules.push_back(dark != 0 ? '1' : '0');
+    }
+    encoded.rows = matrix->size;
+    encoded.data = text;
+    encoded.writtenBackText = text;
+    return encoded;
 }
 
 std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) {

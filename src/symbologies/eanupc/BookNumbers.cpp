@@ -217,8 +217,12 @@ std::string describeBookNumberProblem(const BookNumberProblem& problem) {
             return name + " has " + std::to_string(problem.length) + " characters, expected " + std::string(expected);
         }
         case BookNumberProblemKind::BadCharacter:
-            return "'" + std::string(1, problem.character) + "' at position " + std::to_string(problem.position) +
-                   " has no place in an " + name;
+        {
+            std::string sentence = "'";
+            sentence += problem.character;
+            sentence += "' at position " + std::to_string(problem.position) + " has no place in an " + name;
+            return sentence;
+        }
         case BookNumberProblemKind::WrongCheck:
             return std::string(problem.checkCharacter ? "check character " : "check digit ") + problem.given +
                    " does not match, expected " + problem.expected;

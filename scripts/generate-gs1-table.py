@@ -16,7 +16,8 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FLAG_CHARACTERS = set("*!?\"$%&'()+,-./:;<=>@[\\]^_`{|}~")
-COMPONENT = re.compile(r"^(\[)?([NXYZ])(\d+)?(?:\.\.(\d+))?((?:,[a-z0-9]+)*)(\])?$")
+# An optional component's linters may stand inside its brackets or after them: "[N2],mi".
+COMPONENT = re.compile(r"^(\[)?([NXYZ])(\d+)?(?:\.\.(\d+))?(\])?((?:,[a-z0-9]+)*)(\])?$")
 MAX_COMPONENTS = 5
 MAX_LINTERS = 3
 
@@ -33,8 +34,9 @@ def parse_component(token):
     match = COMPONENT.match(token)
     if not match:
         return None
-    opening, kind, fixed, upper, linters, closing = match.groups()
-    if bool(opening) != bool(closing):
+    opening, kind, fixed, upper, early_closing, linters, late_closing = match.groups()
+    closing = early_closing or late_closing
+    if bool(opening) != bool(closing) or (early_closing and late_closing):
         sys.exit(f"unbalanced optional component {token}")
     if upper is not None:
         minimum, maximum = 1, int(upper)
@@ -62,6 +64,8 @@ def parse_entry(line):
         tokens.pop(0)
     requires, excludes = [], []
     for attribute in tokens:
+        if re.match(r"^\[?[NXYZ]\d", attribute):
+            sys.exit(f"AI {ais}: component {attribute} not understood")
         key, _, value = attribute.partition("=")
         if key == "req":
             requires.append(value)

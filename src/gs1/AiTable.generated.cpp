@@ -18,6 +18,7 @@ std::string_view linterName(Linter linter) noexcept {
         case Linter::Hasnondigit: return "hasnondigit";
         case Linter::Hh: return "hh";
         case Linter::Hhmi: return "hhmi";
+        case Linter::Hyphen: return "hyphen";
         case Linter::Iban: return "iban";
         case Linter::Importeridx: return "importeridx";
         case Linter::Iso3166: return "iso3166";
@@ -28,12 +29,14 @@ std::string_view linterName(Linter linter) noexcept {
         case Linter::Latitude: return "latitude";
         case Linter::Longitude: return "longitude";
         case Linter::Mediatype: return "mediatype";
+        case Linter::Mi: return "mi";
         case Linter::Nonzero: return "nonzero";
         case Linter::Nozeroprefix: return "nozeroprefix";
         case Linter::Packagetype: return "packagetype";
         case Linter::Pcenc: return "pcenc";
         case Linter::Pieceoftotal: return "pieceoftotal";
         case Linter::Posinseqslash: return "posinseqslash";
+        case Linter::Ss: return "ss";
         case Linter::Winding: return "winding";
         case Linter::Yesno: return "yesno";
         case Linter::Yymmd0: return "yymmd0";
@@ -146,9 +149,9 @@ const std::array<AiEntry, 224> aiTable = {{
     {"420", "420", false, 1, {{{CharacterSet::Cset82, 1, 20, false, {}}}}, "", "421", "SHIP TO POST"},
     {"421", "421", false, 2, {{{CharacterSet::Numeric, 3, 3, false, {Linter::Iso3166}}, {CharacterSet::Cset82, 1, 9, false, {}}}}, "", "4307", "SHIP TO POST"},
     {"422", "422", false, 1, {{{CharacterSet::Numeric, 3, 3, false, {Linter::Iso3166}}}}, "01,02,8006,8026", "426", "ORIGIN"},
-    {"423", "423", false, 1, {{{CharacterSet::Numeric, 3, 3, false, {Linter::Iso3166}}}}, "01,02", "426", "COUNTRY - INITIAL PROCESS"},
+    {"423", "423", false, 5, {{{CharacterSet::Numeric, 3, 3, false, {Linter::Iso3166}}, {CharacterSet::Numeric, 3, 3, true, {Linter::Iso3166}}, {CharacterSet::Numeric, 3, 3, true, {Linter::Iso3166}}, {CharacterSet::Numeric, 3, 3, true, {Linter::Iso3166}}, {CharacterSet::Numeric, 3, 3, true, {Linter::Iso3166}}}}, "01,02", "426", "COUNTRY - INITIAL PROCESS"},
     {"424", "424", false, 1, {{{CharacterSet::Numeric, 3, 3, false, {Linter::Iso3166}}}}, "01,02", "426", "COUNTRY - PROCESS"},
-    {"425", "425", false, 1, {{{CharacterSet::Numeric, 3, 3, false, {Linter::Iso3166}}}}, "01,02", "426", "COUNTRY - DISASSEMBLY"},
+    {"425", "425", false, 5, {{{CharacterSet::Numeric, 3, 3, false, {Linter::Iso3166}}, {CharacterSet::Numeric, 3, 3, true, {Linter::Iso3166}}, {CharacterSet::Numeric, 3, 3, true, {Linter::Iso3166}}, {CharacterSet::Numeric, 3, 3, true, {Linter::Iso3166}}, {CharacterSet::Numeric, 3, 3, true, {Linter::Iso3166}}}}, "01,02", "426", "COUNTRY - DISASSEMBLY"},
     {"426", "426", false, 1, {{{CharacterSet::Numeric, 3, 3, false, {Linter::Iso3166}}}}, "01,02", "", "COUNTRY - FULL PROCESS"},
     {"427", "427", false, 1, {{{CharacterSet::Cset82, 1, 3, false, {}}}}, "01,02 422", "", "ORIGIN SUBDIVISION"},
     {"4300", "4300", false, 1, {{{CharacterSet::Cset82, 1, 35, false, {Linter::Pcenc}}}}, "00", "", "SHIP TO COMP"},
@@ -178,21 +181,21 @@ const std::array<AiEntry, 224> aiTable = {{
     {"4324", "4324", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmd0}}, {CharacterSet::Numeric, 4, 4, false, {Linter::Hhmi}}}}, "00", "", "NOT BEF DEL DT"},
     {"4325", "4325", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmd0}}, {CharacterSet::Numeric, 4, 4, false, {Linter::Hhmi}}}}, "00", "", "NOT AFT DEL DT"},
     {"4326", "4326", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}}}, "00", "", "REL DATE"},
-    {"4330", "4330", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {}}}}, "00", "4331", "MAX TEMP F."},
-    {"4331", "4331", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {}}}}, "00", "4330", "MAX TEMP C."},
-    {"4332", "4332", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {}}}}, "00", "4333", "MIN TEMP F."},
-    {"4333", "4333", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {}}}}, "00", "4332", "MIN TEMP C."},
+    {"4330", "4330", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {}}, {CharacterSet::Cset82, 1, 1, true, {Linter::Hyphen}}}}, "00", "4331", "MAX TEMP F."},
+    {"4331", "4331", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {}}, {CharacterSet::Cset82, 1, 1, true, {Linter::Hyphen}}}}, "00", "4330", "MAX TEMP C."},
+    {"4332", "4332", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {}}, {CharacterSet::Cset82, 1, 1, true, {Linter::Hyphen}}}}, "00", "4333", "MIN TEMP F."},
+    {"4333", "4333", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {}}, {CharacterSet::Cset82, 1, 1, true, {Linter::Hyphen}}}}, "00", "4332", "MIN TEMP C."},
     {"7001", "7001", false, 1, {{{CharacterSet::Numeric, 13, 13, false, {}}}}, "01,02,8006,8026", "", "NSN"},
     {"7002", "7002", false, 1, {{{CharacterSet::Cset82, 1, 30, false, {}}}}, "01,02", "", "MEAT CUT"},
     {"7003", "7003", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}, {CharacterSet::Numeric, 4, 4, false, {Linter::Hhmi}}}}, "01,02", "", "EXPIRY TIME"},
     {"7004", "7004", false, 1, {{{CharacterSet::Numeric, 1, 4, false, {}}}}, "01+10", "", "ACTIVE POTENCY"},
     {"7005", "7005", false, 1, {{{CharacterSet::Cset82, 1, 12, false, {}}}}, "01,02", "", "CATCH AREA"},
     {"7006", "7006", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}}}, "01,02", "", "FIRST FREEZE DATE"},
-    {"7007", "7007", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}}}, "01,02", "", "HARVEST DATE"},
+    {"7007", "7007", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}, {CharacterSet::Numeric, 6, 6, true, {Linter::Yymmdd}}}}, "01,02", "", "HARVEST DATE"},
     {"7008", "7008", false, 1, {{{CharacterSet::Cset82, 1, 3, false, {}}}}, "01,02", "", "AQUATIC SPECIES"},
     {"7009", "7009", false, 1, {{{CharacterSet::Cset82, 1, 10, false, {}}}}, "01,02", "", "FISHING GEAR TYPE"},
     {"7010", "7010", false, 1, {{{CharacterSet::Cset82, 1, 2, false, {}}}}, "01,02", "", "PROD METHOD"},
-    {"7011", "7011", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}}}, "01,02", "", "TEST BY DATE"},
+    {"7011", "7011", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}, {CharacterSet::Numeric, 4, 4, true, {Linter::Hhmi}}}}, "01,02", "", "TEST BY DATE"},
     {"7020", "7020", false, 1, {{{CharacterSet::Cset82, 1, 20, false, {}}}}, "01,8006 416", "", "REFURB LOT"},
     {"7021", "7021", false, 1, {{{CharacterSet::Cset82, 1, 20, false, {}}}}, "01,8006", "", "FUNC STAT"},
     {"7022", "7022", false, 1, {{{CharacterSet::Cset82, 1, 20, false, {}}}}, "7021", "", "REV STAT"},
@@ -247,7 +250,7 @@ const std::array<AiEntry, 224> aiTable = {{
     {"8005", "8005", false, 1, {{{CharacterSet::Numeric, 6, 6, false, {}}}}, "01,02", "", "PRICE PER UNIT"},
     {"8006", "8006", false, 2, {{{CharacterSet::Numeric, 14, 14, false, {Linter::Csum, Linter::Gcppos2}}, {CharacterSet::Numeric, 4, 4, false, {Linter::Pieceoftotal}}}}, "", "01,37", "ITIP"},
     {"8007", "8007", false, 1, {{{CharacterSet::Cset82, 1, 34, false, {Linter::Iban}}}}, "415", "", "IBAN"},
-    {"8008", "8008", false, 2, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}, {CharacterSet::Numeric, 2, 2, false, {Linter::Hh}}}}, "01,02", "", "PROD TIME"},
+    {"8008", "8008", false, 4, {{{CharacterSet::Numeric, 6, 6, false, {Linter::Yymmdd}}, {CharacterSet::Numeric, 2, 2, false, {Linter::Hh}}, {CharacterSet::Numeric, 2, 2, true, {Linter::Mi}}, {CharacterSet::Numeric, 2, 2, true, {Linter::Ss}}}}, "01,02", "", "PROD TIME"},
     {"8009", "8009", false, 1, {{{CharacterSet::Cset82, 1, 50, false, {}}}}, "00,01", "", "OPTSEN"},
     {"8010", "8010", false, 1, {{{CharacterSet::Cset39, 1, 30, false, {Linter::Gcppos1}}}}, "", "", "CPID"},
     {"8011", "8011", false, 1, {{{CharacterSet::Numeric, 1, 12, false, {Linter::Nozeroprefix}}}}, "8010", "", "CPID SERIAL"},

@@ -33,7 +33,7 @@ std::string componentFormat(const AiComponent& component) {
         format += "..";
     }
     format += std::to_string(component.maxLength);
-    return component.optional ? "[" + format + "]" : format;
+    return component.optional ? std::string("[").append(format).append("]") : format;
 }
 
 // Digits weighted 3 and 1 alternately from the right, the check digit last.
@@ -94,6 +94,8 @@ std::optional<bool> passesSimpleLinter(Linter linter, std::string_view value) no
     switch (linter) {
         case Linter::Hh:
         case Linter::Hhmi: return isTime(value);
+        case Linter::Mi:
+        case Linter::Ss: return number(value) <= 59;
         case Linter::Nonzero: return value.find_first_not_of('0') != std::string_view::npos;
         case Linter::Zero: return value == "0";
         case Linter::Yesno: return value == "0" || value == "1";
@@ -185,13 +187,16 @@ std::string describe(LengthRange range) {
 std::string formatOf(const AiEntry& entry) {
     std::string format;
     for (std::size_t i = 0; i < entry.componentCount; ++i) {
-        format += (i == 0 ? "" : " ") + componentFormat(entry.components[i]);
+        if (i > 0) {
+            format.push_back(' ');
+        }
+        format += componentFormat(entry.components[i]);
     }
     return format;
 }
 
 // Only the last component has a variable length, so a field of a length in range
-// splits into its components in one way.
+// splits into its components in one way; only optional parts can then fall short.
 void checkField(const AiEntry& entry, std::string_view ai, std::string_view data, std::size_t dataPosition,
                 std::vector<Problem>& problems) {
     FieldContext field{ai, formatOf(entry), problems};
@@ -204,6 +209,12 @@ void checkField(const AiEntry& entry, std::string_view ai, std::string_view data
     for (std::size_t i = 0; i < entry.componentCount && offset < data.size(); ++i) {
         const AiComponent& component = entry.components[i];
         const std::string_view value = data.substr(offset, component.maxLength);
+        if (value.size() < component.minLength) {
+            // An optional part of fixed length begun but not completed.
+            field.add(ProblemKind::Length, dataPosition, field.format, std::to_string(data.size()),
+                      describe(range));
+            return;
+        }
         if (!checkCharacters(component, value, dataPosition + offset, field)) {
             return;
         }

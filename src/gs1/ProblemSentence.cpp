@@ -62,7 +62,9 @@ std::string characterSentence(const Problem& problem) {
                        : set == 'Y' ? "in character set 39"
                        : set == 'Z' ? "in character set 64"
                                     : "in character set 82";
-    return "'" + quoted(problem.found) + "' at position " + std::to_string(problem.position) + " is not " + what;
+    std::string text(1, '\'');
+    text.append(quoted(problem.found)).append("' at position ").append(std::to_string(problem.position));
+    return text.append(" is not ").append(what);
 }
 
 std::string body(const Problem& problem) {

@@ -196,7 +196,7 @@ public:
         const CodeSet set = shifted_ ? (set_ == SetA ? SetB : SetA) : set_;
         shifted_ = false;
         if (value == fnc1) {
-            if (!first_) {
+            if (!marksApplication()) {
                 data_.push_back('\x1d');
             }
         } else if (set == SetC) {
@@ -210,10 +210,23 @@ public:
     [[nodiscard]] const std::string& data() const noexcept { return data_; }
 
 private:
+    // FNC1 first marks GS1 data; right after a single letter or digit pair it marks an
+    // industry application the letter or pair names. Readers report neither FNC1.
+    [[nodiscard]] bool marksApplication() const noexcept {
+        if (first_) {
+            return true;
+        }
+        const char c = data_.empty() ? '\0' : data_[0];
+        const bool letter = data_.size() == 1 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+        const bool digitPair = data_.size() == 2;
+        return dataCharacters_ == 1 && (letter || digitPair);
+    }
+
     void readInC(int value) {
         if (value < 100) {
             data_.push_back(static_cast<char>('0' + value / 10));
             data_.push_back(static_cast<char>('0' + value % 10));
+            ++dataCharacters_;
         } else {
             set_ = value == codeA ? SetA : SetB;
         }
@@ -223,6 +236,7 @@ private:
         if (value < fnc3) {
             const int low = set == SetB ? value + 32 : value < 64 ? value + 32 : value - 64;
             data_.push_back(static_cast<char>(low + (latched_ != fnc4Pending_ ? 0x80 : 0)));
+            ++dataCharacters_;
             fnc4Pending_ = false;
         } else if (value == shift) {
             shifted_ = true;
@@ -241,6 +255,7 @@ private:
     bool latched_ = false;
     bool fnc4Pending_ = false;
     bool first_ = true;
+    std::size_t dataCharacters_ = 0;
     std::string data_;
 };
 

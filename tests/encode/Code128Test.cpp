@@ -116,6 +116,18 @@ std::string asCode128Text(const std::string& bytes) {
     return text;
 }
 
+// Far more texts than the readers can be run on: each must come back whole through the
+// encoder's own model of a reader, which the oracles below hold to the readers.
+TEST(Code128, ManyRandomTextsComeBackWhole) {
+    std::mt19937 random(2048);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string bytes = randomText(random);
+        const EncodedSymbol symbol = encodeCode128(asCode128Text(bytes));
+        ASSERT_EQ(symbol.data, bytes) << printable(bytes);
+        ASSERT_EQ(symbol.modules.size() % 11, 2U) << printable(bytes);
+    }
+}
+
 // The cases above whose reading depends on how a reader follows the FNC4 latch, then
 // random texts.
 std::vector<std::string> oracleTexts() {

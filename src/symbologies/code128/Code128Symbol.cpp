@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <initializer_list>
 #include <cstddef>
 
 #include "symbologies/code128/Code128Patterns.h"

@@ -44,8 +44,9 @@ std::string aiList(std::string_view list, std::string_view separator) {
 }
 
 std::string dateSentence(const Problem& problem) {
-    constexpr std::array<const char*, 12> months = {"January", "February", "March",     "April",   "May",      "June",
-                                                    "July",    "August",   "September", "October", "November", "December"};
+    constexpr std::array<const char*, 12> months = {"January", "February", "March",     "April",
+                                                    "May",     "June",     "July",      "August",
+                                                    "September", "October", "November", "December"};
     const std::string& date = problem.found;
     const std::size_t yearDigits = date.size() - 4;
     const int month = std::stoi(date.substr(yearDigits, 2));

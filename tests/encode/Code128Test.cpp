@@ -81,10 +81,22 @@ TEST(Code128, EscapesGiveFunctionCharactersAndPrintedTextStaysPlain) {
     }
 }
 
+// What the encoder says a reader reports for function characters is what one does.
+TEST(Code128Oracles, FunctionCharactersReadAsTheEncoderSays) {
+    for (const std::string text : {"ab\\F1c", "\\F101234\\F156", "a\\F1bc", "\\F4A\\F4\\F4\\F4bc", "x\\F2y"}) {
+        const EncodedSymbol symbol = encodeCode128(text);
+        const ModulePng png(symbol, 2);
+        const auto zxing = zxingBytes(png.path(), "Code128");
+        ASSERT_TRUE(zxing.has_value()) << text;
+        EXPECT_EQ(zxing->bytes, symbol.data) << text;
+    }
+}
+
 // Texts that make the encoder use every code set, shifts, switches and the latch: runs
 // of digits, capitals, lower case, control characters and bytes over 127.
 std::string randomText(std::mt19937& random) {
-    const std::vector<std::pair<int, int>> ranges = {{'0', '9'}, {'A', 'Z'}, {'a', 'z'}, {0, 31}, {128, 255}, {32, 127}};
+    const std::vector<std::pair<int, int>> ranges = {{'0', '9'}, {'A', 'Z'},   {'a', 'z'},
+                                                     {0, 31},    {128, 255}, {32, 127}};
     std::uniform_int_distribution<std::size_t> pickRange(0, ranges.size() - 1);
     std::uniform_int_distribution<int> runLength(1, 9);
     std::string text;

@@ -174,11 +174,13 @@ TEST(AiTable, IsWhatTheGeneratorMakesOfTheDictionary) {
     }
     const testing::ScratchDirectory scratch;
     const auto generated = scratch / "AiTable.generated.cpp";
-    const testing::CommandResult run = testing::runCommand(
-        {"/usr/bin/python3", (source / "scripts/generate-gs1-table.py").string(), dictionary.string(), generated.string()});
+    const std::string script = (source / "scripts/generate-gs1-table.py").string();
+    const testing::CommandResult run =
+        testing::runCommand({"/usr/bin/python3", script, dictionary.string(), generated.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(testing::fileBytes(generated), testing::fileBytes(source / "src/gs1/AiTable.generated.cpp"));
-    EXPECT_EQ(testing::fileBytes(scratch / "AiTable.generated.h"), testing::fileBytes(source / "src/gs1/AiTable.generated.h"));
+    EXPECT_EQ(testing::fileBytes(scratch / "AiTable.generated.h"),
+              testing::fileBytes(source / "src/gs1/AiTable.generated.h"));
     EXPECT_EQ(dictionaryRelease, "2026-01-27");
 }
 

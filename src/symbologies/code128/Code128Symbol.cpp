@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <initializer_list>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 
 #include "symbologies/code128/Code128Patterns.h"
 
@@ -29,14 +29,15 @@ constexpr State stateAt(std::size_t index) noexcept {
     return {static_cast<CodeSet>(index / 2), index % 2 == 1};
 }
 
-// How the cheapest way found so far reaches a state: from which state, with which
-// symbol values.
+// How the cheapest way found so far reaches a state: from which state, how many items
+// back (0 to 2), with which symbol values. Twelve bytes, as a long text takes one per
+// state and item.
 struct Step {
-    int cost = INT_MAX;
-    std::size_t fromItem = 0;
-    std::size_t fromState = stateCount;
-    std::array<std::uint8_t, 3> values{};
+    std::int32_t cost = INT32_MAX;
+    std::uint8_t itemsBack = 0;
+    std::uint8_t fromState = stateCount;
     std::uint8_t valueCount = 0;
+    std::array<std::uint8_t, 3> values{};
 };
 
 using Column = std::array<Step, stateCount>;
@@ -82,7 +83,8 @@ private:
         if (cost >= step.cost) {
             return;
         }
-        step = Step{cost, fromItem, fromState, {}, static_cast<std::uint8_t>(values.size())};
+        step = Step{cost, static_cast<std::uint8_t>(toItem - fromItem), static_cast<std::uint8_t>(fromState),
+                    static_cast<std::uint8_t>(values.size()), {}};
         std::transform(values.begin(), values.end(), step.values.begin(),
                        [](int value) { return static_cast<std::uint8_t>(value); });
     }
@@ -93,7 +95,7 @@ private:
         for (int round = 0; round < 3; ++round) {
             for (std::size_t s = 0; s < stateCount; ++s) {
                 const int cost = columns_[i][s].cost;
-                if (cost == INT_MAX) {
+                if (cost == INT32_MAX) {
                     continue;
                 }
                 const State from = stateAt(s);
@@ -111,7 +113,7 @@ private:
 
     void consume(std::size_t i) {
         for (std::size_t s = 0; s < stateCount; ++s) {
-            if (columns_[i][s].cost != INT_MAX) {
+            if (columns_[i][s].cost != INT32_MAX) {
                 consumeFrom(i, stateAt(s));
             }
         }
@@ -169,7 +171,7 @@ private:
             for (std::size_t v = step.valueCount; v > 0; --v) {
                 values.push_back(step.values[v - 1]);
             }
-            item = step.fromItem;
+            item -= step.itemsBack;
             state = step.fromState;
         }
         std::reverse(values.begin(), values.end());

@@ -53,11 +53,11 @@ private:
             return false;
         }
         at_ = close + 1;
-        const std::size_t dataStart = at_;
-        std::string data = takeData();
+        std::vector<std::size_t> positions;
+        std::string data = takeData(positions);
         Element element{std::string(ai), data, false, opening + 1};
         if (const AiEntry* entry = findAi(ai)) {
-            checkField(*entry, ai, data, dataStart + 1, result_.problems);
+            checkField(*entry, ai, data, positions, result_.problems);
             element.separatorFollows = !entry->predefinedLength;
         } else {
             result_.problems.push_back({ProblemKind::UnknownAi, std::string(ai), opening + 2, "known AI", {}, {}});
@@ -67,15 +67,18 @@ private:
         return true;
     }
 
-    // Data runs to the next opening bracket that is not escaped.
-    std::string takeData() {
+    // Data runs to the next opening bracket that is not escaped; positions gets the
+    // 1-based place of each of its characters and of the one after it.
+    std::string takeData(std::vector<std::size_t>& positions) {
         std::string data;
         while (at_ < text_.size() && text_[at_] != brackets_.open) {
             const bool escaped = brackets_.escapes && text_[at_] == '\\' && at_ + 1 < text_.size() &&
                                  (text_[at_ + 1] == brackets_.open || text_[at_ + 1] == brackets_.close);
             at_ += escaped ? 1 : 0;
+            positions.push_back(at_ + 1);
             data.push_back(text_[at_++]);
         }
+        positions.push_back(at_ + 1);
         return data;
     }
 
@@ -157,7 +160,22 @@ void checkRequirements(const Element& element, const AiEntry& entry, const std::
     });
 }
 
+// One item has one value for each AI: the same element twice is harmless, two values
+// contradict each other.
+void checkRepeats(const std::vector<Element>& elements, std::vector<Problem>& problems) {
+    for (auto element = elements.begin(); element != elements.end(); ++element) {
+        for (auto earlier = elements.begin(); earlier != element; ++earlier) {
+            if (earlier->ai == element->ai && earlier->data != element->data) {
+                problems.push_back({ProblemKind::Repeated, element->ai, element->position, "one value",
+                                    std::to_string(earlier->position), {}});
+                break;
+            }
+        }
+    }
+}
+
 void checkPairs(const std::vector<Element>& elements, const CheckOptions& options, std::vector<Problem>& problems) {
+    checkRepeats(elements, problems);
     for (const Element& element : elements) {
         const AiEntry* entry = findAi(element.ai);
         if (entry == nullptr) {

@@ -21,6 +21,7 @@ enum class ProblemKind : std::uint8_t {
     Content,       // found fails the check named in rule
     MissingPair,   // the AI needs one of the AIs in expected beside it
     ExcludedPair,  // found is an AI that must not appear beside this one
+    Repeated,      // the AI came before with other data, found at that position
     TooLong,       // found data characters, expected the most a symbol takes
 };
 

@@ -1,6 +1,8 @@
 #include "gs1/FieldChecks.h"
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace barcode::gs1 {
@@ -114,23 +116,27 @@ std::optional<bool> passesSimpleLinter(Linter linter, std::string_view value) no
     }
 }
 
+// Checks count characters from the start of the data; a problem names the character's
+// place in the text.
 struct FieldContext {
     std::string_view ai;
+    std::span<const std::size_t> positions;
     std::string format;
     std::vector<Problem>& problems;
 
-    void add(ProblemKind kind, std::size_t position, std::string rule, std::string found, std::string expected = {}) {
-        problems.push_back({kind, std::string(ai), position, std::move(rule), std::move(found), std::move(expected)});
+    void add(ProblemKind kind, std::size_t index, std::string rule, std::string found, std::string expected = {}) {
+        problems.push_back(
+            {kind, std::string(ai), positions[index], std::move(rule), std::move(found), std::move(expected)});
     }
 };
 
-void applyLinter(Linter linter, std::string_view value, std::size_t position, FieldContext& field) {
+void applyLinter(Linter linter, std::string_view value, std::size_t index, FieldContext& field) {
     const std::string rule(linterName(linter));
     switch (linter) {
         case Linter::Csum: {
             const char expected = expectedCheckDigit(value);
             if (value.back() != expected) {
-                field.add(ProblemKind::CheckDigit, position + value.size() - 1, rule, std::string(1, value.back()),
+                field.add(ProblemKind::CheckDigit, index + value.size() - 1, rule, std::string(1, value.back()),
                           std::string(1, expected));
             }
             return;
@@ -139,23 +145,23 @@ void applyLinter(Linter linter, std::string_view value, std::size_t position, Fi
         case Linter::Yymmd0:
         case Linter::Yyyymmdd:
             if (!isDate(value, value.size() - 4, linter == Linter::Yymmd0)) {
-                field.add(ProblemKind::Date, position, rule, std::string(value));
+                field.add(ProblemKind::Date, index, rule, std::string(value));
             }
             return;
         default:
             if (passesSimpleLinter(linter, value) == false) {
-                field.add(ProblemKind::Content, position, rule, std::string(value));
+                field.add(ProblemKind::Content, index, rule, std::string(value));
             }
     }
 }
 
 // Returns false when a character is outside the set: the linters then have nothing
 // meaningful to look at.
-bool checkCharacters(const AiComponent& component, std::string_view value, std::size_t position,
+bool checkCharacters(const AiComponent& component, std::string_view value, std::size_t index,
                      FieldContext& field) {
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (!inSet(component.characters, value[i])) {
-            field.add(ProblemKind::Character, position + i, componentFormat(component), std::string(1, value[i]));
+            field.add(ProblemKind::Character, index + i, componentFormat(component), std::string(1, value[i]));
             return false;
         }
     }
@@ -197,12 +203,12 @@ std::string formatOf(const AiEntry& entry) {
 
 // Only the last component has a variable length, so a field of a length in range
 // splits into its components in one way; only optional parts can then fall short.
-void checkField(const AiEntry& entry, std::string_view ai, std::string_view data, std::size_t dataPosition,
-                std::vector<Problem>& problems) {
-    FieldContext field{ai, formatOf(entry), problems};
+void checkField(const AiEntry& entry, std::string_view ai, std::string_view data,
+                std::span<const std::size_t> positions, std::vector<Problem>& problems) {
+    FieldContext field{ai, positions, formatOf(entry), problems};
     const LengthRange range = lengthRange(entry);
     if (data.size() < range.least || data.size() > range.most) {
-        field.add(ProblemKind::Length, dataPosition, field.format, std::to_string(data.size()), describe(range));
+        field.add(ProblemKind::Length, 0, field.format, std::to_string(data.size()), describe(range));
         return;
     }
     std::size_t offset = 0;
@@ -211,16 +217,16 @@ void checkField(const AiEntry& entry, std::string_view ai, std::string_view data
         const std::string_view value = data.substr(offset, component.maxLength);
         if (value.size() < component.minLength) {
             // An optional part of fixed length begun but not completed.
-            field.add(ProblemKind::Length, dataPosition, field.format, std::to_string(data.size()),
+            field.add(ProblemKind::Length, 0, field.format, std::to_string(data.size()),
                       describe(range));
             return;
         }
-        if (!checkCharacters(component, value, dataPosition + offset, field)) {
+        if (!checkCharacters(component, value, offset, field)) {
             return;
         }
         for (const Linter linter : component.linters) {
             if (linter != Linter::None) {
-                applyLinter(linter, value, dataPosition + offset, field);
+                applyLinter(linter, value, offset, field);
             }
         }
         offset += value.size();

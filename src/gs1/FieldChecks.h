@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -11,10 +11,11 @@
 namespace barcode::gs1 {
 
 // The data of one element checked against its dictionary entry: length, character set
-// and the linters this library implements. dataPosition is the 1-based position of the
-// data's first character in the text, so that each problem points at its character.
-void checkField(const AiEntry& entry, std::string_view ai, std::string_view data, std::size_t dataPosition,
-                std::vector<Problem>& problems);
+// and the linters this library implements. positions holds the 1-based position in the
+// text of each data character and then of the character after the data (escapes make
+// the two differ), so that each problem points at its character.
+void checkField(const AiEntry& entry, std::string_view ai, std::string_view data,
+                std::span<const std::size_t> positions, std::vector<Problem>& problems);
 
 // The dictionary's format of entry, e.g. "N13 [X..17]".
 [[nodiscard]] std::string formatOf(const AiEntry& entry);

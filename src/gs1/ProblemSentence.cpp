@@ -85,6 +85,7 @@ std::string body(const Problem& problem) {
             return "needs " + std::string(problem.expected.find_first_of(",") == std::string::npos ? "" : "one of ") +
                    aiList(problem.expected, ", ") + " in the same data";
         case ProblemKind::ExcludedPair: return "must not appear with (" + problem.found + ")";
+        case ProblemKind::Repeated: return "has other data at position " + problem.found;
         case ProblemKind::TooLong:
             return problem.found + " data characters (AI digits and data), at most " + problem.expected;
     }

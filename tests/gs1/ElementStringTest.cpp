@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "(01) 'A' at position 18 is not a digit"},
         BadCase{gtin + "(10)AB~C", ProblemKind::Character, "10", 25, "X..20",
                 "(10) '~' at position 25 is not in character set 82"},
+        // Positions count the text as given, escapes included.
+        BadCase{gtin + "(10)\\(\\)~", ProblemKind::Character, "10", 27, "X..20",
+                "(10) '~' at position 27 is not in character set 82"},
         BadCase{"(01)09506000134355", ProblemKind::CheckDigit, "01", 18, "csum",
                 "(01) check digit 5 does not match, expected 2"},
         BadCase{gtin + "(17)261232", ProblemKind::Date, "17", 23, "yymmd0", "(17) 261232: day 32 of December"},
@@ -119,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "(10) needs one of (01), (02), (03), (8006), (8026) in the same data"},
         BadCase{gtin + "(21)12(235)12", ProblemKind::ExcludedPair, "21", 19, "ex=235",
                 "(21) must not appear with (235)"},
+        BadCase{gtin + "(10)A1(10)A2", ProblemKind::Repeated, "10", 25, "one value",
+                "(10) has other data at position 19"},
         BadCase{gtin + "(3103)001250(21)ABCDEFGHIJKLMNOPQRST(10)ABCDEF", ProblemKind::TooLong, "", 56,
                 "at most 48", "56 data characters (AI digits and data), at most 48"},
         BadCase{"01095060001343", ProblemKind::Syntax, "", 1, "bracketed",
@@ -138,6 +143,7 @@ TEST(ElementStringPairs, MissingCompanionsAreAcceptedOnRequestButExclusionsNever
     // A range's own members exclude one another, but an AI is no conflict with itself.
     EXPECT_EQ(parseElementString(gtin + "(3103)001250(3102)012500").problems.size(), 1U);
     EXPECT_TRUE(parseElementString(gtin + "(3103)001250(3203)002750").ok());
+    EXPECT_TRUE(parseElementString(gtin + "(10)A1" + gtin).ok());
 }
 
 TEST(ElementStringLimit, CountsAiDigitsAndDataButNotSeparators) {

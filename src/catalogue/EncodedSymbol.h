@@ -23,6 +23,18 @@ struct PrintedPlace {
     friend bool operator==(const PrintedPlace&, const PrintedPlace&) = default;
 };
 
+// Bars printed along a symbol's top and bottom edges (and, as a frame, beside it
+// outside its quiet zones), so that a slanting scan line cannot read a short part of
+// it as a whole symbol. Their width counts modules.
+enum class BearerStyle : std::uint8_t { None, Bars, Frame };
+
+struct Bearers {
+    BearerStyle style = BearerStyle::None;
+    std::int32_t modules = 0;
+
+    friend bool operator==(const Bearers&, const Bearers&) = default;
+};
+
 // What an encoder makes of a text, apart from where it draws it: the symbol's modules,
 // the characters printed under it, the data a reader reports (check character
 // included), and the text the renderer keeps after drawing it. A symbol of narrow and
@@ -35,6 +47,11 @@ struct EncodedSymbol {
     std::string data;
     std::string writtenBackText;
     std::vector<PrintedPlace> printedPlaces;
+    // Characters of `modules` that make one module: more than one when a wide element is
+    // not a whole number of modules (ITF-14 at 2.5:1 writes half modules), so that a
+    // painter sizes quiet zones and bearers in modules and keeps every element whole.
+    std::int32_t unitsPerModule = 1;
+    Bearers bearers;
 
     friend bool operator==(const EncodedSymbol&, const EncodedSymbol&) = default;
 };

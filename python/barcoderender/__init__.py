@@ -43,6 +43,7 @@ __version__ = "1.1.0"
 __all__ = [
     "BarcodeError",
     "InvalidTextError",
+    "MAX_IMAGE_PIXELS",
     "NoFaceError",
     "check",
     "increment",
@@ -476,15 +477,18 @@ def render(symbology: SymbologyName, text: Text, *, size: Optional[Tuple[int, in
     margin: pixels of background around the drawing on every side.
     strict: a text the symbology does not take as it is raises InvalidTextError naming
         the problem and its position; False draws what the library makes of it, with a
-        warning naming the data encoded.
-    Library failures raise BarcodeError with the library's status.
+        warning naming the data encoded. A text no symbol holds (an empty QR Code text)
+        raises InvalidTextError either way.
+    Library failures raise BarcodeError with the library's status, as does an image
+    beyond MAX_IMAGE_PIXELS (with its margin), before anything is allocated. With no
+    font face loadable, a symbol that prints its characters raises NoFaceError.
     """
     if size is not None and xdim is not None:
         raise ValueError("give size or xdim, not both")
     if isinstance(margin, bool) or not isinstance(margin, int) or margin < 0:
         raise ValueError("margin is a whole number of pixels, at least 0")
-    if isinstance(dpi, bool) or not isinstance(dpi, int) or dpi <= 0:
-        raise ValueError("dpi is a whole positive number")
+    if isinstance(dpi, bool) or not isinstance(dpi, (int, float)) or not dpi > 0:
+        raise ValueError("dpi is a positive number")
     number = _symbology_number(symbology)
     data = _as_bytes(text)
     bar_colour, back_colour = _colour(bar, "bar"), _colour(back, "background")

@@ -14,7 +14,6 @@
 
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
-#include "host/LabelRequest.h"
 #include "renderer/BarcodeRenderer.h"
 #include "renderer/BarcodeSettings.h"
 #include "renderer/MinimumSize.h"
@@ -252,7 +251,8 @@ constexpr const char* statusSentence(std::int32_t status) noexcept {
     return "not a status of this library";
 }
 
-// The tool's words for a text no symbol of its symbology holds; empty when one does.
+// Why no symbol of the symbology holds a text of this length, in the words the tool
+// refuses to draw it with; empty when one does.
 std::string capacityProblem(const barcode::SymbologyRecord& record, std::size_t length) {
     if (record.capacity.holds(length)) {
         return {};
@@ -260,7 +260,8 @@ std::string capacityProblem(const barcode::SymbologyRecord& record, std::size_t 
     const auto bytes = [](std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); };
     const std::string name(record.displayName);
     if (length < record.capacity.shortest) {
-        const std::string given = length == 0 ? std::string("the text is empty") : "the text of " + bytes(length) + " is too short";
+        const std::string given =
+            length == 0 ? std::string("the text is empty") : "the text of " + bytes(length) + " is too short";
         return given + "; " + name + " needs at least " + bytes(record.capacity.shortest);
     }
     return "the text of " + bytes(length) + " is too long for " + name + ", which holds at most " +

@@ -25,4 +25,15 @@ struct QrMatrix {
 // library that wraps the QR Code encoding library defines it.
 [[nodiscard]] std::optional<QrMatrix> encodeQrMatrix(std::string_view bytes) noexcept;
 
+enum class QrErrorCorrection : std::uint8_t { L, M, Q, H };
+
+// How the bytes go into the symbol beyond their 8-bit data.
+struct QrEncoding {
+    QrErrorCorrection level = QrErrorCorrection::M;
+    std::optional<std::uint32_t> eci;  // a character set header before the data (26 for UTF-8)
+};
+
+// The same at a level, with the encoding's headers.
+[[nodiscard]] std::optional<QrMatrix> encodeQrMatrix(std::string_view bytes, const QrEncoding& encoding) noexcept;
+
 }  // namespace barcode

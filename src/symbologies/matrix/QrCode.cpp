@@ -7,20 +7,36 @@
 #include "catalogue/SymbologyRecord.h"
 #include "platform/QrMatrix.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/matrix/QrCodeOptions.h"
+#include "symbologies/matrix/Utf8Text.h"
 
 namespace barcode {
 namespace {
 
 const SymbologyRecord& qrRecord() noexcept { return symbologyRecord(Symbology::QrCode); }
 
+// The character set header that makes readers show UTF-8 as typed.
+constexpr std::uint32_t utf8Eci = 26;
+
+QrEncoding encodingFor(std::string_view text, const QrCodeOptions& options) noexcept {
+    QrEncoding encoding;
+    encoding.level = options.level;
+    if (isUtf8BeyondAscii(text)) {
+        encoding.eci = utf8Eci;
+    }
+    return encoding;
+}
+
 // The matrix of text, or nothing when no QR Code holds it. The length is judged first,
 // so that a text of megabytes never reaches the encoder.
-std::optional<QrMatrix> matrixFor(std::string_view text) noexcept {
+std::optional<QrMatrix> matrixFor(std::string_view text, const QrEncoding& encoding) noexcept {
     if (!qrRecord().capacity.holds(text.size())) {
         return std::nullopt;
     }
-    return encodeQrMatrix(text);
+    return encodeQrMatrix(text, encoding);
 }
+
+std::optional<QrMatrix> matrixFor(std::string_view text) noexcept { return matrixFor(text, encodingFor(text, {})); }
 
 // Where the modules go: the symbol with its quiet zone is the largest square of whole
 // pixels per module that fits the area, centred in it.
@@ -50,8 +66,8 @@ std::optional<QrLayout> layoutFor(const Rect& area, std::int32_t symbolModules) 
 
 }  // namespace
 
-std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) {
-    const std::optional<QrMatrix> matrix = matrixFor(text);
+std::optional<EncodedSymbol> encodeQrCode(std::string_view text, const QrCodeOptions& options) {
+    const std::optional<QrMatrix> matrix = matrixFor(text, encodingFor(text, options));
     if (!matrix) {
         return std::nullopt;
     }
@@ -64,6 +80,10 @@ std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text
     encoded.data = text;
     encoded.writtenBackText = text;
     return encoded;
+}
+
+std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) {
+    return barcode::encodeQrCode(text, {});
 }
 
 // Each run of dark modules in a row is one fill. Rows alike give fills alike, which the

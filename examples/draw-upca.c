@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
      * third taller read more easily. */
     int32_t status = br_symbol_size(BR_UPC_A, text, 11, 3, &width, &height);
     if (status != BR_OK) {
-        fprintf(stderr, "br_symbol_size: %d\n", (int)status); /* a negative br_error */
+        fprintf(stderr, "br_symbol_size: %s\n", br_status_message(status));
         return 1;
     }
     height += height / 3;
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     status = br_draw(renderer, pixels, width, height, width * 4, &rect, &settings);
     br_renderer_destroy(renderer);
     if (status != BR_OK) {
-        fprintf(stderr, "br_draw: %d\n", (int)status);
+        fprintf(stderr, "br_draw: %s\n", br_status_message(status));
         free(pixels);
         return 1;
     }

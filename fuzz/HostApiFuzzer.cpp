@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
+#include "host/LabelRequest.h"
 #include "host/barcoderender.h"
 #include "renderer/BarcodeRenderer.h"
 #include "renderer/MinimumSize.h"
@@ -240,8 +242,58 @@ void fuzzCatalogue(FuzzedDataProvider& input, const br_renderer* renderer) {
             return name ? br_symbology_name(renderer, index, out, size) : br_default_text(renderer, index, out, size);
         },
         {renderer == nullptr ? BR_ERROR_NULL_POINTER : BR_ERROR_BAD_INDEX});
-    // Only a name asked for an index out of range is a message to the user.
-    require(messagesShown == (name && !inRange && renderer != nullptr ? 1 : 0));
+    // Only a name asked for an index out of range is a message to the user, and it is
+    // kept for br_last_message.
+    const bool shown = name && !inRange && renderer != nullptr;
+    require(messagesShown == (shown ? 1 : 0));
+    if (shown) {
+        checkTextOutput(input, br_last_message, {});
+        char message[64];
+        require(br_last_message(message, sizeof message) >= 0 && message == barcode::badSymbologyMessage);
+    }
+}
+
+// Any status, known or not, has a sentence.
+void fuzzStatusMessage(FuzzedDataProvider& input) {
+    const char* sentence = br_status_message(input.ConsumeIntegral<std::int32_t>());
+    require(sentence != nullptr && sentence[0] != '\0');
+}
+
+// A host's request of any stated size and content: taken with the bytes its size covers
+// and defaults beyond, or refused with the library's record unchanged.
+void fuzzLabelRequest(FuzzedDataProvider& input) {
+    const std::size_t stated = input.ConsumeIntegralInRange<std::size_t>(0, sizeof(br_label_request) + 32);
+    const bool zeroTail = input.ConsumeBool();
+    std::vector<unsigned char> bytes(std::max(stated, sizeof(br_label_request)) + sizeof(std::uint32_t), 0);
+    const std::vector<unsigned char> content = input.ConsumeBytes<unsigned char>(bytes.size());
+    std::copy(content.begin(), content.end(), bytes.begin());
+    if (zeroTail) {
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(sizeof(br_label_request)), bytes.end(), 0);
+    }
+    const auto size = static_cast<std::uint32_t>(stated);
+    std::memcpy(bytes.data(), &size, sizeof size);
+    const auto* host = reinterpret_cast<const br_label_request*>(bytes.data());
+
+    br_label_request current = barcode::host::defaultLabelRequest();
+    current.margin = -77;
+    const br_label_request before = current;
+    const std::int32_t result = barcode::host::readLabelRequest(host, current);
+    if (result != BR_OK) {
+        require(result == BR_ERROR_OUT_OF_RANGE);
+        require(std::memcmp(&current, &before, sizeof current) == 0);
+        return;
+    }
+    const br_label_request defaults = barcode::host::defaultLabelRequest();
+    const std::size_t covered = std::min(stated, sizeof(br_label_request));
+    const auto* read = reinterpret_cast<const unsigned char*>(&current);
+    require(current.struct_size == sizeof(br_label_request));
+    require(std::memcmp(read + sizeof(std::uint32_t), bytes.data() + sizeof(std::uint32_t),
+                        covered - sizeof(std::uint32_t)) == 0);
+    require(std::memcmp(read + covered, reinterpret_cast<const unsigned char*>(&defaults) + covered,
+                        sizeof(br_label_request) - covered) == 0);
+    require(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(sizeof(br_label_request)),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(std::max(stated, sizeof(br_label_request))),
+                        [](unsigned char byte) { return byte == 0; }));
 }
 
 void fuzzTextRules(FuzzedDataProvider& input) {
@@ -359,7 +411,19 @@ void fuzzTextProblem(FuzzedDataProvider& input) {
     }
     const std::string given = pointer == nullptr ? std::string() : text;
     const std::optional<barcode::TextProblem> problem = barcode::findTextProblem(given, symbology);
-    const std::string reason = problem ? barcode::describeTextProblem(*problem) : std::string();
+    const barcode::SymbologyRecord* record = barcode::findSymbologyRecord(symbology);
+    // A text the rule takes but no symbol holds; its reason is the library's own words,
+    // as a buffer that always suffices receives them.
+    const bool noSymbol = !problem && record != nullptr && !record->capacity.holds(given.size());
+    std::string reason = problem ? barcode::describeTextProblem(*problem) : std::string();
+    if (noSymbol) {
+        char full[BR_TEXT_PROBLEM_SIZE];
+        std::int32_t ignored = 0;
+        require(br_text_problem(given.data(), static_cast<std::int32_t>(given.size()), symbology, &ignored, full,
+                                sizeof full) == BR_TEXT_NO_SYMBOL);
+        reason = full;
+        require(!reason.empty());
+    }
     require(reason.size() < BR_TEXT_PROBLEM_SIZE);
     if (errors.empty() && !nullOut && reason.size() >= real) {
         errors.push_back(BR_ERROR_BUFFER_TOO_SMALL);
@@ -370,8 +434,9 @@ void fuzzTextProblem(FuzzedDataProvider& input) {
         require(out.all() == before);
         return;
     }
-    require((result == BR_TEXT_VALID) == !problem.has_value());
     require(br_is_valid_text(pointer, length, symbology) == (problem ? 0 : 1));
+    require(!noSymbol || result == BR_TEXT_NO_SYMBOL);
+    require((result == BR_TEXT_VALID) == (!problem && !noSymbol));
     require(position == (problem && problem->kind == barcode::TextProblemKind::BadCharacter
                              ? static_cast<std::int32_t>(problem->position)
                              : 0));
@@ -484,7 +549,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(br_set_message_handler(countMessage, renderer) == BR_OK);
     for (int call = 0; call < 8 && input.remaining_bytes() > 0; ++call) {
         br_renderer* target = input.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : renderer;
-        switch (input.ConsumeIntegralInRange(0, 9)) {
+        switch (input.ConsumeIntegralInRange(0, 11)) {
             case 0:
             case 1: fuzzDraw(input, target); break;
             case 2: fuzzCatalogue(input, target); break;
@@ -494,6 +559,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 6: fuzzTextProblem(input); break;
             case 7: fuzzEncodedData(input, target); break;
             case 8: fuzzTextFace(input); break;
+            case 9: fuzzStatusMessage(input); break;
+            case 10: fuzzLabelRequest(input); break;
             default:
                 require(br_symbology_count(target) == (target == nullptr ? BR_ERROR_NULL_POINTER : 11));
                 checkTextOutput(

@@ -29,6 +29,7 @@
 #include "VectorOutput.h"
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
+#include "platform/MessageBox.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/FontLibrary.h"
 #include "text/TextNumbering.h"
@@ -710,6 +711,13 @@ int runAction(int argc, const char* const* argv) {
 // failure, and a stop signal decides the status whatever else happened.
 int run(int argc, const char* const* argv) {
     holdStandardDescriptors();
+    // The library keeps its messages to itself; the tool's user reads them here.
+    setMessageBoxHandler(
+        [](void*, std::string_view message) {
+            writeToStandardError(message);
+            writeToStandardError("\n");
+        },
+        nullptr);
     catchEndingSignals();
     const int code = runAction(argc, argv);
     const bool delivered = everythingDelivered();

@@ -12,14 +12,21 @@ The library is looked for, in this order:
    library, for the copy of this module in a build tree);
 3. ``libbarcoderender.so.1`` through the dynamic loader (LD_LIBRARY_PATH, ld.so.cache).
 
+A module installed with ``pip install python/`` has no recorded path: it finds the
+library through BARCODERENDER_LIBRARY or the dynamic loader (a library installed under
+/usr/local/lib is found once ``ldconfig`` has run; elsewhere set LD_LIBRARY_PATH).
+
 Symbologies are named by their number or by the short name the library gives them
 (``symbologies()`` lists them). Texts are ``str`` (encoded as UTF-8) or ``bytes``;
-positions in them count bytes from 1. Colours are ``"RRGGBB"`` strings.
+positions in them count bytes from 1. Colours are ``"RRGGBB"`` strings. Functions
+added since 1.1 take ``(symbology, text, ...)`` in that order (``check``, ``increment``);
+the older ones keep theirs.
 """
 
 from __future__ import annotations
 
 import ctypes
+import functools
 import io
 import math
 import os
@@ -31,9 +38,15 @@ from typing import Callable, List, NamedTuple, Optional, Tuple, Union
 
 from PIL import Image
 
+__version__ = "1.1.0"
+
 __all__ = [
     "BarcodeError",
     "InvalidTextError",
+    "MAX_IMAGE_PIXELS",
+    "NoFaceError",
+    "check",
+    "increment",
     "encoded_data",
     "Symbology",
     "TextProblem",
@@ -67,6 +80,11 @@ _STATUS_NAMES = {
     -11: "BR_ERROR_NO_SYMBOL",
 }
 _BAD_INDEX = -6
+_TOO_LARGE = -8
+_NO_SYMBOL_KIND = 4  # BR_TEXT_NO_SYMBOL
+# BR_MAX_IMAGE_PIXELS: the library draws no image larger, and neither does this module.
+MAX_IMAGE_PIXELS = 64 << 20
+_INT32_MAX = (1 << 31) - 1
 _FACE_KINDS = {0: "none", 1: "requested", 2: "fallback"}
 
 DEFAULT_MODULE_WIDTH = 3
@@ -77,13 +95,19 @@ _COLOUR = re.compile(r"#?([0-9A-Fa-f]{6})")
 
 
 class BarcodeError(Exception):
-    """A call into the library failed. ``status`` is its br_error code (negative) and
-    ``status_name`` the code's name, e.g. ``BR_ERROR_NO_SYMBOL``."""
+    """A call into the library failed, or would have: ``status`` is its br_error code
+    (negative), ``status_name`` the code's name, e.g. ``BR_ERROR_NO_SYMBOL``, and the
+    message says what was asked and the library's sentence for the status."""
 
     def __init__(self, status: int, what: str) -> None:
         self.status = status
         self.status_name = _STATUS_NAMES.get(status, f"status {status}")
-        super().__init__(f"{what}: {self.status_name} ({status})")
+        super().__init__(f"{what}: {_lib().br_status_message(status).decode()} ({self.status_name})")
+
+
+class NoFaceError(RuntimeError):
+    """No font face loads, so a symbol that prints its characters cannot be drawn with
+    them; the command-line tool refuses it too."""
 
 
 class TextProblem(NamedTuple):
@@ -105,12 +129,12 @@ class InvalidTextError(BarcodeError, ValueError):
     kind (positive, unlike the library's error codes), ``problem`` the whole
     TextProblem and ``position`` its byte position (0 when not about one byte)."""
 
-    def __init__(self, text: bytes, symbology: int, problem: TextProblem) -> None:
+    def __init__(self, text: Text, symbology: int, problem: TextProblem) -> None:
         self.problem = problem
         self.position = problem.position
         self.status = problem.kind
         self.status_name = "invalid text"
-        ValueError.__init__(self, f"text {text!r} is not valid for symbology {symbology}: {problem.reason}")
+        ValueError.__init__(self, f"{_about(text, symbology)} is not valid: {problem.reason}")
 
 
 class Symbology(NamedTuple):
@@ -148,6 +172,7 @@ _char_p = ctypes.c_char_p
 _void_p = ctypes.c_void_p
 _SIGNATURES = {
     "br_version": (_char_p, []),
+    "br_status_message": (_char_p, [_i32]),
     "br_renderer_create": (_void_p, []),
     "br_renderer_destroy": (None, [_void_p]),
     "br_draw": (_i32, [_void_p, _void_p, _i32, _i32, _i32, ctypes.POINTER(_Rect), ctypes.POINTER(_Settings)]),
@@ -239,10 +264,15 @@ def version() -> str:
 
 def symbologies() -> List[Symbology]:
     """Every symbology of the library's catalogue, in catalogue order."""
+    return list(_catalogue())
+
+
+@functools.lru_cache(maxsize=None)
+def _catalogue() -> Tuple[Symbology, ...]:
     with _Renderer() as renderer:
         lib, handle = renderer.lib, renderer.handle
         count = _checked(lib.br_symbology_count(handle), "br_symbology_count")
-        return [
+        return tuple(
             Symbology(
                 number,
                 _read_text(lambda out, size: lib.br_symbology_short_name(number, out, size), "short name").decode(),
@@ -251,35 +281,50 @@ def symbologies() -> List[Symbology]:
                     "utf-8", "surrogateescape"),
             )
             for number in range(count)
-        ]
+        )
 
 
 def _symbology_number(symbology: SymbologyName) -> int:
-    """A number as it is (the library judges its range); a name, case-insensitively,
-    among the library's short names."""
+    """A catalogue number, checked against the catalogue before it reaches a 32-bit
+    argument; a name, case-insensitively, among the library's short names."""
     if isinstance(symbology, bool):
         raise TypeError("a symbology is a number or a short name")
+    if isinstance(symbology, str) and symbology.strip().isdigit():
+        symbology = int(symbology)
+    catalogue = _catalogue()
     if isinstance(symbology, int):
+        if not 0 <= symbology < len(catalogue):
+            raise BarcodeError(_BAD_INDEX, f"symbology {symbology}")
         return symbology
     if not isinstance(symbology, str):
         raise TypeError(f"a symbology is a number or a short name, not {type(symbology).__name__}")
-    if symbology.strip().isdigit():
-        return int(symbology)
-    lib = _lib()
     wanted = symbology.strip().lower()
-    number = 0
-    names = []
-    while True:
-        status = lib.br_symbology_short_name(number, None, 0)
-        if status == _BAD_INDEX:
-            break
-        name = _read_text(lambda out, size: lib.br_symbology_short_name(number, out, size), "short name").decode()
-        if name.lower() == wanted and name:
-            return number
-        if name:
-            names.append(name)
-        number += 1
-    raise ValueError(f"unknown symbology {symbology!r}; the library knows {', '.join(names)}")
+    for entry in catalogue:
+        if entry.short_name and entry.short_name.lower() == wanted:
+            return entry.number
+    names = ", ".join(entry.short_name for entry in catalogue if entry.short_name)
+    raise ValueError(f"unknown symbology {symbology!r}; the library knows {names}")
+
+
+def _quoted(text: Text) -> str:
+    """The text as the user typed it, in quotes: bytes that are not UTF-8 and control
+    characters show as escapes, so that a message stays one line of plain text."""
+    typed = text.decode("utf-8", "surrogateescape") if isinstance(text, bytes) else text
+    shown = []
+    for character in typed:
+        code = ord(character)
+        if 0xDC80 <= code <= 0xDCFF:  # a byte surrogateescape kept
+            shown.append(f"\\x{code - 0xDC00:02x}")
+        elif code < 0x20 or code == 0x7F:
+            shown.append(f"\\x{code:02x}")
+        else:
+            shown.append(character)
+    return "'" + "".join(shown) + "'"
+
+
+def _about(text: Text, number: int) -> str:
+    """"text '…' for EAN-13": what a message is about."""
+    return f"text {_quoted(text)} for {_catalogue()[number].display_name}"
 
 
 def _text_problem(data: bytes, number: int) -> Optional[TextProblem]:
@@ -291,24 +336,37 @@ def _text_problem(data: bytes, number: int) -> Optional[TextProblem]:
     return TextProblem(kind, position.value, reason.value.decode()) if kind else None
 
 
-def is_valid(text: Text, symbology: SymbologyName) -> Tuple[bool, Optional[TextProblem]]:
-    """Whether the symbology takes the text as it is: ``(True, None)``, or ``(False,
-    problem)`` with the problem's kind, position and reason."""
+def check(symbology: SymbologyName, text: Text) -> Tuple[bool, Optional[TextProblem]]:
+    """Whether the symbology draws the text as it is: ``(True, None)``, or ``(False,
+    problem)`` with the problem's kind, position and reason. A text the symbology holds
+    no symbol of (an empty QR Code text, or one over 2,331 bytes) is not valid, as
+    drawing it fails."""
     problem = _text_problem(_as_bytes(text), _symbology_number(symbology))
     return problem is None, problem
 
 
-def next_text(text: Text, step: int, symbology: SymbologyName) -> Text:
+def is_valid(text: Text, symbology: SymbologyName) -> Tuple[bool, Optional[TextProblem]]:
+    """check(symbology, text), in this function's older order of arguments."""
+    return check(symbology, text)
+
+
+def increment(symbology: SymbologyName, text: Text, step: int = 1) -> Text:
     """The text of the symbol ``step`` numbers on in a numbered series (see the
     library's numbering rules); bytes for bytes, str for str."""
-    if not 0 <= step < 1 << 32:
+    if isinstance(step, bool) or not isinstance(step, int) or not 0 <= step < 1 << 32:
         raise ValueError("step is a whole number from 0 to 4294967295")
     data = _as_bytes(text)
     number = _symbology_number(symbology)
     lib = _lib()
     following = _read_text(
-        lambda out, size: lib.br_increment_text(data, len(data), step, number, out, size), "br_increment_text")
+        lambda out, size: lib.br_increment_text(data, len(data), step, number, out, size),
+        f"numbering {_about(text, number)}")
     return following if isinstance(text, bytes) else following.decode("utf-8", "surrogateescape")
+
+
+def next_text(text: Text, step: int, symbology: SymbologyName) -> Text:
+    """increment(symbology, text, step), in this function's older order of arguments."""
+    return increment(symbology, text, step)
 
 
 def text_face() -> Tuple[str, str]:
@@ -336,18 +394,20 @@ def module_width_for(xdim: str, dpi: int = 300) -> int:
 def symbol_size(symbology: SymbologyName, text: Text, module_width: int = DEFAULT_MODULE_WIDTH) -> Tuple[int, int]:
     """The smallest (width, height) in pixels that draws the symbol of text at
     module_width pixels per module."""
+    return _symbol_size(_symbology_number(symbology), text, module_width)
+
+
+def _symbol_size(number: int, text: Text, module_width: int) -> Tuple[int, int]:
+    if isinstance(module_width, bool) or not isinstance(module_width, int) or not 1 <= module_width <= _INT32_MAX:
+        raise ValueError(f"module width is a whole number of pixels from 1 to {_INT32_MAX}, not {module_width!r}")
     data = _as_bytes(text)
-    return _symbol_size(_symbology_number(symbology), data, module_width)
-
-
-def _symbol_size(number: int, data: bytes, module_width: int) -> Tuple[int, int]:
     width, height = ctypes.c_int32(), ctypes.c_int32()
     _checked(_lib().br_symbol_size(number, data, len(data), module_width, ctypes.byref(width), ctypes.byref(height)),
-             f"br_symbol_size at module width {module_width}")
+             f"{_about(text, number)} at module width {module_width}")
     return width.value, height.value
 
 
-def _largest_fitting(number: int, data: bytes, width: int, height: int) -> Tuple[int, int]:
+def _largest_fitting(number: int, data: Text, width: int, height: int) -> Tuple[int, int]:
     """The symbol's size at the widest module width that fits width x height. A symbol
     grows at least in proportion to its module width, so the proportion bounds it."""
     smallest = _symbol_size(number, data, 1)
@@ -379,7 +439,25 @@ def _size_argument(size: Tuple[int, int]) -> Tuple[int, int]:
         raise ValueError(f"size is (width, height) in pixels, not {size!r}") from None
     if width <= 0 or height <= 0:
         raise ValueError(f"size {width}x{height} is not positive")
+    _check_image_bound(width, height)
     return width, height
+
+
+def _check_image_bound(width: int, height: int) -> None:
+    """Refuses, before anything is allocated, an image the library would not draw."""
+    if width * height > MAX_IMAGE_PIXELS:
+        raise BarcodeError(_TOO_LARGE, f"an image of {width}x{height} pixels")
+
+
+def _check_face(number: int, data: bytes) -> None:
+    """As the command-line tool: no face for a symbol that prints characters is an
+    error, a face other than OCR-B a warning."""
+    kind, family = text_face()
+    if kind == "requested" or not encoded_data(number, data)[1]:
+        return
+    if kind == "none":
+        raise NoFaceError("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)")
+    warnings.warn(f"OCR-B is not installed; text drawn with {family}", stacklevel=3)
 
 
 def render(symbology: SymbologyName, text: Text, *, size: Optional[Tuple[int, int]] = None,
@@ -399,19 +477,25 @@ def render(symbology: SymbologyName, text: Text, *, size: Optional[Tuple[int, in
     margin: pixels of background around the drawing on every side.
     strict: a text the symbology does not take as it is raises InvalidTextError naming
         the problem and its position; False draws what the library makes of it, with a
-        warning naming the data encoded.
-    Library failures raise BarcodeError with the library's status.
+        warning naming the data encoded. A text no symbol holds (an empty QR Code text)
+        raises InvalidTextError either way.
+    Library failures raise BarcodeError with the library's status, as does an image
+    beyond MAX_IMAGE_PIXELS (with its margin), before anything is allocated. With no
+    font face loadable, a symbol that prints its characters raises NoFaceError.
     """
     if size is not None and xdim is not None:
         raise ValueError("give size or xdim, not both")
-    if not isinstance(margin, int) or margin < 0:
+    if isinstance(margin, bool) or not isinstance(margin, int) or margin < 0:
         raise ValueError("margin is a whole number of pixels, at least 0")
+    if isinstance(dpi, bool) or not isinstance(dpi, (int, float)) or not dpi > 0:
+        raise ValueError("dpi is a positive number")
     number = _symbology_number(symbology)
     data = _as_bytes(text)
     bar_colour, back_colour = _colour(bar, "bar"), _colour(back, "background")
     problem = _text_problem(data, number)
-    if problem is not None and strict:
-        raise InvalidTextError(data, number, problem)
+    # No symbol is drawn of such a text, lenient or not.
+    if problem is not None and (strict or problem.kind == _NO_SYMBOL_KIND):
+        raise InvalidTextError(text, number, problem)
 
     if size is None:
         module = module_width_for(xdim, dpi) if xdim is not None else DEFAULT_MODULE_WIDTH
@@ -420,6 +504,8 @@ def render(symbology: SymbologyName, text: Text, *, size: Optional[Tuple[int, in
         area = _size_argument(size)
         drawing = _largest_fitting(number, data, *area)
     image_width, image_height = area[0] + 2 * margin, area[1] + 2 * margin
+    _check_image_bound(image_width, image_height)
+    _check_face(number, data)
     left = margin + (area[0] - drawing[0]) // 2
     rect = _Rect(left, margin, left + drawing[0], margin + area[1])
 
@@ -432,11 +518,11 @@ def render(symbology: SymbologyName, text: Text, *, size: Optional[Tuple[int, in
                          skipBackground=1 if transparent else 0, text=data, textLength=len(data))
     with _Renderer() as renderer:
         _checked(renderer.lib.br_draw(renderer.handle, buffer, image_width, image_height, image_width * 4,
-                                      ctypes.byref(rect), ctypes.byref(settings)), "br_draw")
+                                      ctypes.byref(rect), ctypes.byref(settings)), f"drawing {_about(text, number)}")
     del buffer  # releases the export of pixels
     if problem is not None:
         encoded = encoded_data(number, data)[0]
-        warnings.warn(f"text {data!r} is not valid for symbology {number}: {problem.reason}; drawn as {encoded!r}",
+        warnings.warn(f"{_about(text, number)} is not valid: {problem.reason}; drawn as {_quoted(encoded)}",
                       stacklevel=2)
 
     image = Image.frombuffer("RGBA", (image_width, image_height), bytes(pixels), "raw", "RGBA", 0, 1)
@@ -451,11 +537,12 @@ def encoded_data(symbology: SymbologyName, text: Text) -> Tuple[bytes, str]:
     data = _as_bytes(text)
     number = _symbology_number(symbology)
     lib = _lib()
-    longest = _checked(lib.br_encoded_data(None, number, data, len(data), None, 0, None, 0), "br_encoded_data")
+    what = f"encoding {_about(text, number)}"
+    longest = _checked(lib.br_encoded_data(None, number, data, len(data), None, 0, None, 0), what)
     encoded = ctypes.create_string_buffer(longest + 1)
     printed = ctypes.create_string_buffer(longest + 1)
     length = _checked(lib.br_encoded_data(None, number, data, len(data), encoded, len(encoded), printed, len(printed)),
-                      "br_encoded_data")
+                      what)
     return encoded.raw[:length], printed.value.decode()
 
 

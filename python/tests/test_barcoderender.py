@@ -160,8 +160,10 @@ def test_a_size_below_the_smallest_symbol_is_refused():
 
 
 def test_strict_refuses_a_bad_text_naming_its_position():
-    with pytest.raises(barcoderender.InvalidTextError, match="at position 5 is not a digit") as raised:
+    with pytest.raises(barcoderender.InvalidTextError) as raised:
         barcoderender.render("upca", "1234x678901")
+    assert str(raised.value) == ("text '1234x678901' for UPC-A is not valid: "
+                                 "character 'x' (0x78) at position 5 is not a digit")
     assert raised.value.position == 5
     assert raised.value.status == 2
     assert isinstance(raised.value, ValueError)
@@ -171,9 +173,38 @@ def test_strict_refuses_a_bad_text_naming_its_position():
 
 
 def test_not_strict_draws_what_the_library_makes_of_it():
-    with pytest.warns(UserWarning, match="drawn as b'123456789012'"):
+    with pytest.warns(UserWarning) as warned:
         image = barcoderender.render("upca", "12345678901999", strict=False)
     assert image.size == barcoderender.symbol_size("upca", "12345678901", 3)
+    assert [str(warning.message) for warning in warned] == [
+        "text '12345678901999' for UPC-A is not valid: expected 11 digits, got 14; drawn as '123456789012'"]
+
+
+@pytest.mark.parametrize("text, quoted", [
+    (b"12\xe9\x1b", "'12\\xe9\\x1b'"),
+    ("1\n2", "'1\\x0a2'"),
+    ("caf\u00e9", "'caf\u00e9'"),
+])
+def test_errors_quote_the_text_as_typed(text, quoted):
+    with pytest.raises(barcoderender.InvalidTextError) as raised:
+        barcoderender.render("ean13", text)
+    assert str(raised.value).startswith(f"text {quoted} for EAN-13 is not valid: ")
+
+
+# QR Code's rule takes any text, but no symbol holds an empty one or one over 2,331 bytes:
+# checking says so in the words drawing fails with, lenient or not.
+@pytest.mark.parametrize("text, reason", [
+    ("", "the text is empty; QR Code needs at least 1 byte"),
+    ("a" * 2332, "the text of 2332 bytes is too long for QR Code, which holds at most 2331 bytes"),
+])
+def test_checking_agrees_with_drawing(text, reason):
+    assert barcoderender.check("qr", text) == (False, (4, 0, reason))
+    assert barcoderender.is_valid(text, "qr") == (False, (4, 0, reason))
+    for strict in (True, False):
+        with pytest.raises(barcoderender.InvalidTextError, match=reason):
+            barcoderender.render("qr", text, strict=strict)
+    assert barcoderender.check("qr", "a" * 2331) == (True, None)
+    assert barcoderender.render("qr", "a" * 2331).width > 0
 
 
 @pytest.mark.parametrize("text, symbology, expected", [
@@ -207,6 +238,14 @@ def test_problems_are_the_tools_words():
 ])
 def test_next_text(text, step, symbology, expected):
     assert barcoderender.next_text(text, step, symbology) == expected
+    assert barcoderender.increment(symbology, text, step) == expected
+
+
+def test_new_functions_take_the_symbology_first():
+    assert barcoderender.check("upca", "1234x678901") == barcoderender.is_valid("1234x678901", "upca")
+    assert barcoderender.increment("upca", "00000000099") == "00000000100"
+    with pytest.raises(ValueError):
+        barcoderender.increment("code39", "1", True)
 
 
 def test_next_text_refuses_a_step_beyond_32_bits():
@@ -225,6 +264,7 @@ def test_library_errors_carry_the_status():
     with pytest.raises(barcoderender.BarcodeError) as raised:
         barcoderender.render(11, "1")
     assert raised.value.status == -6 and raised.value.status_name == "BR_ERROR_BAD_INDEX"
+    assert str(raised.value) == "symbology 11: the symbology number is not in the catalogue (BR_ERROR_BAD_INDEX)"
     # 100,000 digits at 3 pixels per module: 2.1 million pixels wide, beyond the image bound.
     with pytest.raises(barcoderender.BarcodeError) as raised:
         barcoderender.render("itf", "1" * 100000)
@@ -237,12 +277,63 @@ def test_library_errors_carry_the_status():
         barcoderender.render("ean13", 400638133393)
 
 
+# Numbers beyond 32 bits once wrapped round to a symbology (2**32 + 7 drew a QR Code).
+@pytest.mark.parametrize("number", [2**32 + 7, 2**31, -1, -(2**32) + 7, 11, "4294967303"])
+def test_symbology_numbers_outside_the_catalogue_are_refused(number):
+    for call in (lambda: barcoderender.render(number, "hi"), lambda: barcoderender.check(number, "hi"),
+                 lambda: barcoderender.increment(number, "1"), lambda: barcoderender.encoded_data(number, "1")):
+        with pytest.raises(barcoderender.BarcodeError) as raised:
+            call()
+        assert raised.value.status_name == "BR_ERROR_BAD_INDEX"
+
+
+# Refused as the library refuses a draw past 64 Mi pixels, before the image is allocated.
+@pytest.mark.parametrize("options", [{"margin": 12000}, {"size": (50000, 50000)}, {"size": (2**31, 1)},
+                                     {"margin": 2**40}])
+def test_images_beyond_the_bound_are_refused_before_allocating(options):
+    import tracemalloc
+    tracemalloc.start()
+    try:
+        with pytest.raises(barcoderender.BarcodeError) as raised:
+            barcoderender.render("code39", "HELLO", **options)
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    assert raised.value.status_name == "BR_ERROR_TOO_LARGE"
+    assert peak < 1 << 20
+    width, height = barcoderender.symbol_size("code39", "HELLO")
+    largest_margin = next(m for m in range(4100, 0, -1) if (width + 2 * m) * (height + 2 * m) <= 64 << 20)
+    assert barcoderender.render("code39", "HELLO", margin=largest_margin).size == (
+        width + 2 * largest_margin, height + 2 * largest_margin)
+
+
+def test_without_a_face_symbols_with_characters_are_refused(tmp_path):
+    config = tmp_path / "fonts.conf"
+    config.write_text('<?xml version="1.0"?>\n<fontconfig><dir>' + str(tmp_path / "none") +
+                      '</dir><cachedir>' + str(tmp_path / "fc") + '</cachedir></fontconfig>\n')
+    code = ("import barcoderender\n"
+            "print(barcoderender.text_face()[0])\n"
+            "print(barcoderender.render('qr', 'hi').width > 0)\n"
+            "try:\n"
+            "    barcoderender.render('ean13', '400638133393')\n"
+            "except barcoderender.NoFaceError as error:\n"
+            "    print(error)\n")
+    run = run_module(code, tmp_path, FONTCONFIG_FILE=str(config), XDG_CACHE_HOME=str(tmp_path / "cache"))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == [
+        "none", "True", "no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)"]
+
+
 def test_to_png_carries_the_dpi():
     png = barcoderender.to_png("ean13", "400638133393", xdim="13mil", dpi=600)
     assert png.startswith(b"\x89PNG\r\n\x1a\n")
     image = Image.open(io.BytesIO(png))
     assert image.size == barcoderender.symbol_size("ean13", "400638133393", 8)
     assert image.info["dpi"] == pytest.approx((600, 600), abs=0.01)
+
+
+def test_the_modules_version_is_the_librarys():
+    assert barcoderender.__version__ == barcoderender.version()
 
 
 def test_text_face_and_version():

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
@@ -230,6 +231,66 @@ constexpr std::int32_t problemKind(barcode::TextProblemKind kind) noexcept {
     return BR_TEXT_WRONG_LENGTH;
 }
 
+constexpr const char* statusSentence(std::int32_t status) noexcept {
+    switch (status) {
+        case BR_OK: return "success";
+        case BR_ERROR_NULL_POINTER: return "a pointer that must not be NULL is NULL";
+        case BR_ERROR_NEGATIVE_SIZE: return "a width, height, length or buffer size is negative";
+        case BR_ERROR_BUFFER_TOO_SMALL: return "the buffer is too small for the text and its terminator";
+        case BR_ERROR_BAD_STRIDE: return "the stride is not a multiple of 4 or is shorter than a row of pixels";
+        case BR_ERROR_MISALIGNED: return "the pixel buffer is not aligned to 4 bytes";
+        case BR_ERROR_BAD_INDEX: return "the symbology number is not in the catalogue";
+        case BR_ERROR_INTERNAL: return "an unexpected failure inside the library, such as running out of memory";
+        case BR_ERROR_TOO_LARGE:
+            return "the text is longer than the library accepts, or the image would exceed 64 Mi pixels";
+        case BR_ERROR_BUSY: return "another call on the same renderer is still running";
+        case BR_ERROR_OUT_OF_RANGE: return "a value is outside the range the call takes";
+        case BR_ERROR_NO_SYMBOL: return "the symbology draws no symbol of this text";
+        default: break;
+    }
+    return "not a status of this library";
+}
+
+// Why no symbol of the symbology holds a text of this length, in the words the tool
+// refuses to draw it with; empty when one does.
+std::string capacityProblem(const barcode::SymbologyRecord& record, std::size_t length) {
+    if (record.capacity.holds(length)) {
+        return {};
+    }
+    const auto bytes = [](std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); };
+    const std::string name(record.displayName);
+    if (length < record.capacity.shortest) {
+        const std::string given =
+            length == 0 ? std::string("the text is empty") : "the text of " + bytes(length) + " is too short";
+        return given + "; " + name + " needs at least " + bytes(record.capacity.shortest);
+    }
+    return "the text of " + bytes(length) + " is too long for " + name + ", which holds at most " +
+           bytes(record.capacity.longest);
+}
+
+struct FoundProblem {
+    std::int32_t kind = BR_TEXT_VALID;
+    std::int32_t position = 0;
+    std::string reason;
+};
+
+// The rule's problem first, as br_is_valid_text judges; then whether a symbol is drawn.
+FoundProblem firstTextProblem(std::string_view text, std::int32_t symbology) {
+    if (const std::optional<barcode::TextProblem> problem = barcode::findTextProblem(text, symbology)) {
+        // Only a bad byte has a position. A position counts bytes of a text no longer
+        // than BR_MAX_TEXT_LENGTH, so it fits.
+        const bool aboutOneByte = problem->kind == barcode::TextProblemKind::BadCharacter;
+        return {problemKind(problem->kind), aboutOneByte ? static_cast<std::int32_t>(problem->position) : 0,
+                barcode::describeTextProblem(*problem)};
+    }
+    const barcode::SymbologyRecord* record = barcode::findSymbologyRecord(symbology);
+    std::string noSymbol = record != nullptr ? capacityProblem(*record, text.size()) : std::string();
+    if (noSymbol.empty()) {
+        return {};
+    }
+    return {BR_TEXT_NO_SYMBOL, 0, std::move(noSymbol)};
+}
+
 // The host's handler and its context, read and replaced together.
 struct HostHandler {
     br_message_handler handler = nullptr;
@@ -361,6 +422,17 @@ int32_t br_set_message_handler(br_message_handler handler, void* context) {
     });
 }
 
+int32_t br_last_message(char* out, int32_t out_size) {
+    return guarded([&] {
+        if (const std::int32_t status = checkOutputBuffer(out, out_size); status != BR_OK) {
+            return status;
+        }
+        return writeOutput(barcode::lastShownMessage(), out, out_size);
+    });
+}
+
+const char* br_status_message(int32_t status) { return statusSentence(status); }
+
 const char* br_version(void) { return BARCODERENDER_VERSION_STRING; }
 
 int32_t br_symbol_size(int32_t symbology, const char* text, int32_t length, int32_t module_width, int32_t* width,
@@ -424,19 +496,15 @@ int32_t br_text_problem(const char* text, int32_t length, int32_t symbology, int
         if (const std::int32_t status = checkOutputBuffer(out, out_size); status != BR_OK) {
             return status;
         }
-        const std::optional<barcode::TextProblem> problem = barcode::findTextProblem(inputText(text, length), symbology);
-        const std::string reason = problem ? barcode::describeTextProblem(*problem) : std::string();
-        if (out != nullptr && !fitsOutput(reason, out_size)) {
+        const FoundProblem problem = firstTextProblem(inputText(text, length), symbology);
+        if (out != nullptr && !fitsOutput(problem.reason, out_size)) {
             return std::int32_t{BR_ERROR_BUFFER_TOO_SMALL};
         }
         if (out != nullptr) {
-            writeOutput(reason, out, out_size);
+            writeOutput(problem.reason, out, out_size);
         }
-        // Only a bad byte has a position; the others leave it at 0. A position counts
-        // bytes of a text no longer than BR_MAX_TEXT_LENGTH, so it fits.
-        const bool aboutOneByte = problem && problem->kind == barcode::TextProblemKind::BadCharacter;
-        *position = aboutOneByte ? static_cast<std::int32_t>(problem->position) : 0;
-        return problem ? problemKind(problem->kind) : std::int32_t{BR_TEXT_VALID};
+        *position = problem.position;
+        return problem.kind;
     });
 }
 

@@ -73,9 +73,18 @@ enum br_error {
     BR_ERROR_NO_SYMBOL = -11        /* the symbology draws no symbol of this text */
 };
 
+/* A sentence for a status, e.g. "the symbology index is outside the catalogue": a static
+ * terminated string, for every br_error value and BR_OK; a value that is none of them
+ * gets a sentence saying so. There is no error. */
+BARCODERENDER_API const char* br_status_message(int32_t status);
+
 /* The longest text, in bytes, any entry point accepts. The longest text a symbology can
  * draw within the image bound (Interleaved 2 of 5, about 800,000 digits) is shorter. */
 enum { BR_MAX_TEXT_LENGTH = 1048576 };
+
+/* The most pixels a draw composes (64 Mi, 256 MiB of image): a call asked for more gives
+ * BR_ERROR_TOO_LARGE. */
+enum { BR_MAX_IMAGE_PIXELS = 67108864 };
 
 /* Symbology numbers, as stored in br_settings.symbology and used by the catalogue. */
 enum br_symbology {
@@ -202,10 +211,19 @@ BARCODERENDER_API int32_t br_increment_text(const char* text, int32_t length, ui
 
 /* Replaces the handler that br_symbology_name shows its message through, for every
  * renderer of the process; any thread may call it at any time. handler NULL restores
- * the default, which writes the message to standard error. context is passed to the
- * handler as given. Result: BR_OK.
+ * the default, which shows nothing: the library never writes to standard error or
+ * standard output. Whichever handler is installed, the message is also kept for
+ * br_last_message. context is passed to the handler as given. Result: BR_OK.
  * Errors: INTERNAL, with which the handler is unchanged. */
 BARCODERENDER_API int32_t br_set_message_handler(br_message_handler handler, void* context);
+
+/* The last message a call made on this thread showed (see br_set_message_handler),
+ * e.g. "Unknown barcode symbology."; empty when none has been shown. Each thread keeps
+ * its own, so a host that draws from several threads reads the message of its own
+ * calls. Result: the length.
+ * Errors, with which out is left as it was: NULL_POINTER (out with a positive
+ * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, INTERNAL. */
+BARCODERENDER_API int32_t br_last_message(char* out, int32_t out_size);
 
 /* --- Since 1.1 --------------------------------------------------------------------- */
 
@@ -248,20 +266,26 @@ enum br_text_problem_kind {
     BR_TEXT_VALID = 0,          /* br_is_valid_text accepts it */
     BR_TEXT_WRONG_LENGTH = 1,   /* not the symbology's number of characters */
     BR_TEXT_BAD_CHARACTER = 2,  /* a byte the symbology does not encode, at *position */
-    BR_TEXT_MISSING_PREFIX = 3  /* does not begin with the symbology's fixed prefix */
+    BR_TEXT_MISSING_PREFIX = 3, /* does not begin with the symbology's fixed prefix */
+    BR_TEXT_NO_SYMBOL = 4       /* a length no symbol of the symbology holds, e.g. an empty
+                                   QR Code text or one over 2,331 bytes: br_draw draws no
+                                   symbol of it (and still gives BR_OK) */
 };
 
 /* A buffer of this many bytes holds every reason br_text_problem writes. */
 enum { BR_TEXT_PROBLEM_SIZE = 128 };
 
 /*
- * Why br_is_valid_text refuses a text: the first problem found, as a br_text_problem_kind
- * (BR_TEXT_VALID, 0, when it accepts the text). *position is set to the 1-based position
- * of the byte concerned, or 0 when the problem is not about one byte (always 0 for a
- * valid text). The reason goes into out in the words the command-line tool's --check
+ * Why br_is_valid_text refuses a text, or why no symbol is drawn of it: the first problem
+ * found, as a br_text_problem_kind (BR_TEXT_VALID, 0, when the text is accepted and
+ * draws a symbol). br_is_valid_text still gives 1 for a BR_TEXT_NO_SYMBOL text of a
+ * symbology without a text rule: it judges the characters, this call the drawing too.
+ * *position is set to the 1-based position of the byte concerned, or 0 when the problem
+ * is not about one byte (always 0 for a valid text). The reason goes into out in the words the command-line tool's --check
  * uses, e.g. "expected 12 digits, got 3" (empty for a valid text); out = NULL with
  * out_size = 0 asks for the kind and position alone. Symbologies without a text rule
- * accept any text, as br_is_valid_text does.
+ * accept any text of a length they draw, and values outside the catalogue any text, as
+ * br_is_valid_text does.
  * Errors, with which *position and out are left as they were: NULL_POINTER (position;
  * text with a positive length; out with a positive out_size), NEGATIVE_SIZE (length or
  * out_size), TOO_LARGE (length above BR_MAX_TEXT_LENGTH), BUFFER_TOO_SMALL (the reason
@@ -306,6 +330,55 @@ enum br_face_kind {
  * a positive out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, INTERNAL.
  */
 BARCODERENDER_API int32_t br_text_face(char* out, int32_t out_size, int32_t* kind);
+
+/*
+ * A request for a label: what the entry points that plan, draw and write labels are
+ * given. The record is versioned by its size: struct_size is the first field, and a
+ * host sets it to sizeof(br_label_request) as its header declares it. Later versions
+ * only append fields, so:
+ * - the library reads only the fields that the host's struct_size covers, and takes
+ *   the default of every field beyond it, so a host built against an older header
+ *   keeps working unchanged;
+ * - a record larger than the library knows (a host built against a newer header) is
+ *   taken when every byte beyond the library's own record is zero, i.e. the newer
+ *   options keep their defaults; a nonzero byte there is refused with
+ *   BR_ERROR_OUT_OF_RANGE rather than silently ignored. Fill the record with zeros
+ *   (memset, or BR_LABEL_REQUEST_INIT) before setting fields;
+ * - struct_size must end on a field at least as far as text_length, and be at most
+ *   BR_LABEL_REQUEST_MAX_SIZE; anything else is BR_ERROR_OUT_OF_RANGE.
+ * Every field's default is 0, except back_color (white), as BR_LABEL_REQUEST_INIT sets.
+ * Colours are 0x00BBGGRR, as in br_settings.
+ */
+typedef struct br_label_request {
+    uint32_t struct_size;     /* sizeof(br_label_request), as the host was built */
+    int32_t symbology;        /* a catalogue number */
+    const char* text;         /* text_length bytes as the user typed them, no terminator needed */
+    int32_t text_length;
+    int32_t module_width;     /* pixels per module; 0: from x_dimension_mm, else the symbology's default */
+    double x_dimension_mm;    /* the module's width in millimetres at dpi; 0: module_width decides */
+    int32_t dpi;              /* dots per inch of x_dimension_mm and height_mm; 0: 300 */
+    int32_t height_pixels;    /* the drawing's height; 0: height_mm, else the symbology's default */
+    double height_mm;         /* the drawing's height in millimetres at dpi; 0: height_pixels decides */
+    int32_t quiet_zone;       /* modules of quiet zone on each side; 0: the symbology's own,
+                                 BR_QUIET_ZONE_NONE: none */
+    int32_t margin;           /* pixels of background around everything, on every side */
+    uint32_t bar_color;       /* default 0x000000, black */
+    uint32_t back_color;      /* default 0xFFFFFF, white */
+    int32_t transparent;      /* nonzero: the background is left transparent */
+    int32_t lenient;          /* nonzero: a text the symbology refuses is drawn as the encoder
+                                 makes of it, instead of being refused */
+} br_label_request;
+
+/* br_label_request.quiet_zone for a label without quiet zones. */
+enum { BR_QUIET_ZONE_NONE = -1 };
+
+/* The largest struct_size the library reads. */
+enum { BR_LABEL_REQUEST_MAX_SIZE = 4096 };
+
+/* A request with every default, to start from:
+ *     br_label_request request = BR_LABEL_REQUEST_INIT; */
+#define BR_LABEL_REQUEST_INIT \
+    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0 }
 
 #ifdef __cplusplus
 }

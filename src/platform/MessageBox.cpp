@@ -1,23 +1,32 @@
 #include "platform/MessageBox.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace barcode {
 namespace {
 
-void writeToStandardError(void*, std::string_view message) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-}
+void keepOnly(void*, std::string_view) {}
 
 struct Installed {
-    MessageBoxHandler handler = writeToStandardError;
+    MessageBoxHandler handler = keepOnly;
     void* context = nullptr;
 };
 
 // Handler and context change together, so they are read and written under one lock.
 std::mutex installedMutex;
 Installed installed;
+
+// Per thread, so that hosts drawing on several threads each read their own.
+thread_local std::string lastMessage;
+
+void keep(std::string_view message) noexcept {
+    try {
+        lastMessage.assign(message);
+    } catch (...) {
+        // Without memory for the copy, an empty message is better than a stale one.
+        lastMessage.clear();
+    }
+}
 
 }  // namespace
 
@@ -27,6 +36,7 @@ void setMessageBoxHandler(MessageBoxHandler handler, void* context) noexcept {
 }
 
 void showMessageBox(std::string_view message) noexcept {
+    keep(message);
     Installed current;
     {
         const std::lock_guard lock(installedMutex);
@@ -34,5 +44,7 @@ void showMessageBox(std::string_view message) noexcept {
     }
     current.handler(current.context, message);
 }
+
+const std::string& lastShownMessage() noexcept { return lastMessage; }
 
 }  // namespace barcode

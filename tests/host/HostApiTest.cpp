@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host/barcoderender.h"
@@ -350,7 +352,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const br_renderer*, char* out, std::int32_t size) {
                        return br_encoded_data(nullptr, BR_UPC_A, "03600029145", 11, out, size, nullptr, 0);
                    },
-                   "036000291452"}),
+                   "036000291452"},
+        TextWriter{"LastMessage",
+                   [](const br_renderer* r, char* out, std::int32_t size) {
+                       char name[32];
+                       EXPECT_EQ(br_symbology_name(r, 99, name, sizeof name), BR_ERROR_BAD_INDEX);
+                       return br_last_message(out, size);
+                   },
+                   badSymbologyMessage}),
     [](const ::testing::TestParamInfo<TextWriter>& info) { return std::string(info.param.name); });
 
 TEST(HostApiText, EntryPointsRefuseANullRenderer) {
@@ -420,14 +429,66 @@ TEST_F(HostApiCatalogue, DefaultTextOutOfRangeIsRefusedSilently) {
     EXPECT_STREQ(out, "unchanged");
 }
 
-TEST_F(HostApiCatalogue, NullHandlerRestoresTheDefault) {
+TEST_F(HostApiCatalogue, TheDefaultHandlerKeepsTheMessageAndWritesNothing) {
     ASSERT_EQ(br_set_message_handler(nullptr, nullptr), BR_OK);
     ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
 
-    EXPECT_EQ(br_symbology_name(renderer.get(), 11, out, sizeof out), BR_ERROR_BAD_INDEX);
+    EXPECT_EQ(br_symbology_name(renderer.get(), 99, out, sizeof out), BR_ERROR_BAD_INDEX);
 
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find(badSymbologyMessage), std::string::npos);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(shown.messages.empty());
+    char message[64] = "";
+    EXPECT_EQ(br_last_message(message, sizeof message), static_cast<std::int32_t>(badSymbologyMessage.size()));
+    EXPECT_EQ(message, badSymbologyMessage);
+}
+
+// Each thread reads the message of its own calls, not one another thread showed since.
+TEST_F(HostApiCatalogue, LastMessageIsTheCallingThreadsOwn) {
+    std::string seenElsewhere = "unset";
+    std::thread([&seenElsewhere] {
+        char message[64] = "unchanged";
+        if (br_last_message(message, sizeof message) >= 0) {
+            seenElsewhere = message;
+        }
+    }).join();
+    EXPECT_EQ(br_symbology_name(renderer.get(), 11, out, sizeof out), BR_ERROR_BAD_INDEX);
+    std::thread([&seenElsewhere] {
+        char message[64] = "unchanged";
+        if (br_last_message(message, sizeof message) >= 0) {
+            seenElsewhere += "|" + std::string(message);
+        }
+    }).join();
+
+    EXPECT_EQ(seenElsewhere, "|");
+    char message[64] = "";
+    EXPECT_GT(br_last_message(message, sizeof message), 0);
+    EXPECT_EQ(message, badSymbologyMessage);
+}
+
+// --- Status sentences -----------------------------------------------------------------
+
+TEST(HostApiStatusMessage, EveryStatusHasASentenceOfItsOwn) {
+    const std::vector<std::int32_t> statuses = {
+        BR_OK,         BR_ERROR_NULL_POINTER, BR_ERROR_NEGATIVE_SIZE, BR_ERROR_BUFFER_TOO_SMALL,
+        BR_ERROR_BAD_STRIDE, BR_ERROR_MISALIGNED, BR_ERROR_BAD_INDEX, BR_ERROR_INTERNAL,
+        BR_ERROR_TOO_LARGE, BR_ERROR_BUSY, BR_ERROR_OUT_OF_RANGE, BR_ERROR_NO_SYMBOL};
+    const std::string unknown = br_status_message(-12);
+    std::vector<std::string> sentences;
+    for (const std::int32_t status : statuses) {
+        const char* sentence = br_status_message(status);
+        ASSERT_NE(sentence, nullptr) << status;
+        EXPECT_GT(std::strlen(sentence), 5u) << status;
+        EXPECT_NE(sentence, unknown) << status;
+        sentences.emplace_back(sentence);
+    }
+    std::sort(sentences.begin(), sentences.end());
+    EXPECT_EQ(std::adjacent_find(sentences.begin(), sentences.end()), sentences.end()) << "two statuses share one";
+    for (const std::int32_t other : {1, 12, -1000, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(br_status_message(other), unknown) << other;
+    }
+    EXPECT_STREQ(br_status_message(BR_ERROR_BAD_INDEX), "the symbology number is not in the catalogue");
 }
 
 // --- Symbol sizes -------------------------------------------------------------------
@@ -730,6 +791,52 @@ INSTANTIATE_TEST_SUITE_P(
                     "character ',' (0x2C) at position 3 is not a Code 39 character"},
         ProblemCase{BR_INTERLEAVED_2_OF_5, "12\xE9", BR_TEXT_BAD_CHARACTER, 3, "byte 0xE9 at position 3 is not a digit"},
         ProblemCase{BR_PREFIXED_EAN_13, "301234567890", BR_TEXT_MISSING_PREFIX, 0, "must begin with 20"}));
+
+// A text that passes the rule but that no symbol holds: br_text_problem says so in the
+// words drawing refuses it with, while br_is_valid_text and br_draw keep their answers.
+class NoSymbolTextTest : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(NoSymbolTextTest, IsAProblemThoughTheRuleAcceptsIt) {
+    const ProblemCase& c = GetParam();
+    const auto length = static_cast<std::int32_t>(c.text.size());
+    std::int32_t position = -1;
+    char reason[BR_TEXT_PROBLEM_SIZE] = "";
+    EXPECT_EQ(br_text_problem(c.text.data(), length, c.symbology, &position, reason, sizeof reason), c.kind);
+    EXPECT_EQ(position, c.position);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(br_is_valid_text(c.text.data(), length, c.symbology), 1);
+    const std::int32_t encoded = br_encoded_data(nullptr, c.symbology, c.text.data(), length, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(encoded == BR_ERROR_NO_SYMBOL, c.kind == BR_TEXT_NO_SYMBOL) << encoded;
+
+    const RendererHandle renderer = makeRenderer();
+    std::vector<std::uint32_t> pixels(100 * 100);
+    const br_rect rect{0, 0, 100, 100};
+    br_settings settings{};
+    settings.symbology = c.symbology;
+    settings.text = c.text.data();
+    settings.textLength = length;
+    EXPECT_EQ(br_draw(renderer.get(), pixels.data(), 100, 100, 400, &rect, &settings), BR_OK);
+}
+
+TEST_P(NoSymbolTextTest, ReasonIsTheToolsRefusalToDraw) {
+    const ProblemCase& c = GetParam();
+    const CommandResult draw = runCommand(
+        {BARCODE_RENDER_TOOL, "-s", std::to_string(c.symbology), "-t", c.text, "-o", "/dev/null"});
+    if (c.kind == BR_TEXT_VALID) {
+        EXPECT_EQ(draw.exitCode, 0) << draw.err;
+        return;
+    }
+    EXPECT_EQ(draw.exitCode, 1);
+    EXPECT_NE(draw.err.find(": " + c.reason + ";"), std::string::npos) << draw.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostApi, NoSymbolTextTest,
+    ::testing::Values(ProblemCase{BR_QR_CODE, "", BR_TEXT_NO_SYMBOL, 0, "the text is empty; QR Code needs at least 1 byte"},
+                      ProblemCase{BR_QR_CODE, std::string(2332, 'a'), BR_TEXT_NO_SYMBOL, 0,
+                                  "the text of 2332 bytes is too long for QR Code, which holds at most 2331 bytes"},
+                      ProblemCase{BR_QR_CODE, std::string(2331, 'a'), BR_TEXT_VALID, 0, ""},
+                      ProblemCase{BR_QR_CODE, "a", BR_TEXT_VALID, 0, ""}));
 
 // The longest reasons: a bad byte at the last position of the longest text, and the
 // longest text counted against a fixed length.

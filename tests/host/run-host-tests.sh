@@ -57,6 +57,20 @@ flags=$(pkg-config --cflags --libs barcoderender)
 "$scratch/c-host" "$scratch/c-host.ppm"
 decodes_to "$scratch/c-host.ppm" "UPC-A:036000291452"
 
+echo "== a C host without a message handler: statuses and messages, nothing on its streams"
+# shellcheck disable=SC2086
+"$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/silent-host" "$hosts/silent-host.c" $flags \
+    "-Wl,-rpath,$lib"
+if ! "$scratch/silent-host" >"$scratch/silent.out" 2>"$scratch/silent.err"; then
+    echo "FAIL silent-host: the status, sentence or message is not as documented"
+    exit 1
+fi
+if [ -s "$scratch/silent.out" ] || [ -s "$scratch/silent.err" ]; then
+    echo "FAIL silent-host wrote to its standard streams:"
+    cat "$scratch/silent.out" "$scratch/silent.err"
+    exit 1
+fi
+
 echo "== the example of examples/ builds and runs"
 # shellcheck disable=SC2086
 "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/example" "$source/examples/draw-upca.c" $flags \
@@ -76,5 +90,29 @@ echo "== Python module from the scratch prefix, found without BARCODERENDER_LIBR
 (cd "$scratch" && env -u BARCODERENDER_LIBRARY PYTHONPATH="$prefix/$python_dir" PYTHONDONTWRITEBYTECODE=1 \
     BARCODERENDER_EXPECTED_LIBRARY="$lib/libbarcoderender.so.1" \
     "$python" -m pytest -q -p no:cacheprovider "$source/python/tests/installed")
+
+echo "== pip installs the module offline, and it draws with the installed library"
+# From a copy, so that the build's own files (build/, *.egg-info) stay out of the sources.
+cp -r "$source/python" "$scratch/python-source"
+"$python" -m pip install --quiet --root-user-action=ignore --no-index --no-build-isolation --no-deps --target "$scratch/pip-target" \
+    "$scratch/python-source"
+if [ -e "$scratch/pip-target/barcoderender/_libpath.py" ]; then
+    echo "FAIL pip installed a recorded library path"
+    exit 1
+fi
+draw='import sys, barcoderender
+print(barcoderender.library_path())
+barcoderender.render("upca", "03600029145").save(sys.argv[1])'
+for how in BARCODERENDER_LIBRARY LD_LIBRARY_PATH; do
+    if [ "$how" = BARCODERENDER_LIBRARY ]; then
+        found=(BARCODERENDER_LIBRARY="$lib/libbarcoderender.so.1")
+    else
+        found=(LD_LIBRARY_PATH="$lib")
+    fi
+    loaded=$(cd "$scratch" && env -u BARCODERENDER_LIBRARY "${found[@]}" PYTHONPATH="$scratch/pip-target" \
+        PYTHONDONTWRITEBYTECODE=1 "$python" -c "$draw" "$scratch/pip-$how.png")
+    echo "$how: loaded $loaded"
+    decodes_to "$scratch/pip-$how.png" "UPC-A:036000291452"
+done
 
 echo "host integration: ok"

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "host/LabelRequest.h"
+#include "host/barcoderender.h"
+
+namespace barcode::host {
+namespace {
+
+// A host's record as raw bytes of any length, as a host built against another
+// version of the header would pass it.
+struct HostRecord {
+    explicit HostRecord(std::size_t size) : bytes(size + sizeof(br_label_request), 0) {
+        const auto declared = static_cast<std::uint32_t>(size);
+        std::memcpy(bytes.data(), &declared, sizeof declared);
+    }
+    template <typename Field>
+    void set(std::size_t offset, Field value) {
+        std::memcpy(bytes.data() + offset, &value, sizeof value);
+    }
+    [[nodiscard]] const br_label_request* record() const {
+        return reinterpret_cast<const br_label_request*>(bytes.data());
+    }
+    // Room for the library's whole record whatever size is declared, so that a read
+    // past struct_size shows as a wrong value rather than as a fault.
+    // (operator new aligns them for any field.)
+    std::vector<unsigned char> bytes;
+};
+
+constexpr std::size_t textLengthEnd = offsetof(br_label_request, text_length) + sizeof(std::int32_t);
+constexpr std::size_t marginEnd = offsetof(br_label_request, margin) + sizeof(std::int32_t);
+
+// Every field set to a value unlike its default.
+HostRecord everyFieldSet(std::size_t size) {
+    static const char text[] = "400638133393";
+    HostRecord host(size);
+    host.set(offsetof(br_label_request, symbology), std::int32_t{BR_EAN_13});
+    host.set(offsetof(br_label_request, text), static_cast<const char*>(text));
+    host.set(offsetof(br_label_request, text_length), std::int32_t{12});
+    host.set(offsetof(br_label_request, module_width), std::int32_t{4});
+    host.set(offsetof(br_label_request, x_dimension_mm), 0.33);
+    host.set(offsetof(br_label_request, dpi), std::int32_t{600});
+    host.set(offsetof(br_label_request, height_pixels), std::int32_t{90});
+    host.set(offsetof(br_label_request, height_mm), 15.5);
+    host.set(offsetof(br_label_request, quiet_zone), std::int32_t{BR_QUIET_ZONE_NONE});
+    host.set(offsetof(br_label_request, margin), std::int32_t{7});
+    host.set(offsetof(br_label_request, bar_color), std::uint32_t{0x123456});
+    host.set(offsetof(br_label_request, back_color), std::uint32_t{0x00FF00});
+    host.set(offsetof(br_label_request, transparent), std::int32_t{1});
+    host.set(offsetof(br_label_request, lenient), std::int32_t{1});
+    return host;
+}
+
+TEST(LabelRequest, DefaultsAreTheHeadersInitialiser) {
+    const br_label_request init = BR_LABEL_REQUEST_INIT;
+    const br_label_request defaults = defaultLabelRequest();
+    EXPECT_EQ(std::memcmp(&init, &defaults, sizeof init), 0);
+    EXPECT_EQ(defaults.struct_size, sizeof(br_label_request));
+    EXPECT_EQ(defaults.back_color, 0xFFFFFFu);
+    EXPECT_EQ(defaults.bar_color, 0u);
+    EXPECT_EQ(defaults.quiet_zone, 0);
+}
+
+TEST(LabelRequest, ARecordOfTheSameVersionIsTakenWhole) {
+    const HostRecord host = everyFieldSet(sizeof(br_label_request));
+    br_label_request current{};
+    ASSERT_EQ(readLabelRequest(host.record(), current), BR_OK);
+    EXPECT_EQ(std::memcmp(&current, host.record(), sizeof current), 0);
+}
+
+// An older host's record: what it covers is read, the rest takes its default, however
+// the bytes past struct_size happen to be set.
+TEST(LabelRequest, AnOlderRecordGetsDefaultsBeyondItsSize) {
+    HostRecord host = everyFieldSet(marginEnd);
+    br_label_request current{};
+    ASSERT_EQ(readLabelRequest(host.record(), current), BR_OK);
+
+    EXPECT_EQ(current.struct_size, sizeof(br_label_request));
+    EXPECT_EQ(current.symbology, BR_EAN_13);
+    EXPECT_EQ(current.text_length, 12);
+    EXPECT_EQ(current.x_dimension_mm, 0.33);
+    EXPECT_EQ(current.quiet_zone, BR_QUIET_ZONE_NONE);
+    EXPECT_EQ(current.margin, 7);
+    EXPECT_EQ(current.bar_color, 0u);
+    EXPECT_EQ(current.back_color, 0xFFFFFFu);
+    EXPECT_EQ(current.transparent, 0);
+    EXPECT_EQ(current.lenient, 0);
+
+    const HostRecord smallest = everyFieldSet(textLengthEnd);
+    ASSERT_EQ(readLabelRequest(smallest.record(), current), BR_OK);
+    EXPECT_EQ(current.text_length, 12);
+    EXPECT_EQ(current.module_width, 0);
+    EXPECT_EQ(current.height_mm, 0.0);
+    EXPECT_EQ(current.margin, 0);
+    EXPECT_EQ(current.back_color, 0xFFFFFFu);
+}
+
+// A newer host's record: taken when the options this library does not know are left
+// at zero, refused when one of them is set.
+TEST(LabelRequest, ANewerRecordIsTakenOnlyWithItsUnknownFieldsZero) {
+    constexpr std::size_t newer = sizeof(br_label_request) + 16;
+    HostRecord host = everyFieldSet(newer);
+    br_label_request current{};
+    ASSERT_EQ(readLabelRequest(host.record(), current), BR_OK);
+    EXPECT_EQ(current.struct_size, sizeof(br_label_request));
+    EXPECT_EQ(current.lenient, 1);
+    EXPECT_EQ(current.back_color, 0x00FF00u);
+
+    host.set(newer - 1, std::uint8_t{1});
+    br_label_request untouched = defaultLabelRequest();
+    untouched.margin = 99;
+    current = untouched;
+    EXPECT_EQ(readLabelRequest(host.record(), current), BR_ERROR_OUT_OF_RANGE);
+    EXPECT_EQ(std::memcmp(&current, &untouched, sizeof current), 0);
+}
+
+TEST(LabelRequest, SizesThatNoVersionHasAreRefused) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{4}, textLengthEnd - 1, textLengthEnd + 2,
+                                   offsetof(br_label_request, x_dimension_mm) + 4, sizeof(br_label_request) - 1,
+                                   std::size_t{BR_LABEL_REQUEST_MAX_SIZE} + 1}) {
+        const HostRecord host(size);
+        br_label_request current = defaultLabelRequest();
+        current.margin = 99;
+        EXPECT_EQ(readLabelRequest(host.record(), current), BR_ERROR_OUT_OF_RANGE) << size;
+        EXPECT_EQ(current.margin, 99) << size;
+    }
+    br_label_request current{};
+    EXPECT_EQ(readLabelRequest(nullptr, current), BR_ERROR_NULL_POINTER);
+    const HostRecord largest(BR_LABEL_REQUEST_MAX_SIZE);
+    EXPECT_EQ(readLabelRequest(largest.record(), current), BR_OK);
+}
+
+}  // namespace
+}  // namespace barcode::host

@@ -1,6 +1,7 @@
 #include "symbologies/eanupc/Ean13.h"
 
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/eanupc/EanUpcPatterns.h"
 
 namespace barcode {
@@ -22,9 +23,9 @@ void BarcodeRenderer::ean13Pattern(std::int32_t selector, std::int32_t digit, st
     eanupc::assignEan13Piece(selector, digit, out);
 }
 
-EncodedSymbol BarcodeRenderer::encodeEan13(std::string_view text) {
+EncodedSymbol encodeEan13(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::ean13, text, [](std::string_view code) {
-        return eanupc::assembleEan13(code, ean13Pattern);
+        return eanupc::assembleEan13(code, BarcodeRenderer::ean13Pattern);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "catalogue/SymbologyRecord.h"
 #include "platform/QrMatrix.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 
 namespace barcode {
 namespace {
@@ -50,7 +51,7 @@ std::optional<QrLayout> layoutFor(const Rect& area, std::int32_t symbolModules) 
 
 }  // namespace
 
-std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) {
+std::optional<EncodedSymbol> encodeQrCode(std::string_view text) {
     const std::optional<QrMatrix> matrix = matrixFor(text);
     if (!matrix) {
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
 namespace barcode {
@@ -73,7 +74,7 @@ std::string symbolCharacters(std::string_view text) {
 
 // Readers report the start and stop characters with the data, and every character is
 // printed, start and stop included.
-EncodedSymbol BarcodeRenderer::encodeCodabar(std::string_view text) {
+EncodedSymbol encodeCodabar(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     const std::string symbol = symbolCharacters(text);

@@ -4,6 +4,7 @@
 
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
 namespace barcode {
@@ -37,7 +38,7 @@ inline constexpr std::int32_t gapModules = 1;
 
 // No check character: the symbol is the start character, the text's characters and
 // the stop character. Only the text's characters are printed.
-EncodedSymbol BarcodeRenderer::encodeCode11(std::string_view text) {
+EncodedSymbol encodeCode11(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     widthratio::ElementWriter writer(

@@ -6,6 +6,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/widthratio/Code39Patterns.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
@@ -27,7 +28,7 @@ void BarcodeRenderer::code39Pattern(std::int32_t index, std::string& out) {
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) {
+EncodedSymbol encodeCode39(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     std::string symbolText;
@@ -47,7 +48,7 @@ EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) {
             writer.append(false, code39::gapModules);
         }
         const std::int64_t start = writer.modulesSoFar();
-        code39Pattern(index, pattern);
+        BarcodeRenderer::code39Pattern(index, pattern);
         writer.appendPattern(pattern);
         writer.print(c, 2 * (start + printedOffsetModules));
     }

@@ -7,6 +7,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/SymbolArea.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
@@ -70,7 +71,7 @@ void BarcodeRenderer::interleaved2of5Pattern(std::int32_t selector, std::int32_t
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) {
+EncodedSymbol encodeInterleaved2of5(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     encoded.data = encodedDigits(text);
@@ -85,8 +86,11 @@ EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) {
     std::string spaceWidths;
     for (std::size_t i = 0; i + 1 < encoded.data.size(); i += 2) {
         const std::int64_t start = writer.modulesSoFar();
-        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(encoded.data[i]), barWidths);
-        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(encoded.data[i + 1]), spaceWidths);
+        const auto digitPattern = [](char digit, std::string& out) {
+            BarcodeRenderer::interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(digit), out);
+        };
+        digitPattern(encoded.data[i], barWidths);
+        digitPattern(encoded.data[i + 1], spaceWidths);
         for (std::size_t j = 0; j < barWidths.size(); ++j) {
             element(true, barWidths.compare(j, 1, wideElementMark) == 0);
             element(false, spaceWidths.compare(j, 1, wideElementMark) == 0);

@@ -7,6 +7,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
 namespace barcode {
@@ -48,7 +49,7 @@ char modulo10CheckDigit(std::string_view digits) noexcept {
 // Non-digits are drawn and printed as digitFiller. The check digit follows the data,
 // in the symbol and under it; an empty text has nothing to check and draws start and
 // stop alone.
-EncodedSymbol BarcodeRenderer::encodeMsi(std::string_view text) {
+EncodedSymbol encodeMsi(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     encoded.data = paddedDigits(text, {}, text.size());

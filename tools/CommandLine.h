@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PrintSize.h"
+#include "label/PrintSize.h"
 #include "surface/Geometry.h"
 
 namespace barcode {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "DataEntry.h"
+#include "label/DataEntry.h"
 #include "catalogue/Symbology.h"
 
 namespace barcode {

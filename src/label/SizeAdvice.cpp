@@ -1,10 +1,10 @@
-#include "SizeAdvice.h"
+#include "label/SizeAdvice.h"
 
 #include <limits>
 #include <optional>
 #include <vector>
 
-#include "SymbolImage.h"
+#include "label/SymbolImage.h"
 #include "surface/DrawSurface.h"
 
 namespace barcode {

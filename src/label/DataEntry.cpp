@@ -1,4 +1,4 @@
-#include "DataEntry.h"
+#include "label/DataEntry.h"
 
 #include "renderer/BarcodeRenderer.h"
 

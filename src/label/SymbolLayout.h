@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "PrintSize.h"
+#include "label/PrintSize.h"
 
 namespace barcode {
 

@@ -1,4 +1,4 @@
-#include "SymbolLayout.h"
+#include "label/SymbolLayout.h"
 
 #include <algorithm>
 #include <array>

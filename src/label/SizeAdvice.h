@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "SymbolLayout.h"
+#include "label/SymbolLayout.h"
 
 namespace barcode {
 

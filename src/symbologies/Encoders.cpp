@@ -13,35 +13,45 @@ std::optional<EncodedSymbol> alwaysEncodes(std::string_view text) {
     return encode(text);
 }
 
-constexpr std::array<Encoder, symbologyRecords.size()> encoders{
-    alwaysEncodes<encodeUpcA>,
-    alwaysEncodes<encodeUpcE>,
-    alwaysEncodes<encodeEan13>,
-    alwaysEncodes<encodeEan8>,
-    alwaysEncodes<encodeInterleaved2of5>,
-    alwaysEncodes<encodeCode39>,
-    alwaysEncodes<encodePrefixedEan13>,
-    encodeQrCode,
-    alwaysEncodes<encodeCode11>,
-    alwaysEncodes<encodeCodabar>,
-    alwaysEncodes<encodeMsi>,
-};
+constexpr std::array<SymbolCoding, symbologyRecords.size()> codings{{
+    {alwaysEncodes<encodeUpcA>, paintUpcA},
+    {alwaysEncodes<encodeUpcE>, paintUpcE},
+    {alwaysEncodes<encodeEan13>, paintEan13},
+    {alwaysEncodes<encodeEan8>, paintEan8},
+    {alwaysEncodes<encodeInterleaved2of5>, paintInterleaved2of5},
+    {alwaysEncodes<encodeCode39>, paintCode39},
+    {alwaysEncodes<encodePrefixedEan13>, paintPrefixedEan13},
+    {encodeQrCode, paintQrCode},
+    {alwaysEncodes<encodeCode11>, paintCode11},
+    {alwaysEncodes<encodeCodabar>, paintCodabar},
+    {alwaysEncodes<encodeMsi>, paintMsi},
+}};
 
 static_assert([] {
-    for (const Encoder encoder : encoders) {
-        if (encoder == nullptr) {
+    for (const SymbolCoding& coding : codings) {
+        if (coding.encode == nullptr || coding.paint == nullptr) {
             return false;
         }
     }
     return true;
-}(), "every symbology record has its encoder");
+}(), "every symbology record has its encoder and painter");
+
+const SymbolCoding* findCoding(std::int32_t symbology) noexcept {
+    return hasSymbologyRecord(symbology) ? &codings[static_cast<std::size_t>(symbology)] : nullptr;
+}
 
 }  // namespace
 
-std::span<const Encoder> encoderTable() noexcept { return encoders; }
+std::span<const SymbolCoding> symbolCodings() noexcept { return codings; }
 
 Encoder encoderFor(std::int32_t symbology) noexcept {
-    return findSymbologyRecord(symbology) != nullptr ? encoders[static_cast<std::size_t>(symbology)] : nullptr;
+    const SymbolCoding* coding = findCoding(symbology);
+    return coding != nullptr ? coding->encode : nullptr;
+}
+
+Painter painterFor(std::int32_t symbology) noexcept {
+    const SymbolCoding* coding = findCoding(symbology);
+    return coding != nullptr ? coding->paint : nullptr;
 }
 
 std::optional<EncodedSymbol> encodeSymbol(std::int32_t symbology, std::string_view text) {

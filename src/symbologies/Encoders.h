@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "catalogue/EncodedSymbol.h"
+#include "surface/DrawSurface.h"
+#include "surface/Geometry.h"
 
 namespace barcode {
 
@@ -25,14 +27,47 @@ namespace barcode {
 [[nodiscard]] EncodedSymbol encodeCodabar(std::string_view text);
 [[nodiscard]] EncodedSymbol encodeMsi(std::string_view text);
 
+// Each symbology's drawing of what its encoder made, in area, bars and printed text in
+// barColor; nothing when the area is too small for it. The renderer's draw operations
+// end in these, so a symbol painted from its encoding is the symbol draw makes.
+void paintUpcA(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintUpcE(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintEan8(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintInterleaved2of5(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintCode39(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintPrefixedEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintQrCode(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintCode11(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintCodabar(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintMsi(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+
+// Painters for symbologies that need no drawing of their own. A linear symbol: its
+// module runs as bars across the whole area, each printed character at its place
+// below them, in the layout of Code 39. A matrix symbol (rows × rows modules): the
+// largest square of whole pixels per module, quietZoneModules more on every side,
+// centred in the area.
+void paintLinearSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                       std::int32_t quietZoneModules);
+
 // An encoder as the table holds it: nothing when the text makes no symbol.
 using Encoder = std::optional<EncodedSymbol> (*)(std::string_view text);
+using Painter = void (*)(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
 
-// One encoder per symbology record, in the records' order.
-[[nodiscard]] std::span<const Encoder> encoderTable() noexcept;
+// How one symbology turns a text into a symbol and a symbol into a drawing.
+struct SymbolCoding {
+    Encoder encode = nullptr;
+    Painter paint = nullptr;
+};
+
+// One row per symbology record, in the records' order.
+[[nodiscard]] std::span<const SymbolCoding> symbolCodings() noexcept;
 
 // The encoder of symbology; null for a number no record has.
 [[nodiscard]] Encoder encoderFor(std::int32_t symbology) noexcept;
+// The painter of symbology; null for a number no record has.
+[[nodiscard]] Painter painterFor(std::int32_t symbology) noexcept;
 
 // What symbology's encoder makes of text; nothing for a number no record has or a text
 // that makes no symbol.

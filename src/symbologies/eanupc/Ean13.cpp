@@ -29,6 +29,10 @@ EncodedSymbol encodeEan13(std::string_view text) {
     });
 }
 
+void paintEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::ean13, surface, area, barColor, symbol);
+}
+
 void BarcodeRenderer::drawEan13() {
     eanupc::drawEanUpc(eanupc::ean13, settings.text, area, surface, settings.barColor, encodeEan13);
 }

@@ -23,6 +23,10 @@ EncodedSymbol encodeEan8(std::string_view text) {
     });
 }
 
+void paintEan8(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::ean8, surface, area, barColor, symbol);
+}
+
 void BarcodeRenderer::drawEan8() {
     eanupc::drawEanUpc(eanupc::ean8, settings.text, area, surface, settings.barColor, encodeEan8);
 }

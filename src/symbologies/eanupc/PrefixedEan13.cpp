@@ -28,6 +28,10 @@ EncodedSymbol encodePrefixedEan13(std::string_view text) {
     });
 }
 
+void paintPrefixedEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::prefixedEan13, surface, area, barColor, symbol);
+}
+
 void BarcodeRenderer::drawPrefixedEan13() {
     settings.text = withPrefix(settings.text);
     eanupc::drawEanUpc(eanupc::prefixedEan13, settings.text, area, surface, settings.barColor, encodePrefixedEan13);

@@ -23,6 +23,10 @@ EncodedSymbol encodeUpcA(std::string_view text) {
     });
 }
 
+void paintUpcA(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::upcA, surface, area, barColor, symbol);
+}
+
 void BarcodeRenderer::drawUpcA() {
     eanupc::drawEanUpc(eanupc::upcA, settings.text, area, surface, settings.barColor, encodeUpcA);
 }

@@ -51,6 +51,10 @@ EncodedSymbol encodeUpcE(std::string_view text) {
     });
 }
 
+void paintUpcE(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::upcE, surface, area, barColor, symbol);
+}
+
 void BarcodeRenderer::drawUpcE() {
     eanupc::drawEanUpc(eanupc::upcE, settings.text, area, surface, settings.barColor, encodeUpcE);
 }

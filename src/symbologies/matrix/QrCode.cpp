@@ -31,15 +31,14 @@ struct QrLayout {
     std::int64_t top = 0;
 };
 
-std::optional<QrLayout> layoutFor(const Rect& area, std::int32_t symbolModules) noexcept {
+std::optional<QrLayout> layoutFor(const Rect& area, std::int32_t symbolModules, std::int32_t quietZone) noexcept {
     const std::int64_t width = std::int64_t{area.right} - area.left;
     const std::int64_t height = std::int64_t{area.bottom} - area.top;
     constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
     if (width > int32Max || height > int32Max) {
         return std::nullopt;
     }
-    const std::int64_t quietZone = qrRecord().drawnMarginModules;
-    const std::int64_t modules = symbolModules + 2 * quietZone;
+    const std::int64_t modules = symbolModules + std::int64_t{2} * quietZone;
     const std::int64_t module = (width < height ? width : height) / modules;
     if (module < 1) {
         return std::nullopt;
@@ -67,35 +66,67 @@ std::optional<EncodedSymbol> encodeQrCode(std::string_view text) {
     return encoded;
 }
 
+namespace {
+
 // Each run of dark modules in a row is one fill. Rows alike give fills alike, which the
 // surface turns into copies of the first.
+template <class IsDark>
+void fillDarkRuns(DrawSurface& surface, const QrLayout& layout, std::int32_t size, ColorRef color, IsDark&& isDark) {
+    // Every module lies inside the area, whose extent fits 32 bits.
+    const auto m = static_cast<std::int32_t>(layout.module);
+    for (std::int32_t row = 0; row < size; ++row) {
+        const auto y = static_cast<std::int32_t>(layout.top + row * layout.module);
+        std::int32_t column = 0;
+        while (column < size) {
+            if (!isDark(row, column)) {
+                ++column;
+                continue;
+            }
+            const std::int32_t runStart = column;
+            while (column < size && isDark(row, column)) {
+                ++column;
+            }
+            const auto x = static_cast<std::int32_t>(layout.left + runStart * layout.module);
+            surface.fillRect(x, y, (column - runStart) * m, m, color);
+        }
+    }
+}
+
+}  // namespace
+
+void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                       std::int32_t quietZoneModules) {
+    const std::size_t size = static_cast<std::size_t>(symbol.rows > 0 ? symbol.rows : 0);
+    if (size == 0 || symbol.modules.size() != size * size) {
+        return;
+    }
+    const auto side = static_cast<std::int32_t>(size);
+    const std::optional<QrLayout> layout = layoutFor(area, side, quietZoneModules);
+    if (!layout) {
+        return;
+    }
+    const std::string_view modules = symbol.modules;
+    fillDarkRuns(surface, *layout, side, barColor, [&](std::int32_t row, std::int32_t column) {
+        return modules[static_cast<std::size_t>(row) * size + static_cast<std::size_t>(column)] == '1';
+    });
+}
+
+void paintQrCode(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    paintMatrixSymbol(surface, area, barColor, symbol, qrRecord().drawnMarginModules);
+}
+
+// The matrix straight from the encoder: a draw needs no module string.
 void BarcodeRenderer::drawQrCode() {
     const std::optional<QrMatrix> matrix = matrixFor(settings.text);
     if (!matrix) {
         return;
     }
-    const std::optional<QrLayout> layout = layoutFor(area, matrix->size);
+    const std::optional<QrLayout> layout = layoutFor(area, matrix->size, qrRecord().drawnMarginModules);
     if (!layout) {
         return;
     }
-    // Every module lies inside the area, whose extent fits 32 bits.
-    const auto m = static_cast<std::int32_t>(layout->module);
-    for (std::int32_t row = 0; row < matrix->size; ++row) {
-        const auto y = static_cast<std::int32_t>(layout->top + row * layout->module);
-        std::int32_t column = 0;
-        while (column < matrix->size) {
-            if (!matrix->isDark(row, column)) {
-                ++column;
-                continue;
-            }
-            const std::int32_t runStart = column;
-            while (column < matrix->size && matrix->isDark(row, column)) {
-                ++column;
-            }
-            const auto x = static_cast<std::int32_t>(layout->left + runStart * layout->module);
-            surface->fillRect(x, y, (column - runStart) * m, m, settings.barColor);
-        }
-    }
+    fillDarkRuns(*surface, *layout, matrix->size, settings.barColor,
+                 [&](std::int32_t row, std::int32_t column) { return matrix->isDark(row, column); });
 }
 
 }  // namespace barcode

@@ -92,9 +92,12 @@ EncodedSymbol encodeCodabar(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawSymbology9() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Symbology9),
-                               settings.text.size(), encodeCodabar(settings.text), widthratio::code39StyleLayout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintCodabar(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology9), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout);
 }
+
+void BarcodeRenderer::drawSymbology9() { paintCodabar(*surface, area, settings.barColor, encodeCodabar(settings.text)); }
 
 }  // namespace barcode

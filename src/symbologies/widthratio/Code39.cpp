@@ -57,9 +57,12 @@ EncodedSymbol encodeCode39(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawCode39() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Code39),
-                               settings.text.size(), encodeCode39(settings.text), widthratio::code39StyleLayout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintCode39(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Code39), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout);
 }
+
+void BarcodeRenderer::drawCode39() { paintCode39(*surface, area, settings.barColor, encodeCode39(settings.text)); }
 
 }  // namespace barcode

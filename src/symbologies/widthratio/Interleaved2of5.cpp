@@ -102,9 +102,12 @@ EncodedSymbol encodeInterleaved2of5(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawInterleaved2of5() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Interleaved2of5),
-                               settings.text.size(), encodeInterleaved2of5(settings.text), interleaved2of5Layout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintInterleaved2of5(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Interleaved2of5), symbol.writtenBackText.size(),
+                               symbol, interleaved2of5Layout);
 }
+
+void BarcodeRenderer::drawInterleaved2of5() { paintInterleaved2of5(*surface, area, settings.barColor, encodeInterleaved2of5(settings.text)); }
 
 }  // namespace barcode

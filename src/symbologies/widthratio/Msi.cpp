@@ -68,9 +68,12 @@ EncodedSymbol encodeMsi(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawSymbology10() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Symbology10),
-                               settings.text.size(), encodeMsi(settings.text), widthratio::code39StyleLayout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintMsi(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology10), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout);
 }
+
+void BarcodeRenderer::drawSymbology10() { paintMsi(*surface, area, settings.barColor, encodeMsi(settings.text)); }
 
 }  // namespace barcode

@@ -141,6 +141,7 @@ void planGeometry(LabelPlan& plan, const LabelRequest& request) {
                                           ProblemWeight::Blocking));
         return;
     }
+    plan.quietZoneModules = request.quietZoneModules;
     plan.quietZones = quietZonePixels(plan.symbology, plan.drawing, request.quietZoneModules);
     plan.margin = request.margin;
     const DrawingSize drawing = plan.drawing.drawing;

@@ -70,6 +70,7 @@ struct LabelPlan {
     std::optional<EncodedSymbol> symbol;  // none when the text makes no symbol
     PlannedDrawing drawing;
     QuietZonePixels quietZones;
+    std::optional<std::int32_t> quietZoneModules;  // as requested
     std::int32_t margin = 0;
     Rect drawingRect;  // where the drawing stands in the image
     DrawingSize image;

@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::int64_t maximumPixels = kMaxImageBytes / 4;
 
-bool fits(DrawingSize drawing, std::int64_t margin) {
-    return margin <= std::numeric_limits<std::int32_t>::max() &&
-           imageSizeProblem(drawing, static_cast<std::int32_t>(margin)).empty();
-}
-
 // The largest value in [low, high] for which works holds, when it holds for low and,
 // once it fails, for nothing larger.
 template <typename Works>
@@ -39,34 +34,70 @@ std::string sizeOption(DrawingSize size) {
     return "--size " + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-// A --size the renderer draws as asked: not enlarged, so the image is what it says.
-bool drawnAsAsked(std::int32_t symbology, std::string_view text, DrawingSize size, std::int32_t margin) {
-    return size.width >= 1 && size.height >= 1 && enlargedToFit(symbology, text, size) == size &&
-           fits(size, margin);
-}
+// Sizes of one label's symbol, worked out from the symbol the plan encoded.
+class LabelSizes {
+public:
+    explicit LabelSizes(const LabelPlan& plan) : plan_(plan) {}
 
-std::string largerSizeAdvice(std::int32_t symbology, std::string_view text, DrawingSize drawing,
-                             std::int32_t margin) {
-    const std::int64_t border = 2 * std::int64_t{margin};
-    const DrawingSize sameWidth{drawing.width, maximumPixels / (drawing.width + border) - border};
-    const DrawingSize sameHeight{maximumPixels / (drawing.height + border) - border, drawing.height};
-    std::vector<std::string> choices;
-    if (drawnAsAsked(symbology, text, sameWidth, margin)) {
-        choices.push_back(sizeOption(sameWidth) + " at this width");
+    // The drawing of --size size, as the plan would make it.
+    [[nodiscard]] PlannedDrawing drawingAt(DrawingSize size) const {
+        SizeRequest request;
+        request.size = size;
+        return planDrawing(plan_.symbology, plan_.text.size(), *plan_.symbol, request);
     }
-    if (drawnAsAsked(symbology, text, sameHeight, margin)) {
-        choices.push_back(sizeOption(sameHeight) + " at this height");
+
+    // Whether the image of drawing, its quiet zones and margin beside it, is within the bound.
+    [[nodiscard]] bool fits(const PlannedDrawing& drawing, std::int64_t margin) const {
+        if (!drawing.ok() || margin > std::numeric_limits<std::int32_t>::max()) {
+            return false;
+        }
+        const QuietZonePixels quietZones = quietZonePixels(plan_.symbology, drawing, plan_.quietZoneModules);
+        return imageSizeProblem(drawing.drawing, static_cast<std::int32_t>(margin), quietZones).empty();
+    }
+
+    // A --size drawn as asked (not enlarged, so the image is what it says) that fits.
+    [[nodiscard]] bool worksAsAsked(DrawingSize size, std::int64_t margin) const {
+        if (size.width < 1 || size.height < 1) {
+            return false;
+        }
+        const PlannedDrawing drawing = drawingAt(size);
+        return drawing.drawing == size && fits(drawing, margin);
+    }
+
+    [[nodiscard]] PlannedDrawing smallest() const { return drawingAt({1, 1}); }
+
+    [[nodiscard]] DrawingSize forModule(std::int64_t moduleWidth) const {
+        return drawingSizeForModule(plan_.symbology, plan_.text.size(), *plan_.symbol,
+                                    static_cast<std::int32_t>(moduleWidth));
+    }
+
+private:
+    const LabelPlan& plan_;
+};
+
+std::string largerSizeAdvice(const LabelSizes& sizes, DrawingSize drawing, std::int32_t margin) {
+    std::vector<std::string> choices;
+    const std::int64_t lowestHeight = sizes.drawingAt({drawing.width, 1}).drawing.height;
+    if (const auto height = largestWhere(lowestHeight, maximumPixels, [&](std::int64_t h) {
+            return sizes.worksAsAsked({drawing.width, h}, margin);
+        })) {
+        choices.push_back(sizeOption({drawing.width, *height}) + " at this width");
+    }
+    const std::int64_t narrowest = sizes.drawingAt({1, drawing.height}).drawing.width;
+    if (const auto width = largestWhere(narrowest, maximumPixels, [&](std::int64_t w) {
+            return sizes.worksAsAsked({w, drawing.height}, margin);
+        })) {
+        choices.push_back(sizeOption({*width, drawing.height}) + " at this height");
     }
     if (choices.empty()) {
         const auto module = largestWhere(1, maximumPixels, [&](std::int64_t moduleWidth) {
-            return fits(drawingSizeForModule(symbology, text, static_cast<std::int32_t>(moduleWidth)), margin);
+            return sizes.worksAsAsked(sizes.forModule(moduleWidth), margin);
         });
         if (!module) {
             return {};
         }
-        const DrawingSize size = drawingSizeForModule(symbology, text, static_cast<std::int32_t>(*module));
-        return "the largest size that works is " + sizeOption(size) + " (" + std::to_string(*module) +
-               (*module == 1 ? " pixel" : " pixels") + " per module)";
+        return "the largest size that works is " + sizeOption(sizes.forModule(*module)) + " (" +
+               std::to_string(*module) + (*module == 1 ? " pixel" : " pixels") + " per module)";
     }
     std::string advice = "the largest size that works is " + choices.front();
     if (choices.size() > 1) {
@@ -77,17 +108,26 @@ std::string largerSizeAdvice(std::int32_t symbology, std::string_view text, Draw
 
 }  // namespace
 
-std::string largestSizeThatWorks(std::int32_t symbology, std::string_view text, DrawingSize drawing,
-                                 std::int32_t margin) {
-    const DrawingSize smallest = enlargedToFit(symbology, text, {1, 1});
-    if (fits(smallest, margin)) {
-        return largerSizeAdvice(symbology, text, drawing, margin);
-    }
-    if (!fits(smallest, 0)) {
+std::string largestSizeThatWorks(const LabelPlan& plan) {
+    if (!plan.symbol) {
         return {};
     }
-    const auto largestMargin = largestWhere(0, margin, [&](std::int64_t m) { return fits(smallest, m); });
-    return "the largest margin that works is " + std::to_string(*largestMargin) + " pixels";
+    const LabelSizes sizes(plan);
+    const auto largestMargin = [&](const PlannedDrawing& drawing) {
+        return *largestWhere(0, plan.margin, [&](std::int64_t m) { return sizes.fits(drawing, m); });
+    };
+    if (sizes.fits(plan.drawing, 0)) {
+        return "the largest margin that works is " + std::to_string(largestMargin(plan.drawing)) + " pixels";
+    }
+    const PlannedDrawing smallest = sizes.smallest();
+    if (sizes.fits(smallest, plan.margin)) {
+        return largerSizeAdvice(sizes, plan.drawing.drawing, plan.margin);
+    }
+    if (!sizes.fits(smallest, 0)) {
+        return {};
+    }
+    return "the largest margin that works is " + std::to_string(largestMargin(smallest)) + " pixels, at " +
+           sizeOption(smallest.drawing);
 }
 
 }  // namespace barcode

@@ -246,6 +246,52 @@ TEST_F(CliTest, InvalidTextIsRefusedOrDrawnWithAWarningWhenLenient) {
     EXPECT_FALSE(std::filesystem::exists(at("codabar.png")));
 }
 
+// What a user types is what the symbol carries: separators dropped, a number the symbol
+// would change refused with its reason and no file, and drawn as before with --lenient.
+TEST_F(CliTest, TypedDataIsDrawnAsTypedOrRefusedWithItsReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;        // empty: drawn
+        std::string lenientData;   // what --lenient draws; empty: refused even then
+    };
+    const std::vector<Case> cases = {
+        {{"-s", "ean13", "-t", "978-1-56581-231-4"}, "", "9781565812314"},
+        {{"-s", "ean13", "-t", "978-1-56581-231-5"}, "check digit 5 does not match, expected 4", ""},
+        {{"-s", "ean13", "-t", "40063813339"}, "expected 12 digits, got 11", "4006381333900"},
+        {{"-s", "code39", "-t", "ship_001"}, "'_' (0x5F) at position 5", "SHIP0001"},
+        {{"-s", "ean13", "-t", "400638133393+12"}, "add-on of 2 digits at position 13", "4006381333931"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.arguments[3]);
+        std::vector<std::string> arguments = testCase.arguments;
+        arguments.insert(arguments.end(), {"-o", at("typed.png")});
+        const auto run = tool(arguments);
+        if (testCase.reason.empty()) {
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const auto zbar = decodeWithZbar(at("typed.png"));
+            ASSERT_TRUE(zbar);
+            EXPECT_EQ(zbar->text, testCase.lenientData);
+            std::filesystem::remove(at("typed.png"));
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(testCase.reason), std::string::npos) << run.err;
+        EXPECT_TRUE(entriesOf(folder_.path()).empty());
+        arguments.push_back("--lenient");
+        const auto lenient = tool(arguments);
+        if (testCase.lenientData.empty()) {
+            EXPECT_EQ(lenient.exitCode, 1) << lenient.err;
+            continue;
+        }
+        ASSERT_EQ(lenient.exitCode, 0) << lenient.err;
+        EXPECT_NE(lenient.err.find("warning: "), std::string::npos) << lenient.err;
+        const auto zbar = decodeWithZbar(at("typed.png"));
+        ASSERT_TRUE(zbar);
+        EXPECT_EQ(zbar->text, testCase.lenientData);
+        std::filesystem::remove(at("typed.png"));
+    }
+}
+
 // A series makes the folder its names lead to.
 TEST_F(CliTest, Ean13SeriesNamedByTextScansAsConsecutiveNumbers) {
     const auto series = tool({"-s", "ean13", "-t", "400638133390", "--count", "25", "-o", at("out/{text}.png")});

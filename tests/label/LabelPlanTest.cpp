@@ -160,6 +160,51 @@ TEST(LabelPlan, FindsWhatWouldChangeTheDataWhereItWasTyped) {
     }
 }
 
+struct CompleteNumberCase {
+    Symbology symbology;
+    const char* typed;
+    const char* encodedText;
+    char expectedCheckDigit;  // 0: taken
+};
+
+// A number copied off a pack, check digit included: a matching check digit is taken off
+// (the symbol computes it anew), a wrong one blocks the label.
+TEST(LabelPlan, CompleteNumbersLoseAMatchingCheckDigitAndAreBlockedByAWrongOne) {
+    const std::vector<CompleteNumberCase> cases = {
+        {Symbology::Ean13, "4006381333931", "400638133393", 0},
+        {Symbology::Ean13, "4006381333932", "400638133393", '1'},
+        {Symbology::UpcA, "036000291452", "03600029145", 0},
+        {Symbology::UpcA, "036000291450", "03600029145", '2'},
+        {Symbology::Ean8, "96385074", "9638507", 0},
+        {Symbology::Ean8, "96385070", "9638507", '4'},
+        // UPC-E carries the check digit of its UPC-A expansion.
+        {Symbology::UpcE, "04252614", "0425261", 0},
+        {Symbology::UpcE, "04252610", "0425261", '4'},
+        {Symbology::PrefixedEan13, "2040063813337", "204006381333", 0},
+        {Symbology::PrefixedEan13, "2040063813330", "204006381333", '7'},
+        // Other lengths, non-digits and numbers outside the prefix are left to the
+        // text rules; symbologies without a check digit keep every digit.
+        {Symbology::Ean13, "40063813339312", "40063813339312", 0},
+        {Symbology::Ean13, "400638133393x", "400638133393x", 0},
+        {Symbology::PrefixedEan13, "4006381333931", "4006381333931", 0},
+        {Symbology::Code39, "1234567890123", "1234567890123", 0},
+        {Symbology::Interleaved2of5, "1234567890123", "1234567890123", 0},
+    };
+    for (const CompleteNumberCase& testCase : cases) {
+        SCOPED_TRACE(testCase.typed);
+        const LabelPlan plan = planLabel(requestFor(static_cast<std::int32_t>(testCase.symbology), testCase.typed));
+        EXPECT_EQ(plan.text, testCase.encodedText);
+        const LabelProblem* blocking = plan.firstOf(ProblemWeight::Blocking);
+        if (testCase.expectedCheckDigit == 0) {
+            EXPECT_EQ(blocking, nullptr);
+        } else {
+            ASSERT_NE(blocking, nullptr);
+            EXPECT_EQ(blocking->kind, LabelProblemKind::CheckDigitMismatch);
+            EXPECT_EQ(blocking->expected, testCase.expectedCheckDigit);
+        }
+    }
+}
+
 TEST(LabelPlan, ProblemsReadAsSentences) {
     const LabelPlan mismatch = planLabel(requestFor(ean13, "978-1-56581-231-5"));
     EXPECT_EQ(describeLabelProblem(mismatch, mismatch.problems.front()),

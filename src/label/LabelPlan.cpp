@@ -129,16 +129,21 @@ void addScanProblem(LabelPlan& plan, const EnteredData& entered) {
     }
 }
 
+LabelProblemKind problemKindOf(DrawingProblem problem) noexcept {
+    switch (problem) {
+        case DrawingProblem::XDimensionTooLarge: return LabelProblemKind::XDimensionTooLarge;
+        case DrawingProblem::HeightTooLarge: return LabelProblemKind::HeightTooLarge;
+        case DrawingProblem::None:
+        case DrawingProblem::NoSymbol: break;
+    }
+    return LabelProblemKind::NoSymbol;
+}
+
 // Sizes, quiet zones and the image, from the symbol encoded already.
 void planGeometry(LabelPlan& plan, const LabelRequest& request) {
     plan.drawing = planDrawing(plan.symbology, plan.text.size(), *plan.symbol, request.size);
     if (!plan.drawing.ok()) {
-        const bool height = plan.drawing.problem.starts_with("the height");
-        plan.problems.push_back(problemOf(height ? LabelProblemKind::HeightTooLarge
-                                                 : plan.drawing.problem.starts_with("the X dimension")
-                                                       ? LabelProblemKind::XDimensionTooLarge
-                                                       : LabelProblemKind::NoSymbol,
-                                          ProblemWeight::Blocking));
+        plan.problems.push_back(problemOf(problemKindOf(plan.drawing.problemKind), ProblemWeight::Blocking));
         return;
     }
     plan.quietZoneModules = request.quietZoneModules;

@@ -151,6 +151,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
     if (!encoded) {
         PlannedDrawing plan;
         plan.problem = "the symbology has no symbol to draw";
+        plan.problemKind = DrawingProblem::NoSymbol;
         return plan;
     }
     return planDrawing(symbology, text.size(), *encoded, request);
@@ -166,6 +167,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
     if (record == nullptr || (record->preferredHeightModules == 0 && !isSquare(*record)) || !oneModule ||
         encoded.rows < 1) {
         plan.problem = "the symbology has no symbol to draw";
+        plan.problemKind = DrawingProblem::NoSymbol;
         return plan;
     }
     if (request.size) {
@@ -177,6 +179,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
             const auto pixels = pixelsFor({*request.xDimension, Length::Unit::Millimetres}, dotsPerInch);
             if (!pixels) {
                 plan.problem = tooManyPixels("the X dimension");
+                plan.problemKind = DrawingProblem::XDimensionTooLarge;
                 return plan;
             }
             moduleWidth = *pixels;
@@ -188,6 +191,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
             const auto pixels = pixelsFor(*request.height, dotsPerInch);
             if (!pixels) {
                 plan.problem = tooManyPixels("the height");
+                plan.problemKind = DrawingProblem::HeightTooLarge;
                 return plan;
             }
             plan.requested.height = *pixels;

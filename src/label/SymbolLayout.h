@@ -71,12 +71,20 @@ struct SizeRequest {
     [[nodiscard]] std::optional<double> resolution() const noexcept;
 };
 
+enum class DrawingProblem {
+    None,
+    NoSymbol,            // the symbology draws no symbol of the text
+    XDimensionTooLarge,  // beyond 32-bit pixels at the resolution
+    HeightTooLarge,
+};
+
 struct PlannedDrawing {
     DrawingSize requested;  // before the renderer's minimum
     DrawingSize drawing;
     std::int32_t moduleWidth = 0;  // the pixels the renderer gives one module
     std::int64_t symbolModules = 0;  // the bars' row, from the first bar to the last
     std::string problem;           // empty unless the request cannot be drawn
+    DrawingProblem problemKind = DrawingProblem::None;
 
     [[nodiscard]] bool ok() const noexcept { return problem.empty(); }
 };

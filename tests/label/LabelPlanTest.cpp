@@ -230,6 +230,22 @@ TEST(LabelPlan, AnImageBeyondTheBoundIsBlockedWithItsSize) {
     EXPECT_EQ(blocking->image.height, 8388);
 }
 
+// Lengths a library caller may pass that no 32-bit pixel count holds.
+TEST(LabelPlan, LengthsBeyondPixelsAreBlockedByKind) {
+    LabelRequest wide = requestFor(code39, "HELLO");
+    wide.size.xDimension = 1e9;
+    LabelRequest tall = requestFor(code39, "HELLO");
+    tall.size.height = Length{1e9, Length::Unit::Millimetres};
+    for (const auto& [request, kind] : {std::pair{wide, LabelProblemKind::XDimensionTooLarge},
+                                        std::pair{tall, LabelProblemKind::HeightTooLarge}}) {
+        const LabelPlan plan = planLabel(request);
+        const LabelProblem* blocking = plan.firstOf(ProblemWeight::Blocking);
+        ASSERT_NE(blocking, nullptr);
+        EXPECT_EQ(blocking->kind, kind);
+        EXPECT_NE(describeLabelProblem(plan, *blocking).find("more than 2147483647 pixels"), std::string::npos);
+    }
+}
+
 TEST(LabelPlan, StatesTheXDimensionAndMagnificationDrawn) {
     LabelRequest request = requestFor(ean13, "400638133393");
     request.size.xDimension = 0.33;

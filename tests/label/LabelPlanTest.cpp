@@ -146,6 +146,9 @@ TEST(LabelPlan, FindsWhatWouldChangeTheDataWhereItWasTyped) {
         {code11, "12a", "12a", filler},
         {upcE, "2345678", "2345678", numberSystem},
         {static_cast<std::int32_t>(Symbology::QrCode), "", "", problem(NoSymbol, ProblemWeight::Blocking)},
+        // A number no record has yet.
+        {static_cast<std::int32_t>(symbologyRecords.size()), "12", "12", problem(NoSymbol, ProblemWeight::Blocking)},
+        {-1, "12", "12", problem(NoSymbol, ProblemWeight::Blocking)},
     };
     for (const EntryCase& testCase : cases) {
         SCOPED_TRACE(std::string(testCase.typed));

@@ -13,7 +13,7 @@ std::optional<EncodedSymbol> alwaysEncodes(std::string_view text) {
     return encode(text);
 }
 
-constexpr std::array<SymbolCoding, symbologyRecords.size()> codings{{
+constexpr auto codings = std::to_array<SymbolCoding>({
     {alwaysEncodes<encodeUpcA>, paintUpcA},
     {alwaysEncodes<encodeUpcE>, paintUpcE},
     {alwaysEncodes<encodeEan13>, paintEan13},
@@ -25,16 +25,9 @@ constexpr std::array<SymbolCoding, symbologyRecords.size()> codings{{
     {alwaysEncodes<encodeCode11>, paintCode11},
     {alwaysEncodes<encodeCodabar>, paintCodabar},
     {alwaysEncodes<encodeMsi>, paintMsi},
-}};
+});
 
-static_assert([] {
-    for (const SymbolCoding& coding : codings) {
-        if (coding.encode == nullptr || coding.paint == nullptr) {
-            return false;
-        }
-    }
-    return true;
-}(), "every symbology record has its encoder and painter");
+static_assert(codings.size() == symbologyRecords.size(), "every symbology record has its encoder and painter");
 
 const SymbolCoding* findCoding(std::int32_t symbology) noexcept {
     return hasSymbologyRecord(symbology) ? &codings[static_cast<std::size_t>(symbology)] : nullptr;

@@ -44,9 +44,9 @@ void paintMsi(DrawSurface& surface, const Rect& area, ColorRef barColor, const E
 
 // Painters for symbologies that need no drawing of their own. A linear symbol: its
 // module runs as bars across the whole area, each printed character at its place
-// below them, in the layout of Code 39. A matrix symbol (rows × rows modules): the
-// largest square of whole pixels per module, quietZoneModules more on every side,
-// centred in the area.
+// below them, in the layout of Code 39. A matrix symbol (its modules row after row,
+// square or not): the largest whole number of pixels per square module that fits it
+// with quietZoneModules more on every side, centred in the area.
 void paintLinearSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
 void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
                        std::int32_t quietZoneModules);

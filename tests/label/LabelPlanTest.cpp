@@ -310,6 +310,22 @@ TEST(GenericPainters, PaintAMatrixSymbolRowByRowInsideItsQuietZone) {
     }
 }
 
+// A symbol of more columns than rows (stacked or rectangular) keeps square modules.
+TEST(GenericPainters, PaintARectangularMatrixSymbolWithSquareModules) {
+    EncodedSymbol symbol;
+    symbol.modules = "11000001"
+                     "00111100";
+    symbol.rows = 2;
+    RecordingSurface surface;
+    // 8 + 2 modules across 100 pixels, 2 + 2 down 100: 10 pixels a module, centred down.
+    paintMatrixSymbol(surface, Rect{0, 0, 100, 100}, 0x000000, symbol, 1);
+    const std::vector<SurfaceCall> fills = surface.log().ofKind(SurfaceCall::Kind::FillRect);
+    ASSERT_EQ(fills.size(), 3u);
+    EXPECT_EQ((std::vector<std::int32_t>{fills[0].x, fills[0].y, fills[0].width}), (std::vector<std::int32_t>{10, 40, 20}));
+    EXPECT_EQ((std::vector<std::int32_t>{fills[1].x, fills[1].y, fills[1].width}), (std::vector<std::int32_t>{80, 40, 10}));
+    EXPECT_EQ((std::vector<std::int32_t>{fills[2].x, fills[2].y, fills[2].width}), (std::vector<std::int32_t>{30, 50, 40}));
+}
+
 TEST(GenericPainters, QrCodePaintsWhatItsDrawOperationDraws) {
     const auto qr = static_cast<std::int32_t>(Symbology::QrCode);
     const std::optional<EncodedSymbol> symbol = encodeSymbol(qr, "https://example.com/a");

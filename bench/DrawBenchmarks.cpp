@@ -11,8 +11,8 @@
 
 #include "PngWriter.h"
 #include "SymbolCases.h"
-#include "SymbolImage.h"
-#include "SymbolLayout.h"
+#include "label/SymbolImage.h"
+#include "label/SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
 #include "catalogue/Symbology.h"
 #include "surface/raster/RasterImage.h"

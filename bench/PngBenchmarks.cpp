@@ -10,8 +10,8 @@
 
 #include "PngWriter.h"
 #include "SymbolCases.h"
-#include "SymbolImage.h"
-#include "SymbolLayout.h"
+#include "label/SymbolImage.h"
+#include "label/SymbolLayout.h"
 #include "catalogue/Symbology.h"
 #include "renderer/BarcodeRenderer.h"
 

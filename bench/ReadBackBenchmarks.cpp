@@ -8,8 +8,8 @@
 
 #include "ReadBack.h"
 #include "SymbolCases.h"
-#include "SymbolImage.h"
-#include "SymbolLayout.h"
+#include "label/SymbolImage.h"
+#include "label/SymbolLayout.h"
 #include "catalogue/Symbology.h"
 #include "renderer/BarcodeRenderer.h"
 #include "text/TextNumbering.h"

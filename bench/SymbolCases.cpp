@@ -1,6 +1,6 @@
 #include "SymbolCases.h"
 
-#include "SymbolLayout.h"
+#include "label/SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
 #include "catalogue/Symbology.h"
 #include "catalogue/SymbologyRecord.h"

@@ -10,8 +10,8 @@
 
 #include "CommandLine.h"
 #include "SeriesNames.h"
-#include "SymbolImage.h"
-#include "SymbolLayout.h"
+#include "label/SymbolImage.h"
+#include "label/SymbolLayout.h"
 
 namespace barcode {
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "SymbolLayout.h"
+#include "label/SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/RasterImage.h"
 #include "surface/raster/RasterSurface.h"

@@ -28,6 +28,7 @@ enum class OptionId {
     List,
     Check,
     Strict,
+    Lenient,
     Count,
     Step,
     Force,
@@ -66,6 +67,7 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::List, "--list", "", false},
     {OptionId::Check, "--check", "", false},
     {OptionId::Strict, "--strict", "", false},
+    {OptionId::Lenient, "--lenient", "", false},
     {OptionId::Count, "--count", "", true},
     {OptionId::Step, "--step", "", true},
     {OptionId::Force, "--force", "", false},
@@ -323,6 +325,9 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
             return {};
         case OptionId::Strict:
             options.strict = true;
+            return {};
+        case OptionId::Lenient:
+            options.lenient = true;
             return {};
         case OptionId::Force:
             options.force = true;
@@ -607,8 +612,10 @@ Options:
   --bar-color RRGGBB    bar and text colour (default 000000)
   --back-color RRGGBB   background colour (default FFFFFF)
   --transparent         leave the background transparent
-  --strict              refuse a text that is not valid for the symbology, or
-                        that readers would refuse, instead of drawing it
+  --strict              refuse also a text that readers would refuse
+  --lenient             draw a text whose data the symbol would change (wrong
+                        length, characters outside the set) as the renderer
+                        makes of it, with a warning, instead of refusing it
   --check               only judge the text: exit 0 when valid, 1 when not
   --count N             draw a series of N symbols, each text the number after
                         the one before

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PrintSize.h"
+#include "label/PrintSize.h"
 #include "surface/Geometry.h"
 
 namespace barcode {
@@ -46,6 +46,7 @@ struct CliOptions {
     ColorRef backColor = 0xFFFFFF;
     bool transparent = false;
     bool strict = false;
+    bool lenient = false;
     bool force = false;
     std::string output;                  // "-" is standard output
     std::optional<std::uint32_t> count;  // set: a series of that many files

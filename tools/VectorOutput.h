@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "SymbolImage.h"
+#include "label/SymbolImage.h"
 #include "surface/Geometry.h"
 
 struct barcode_vector_job;

@@ -15,23 +15,24 @@
 
 #include "BatchInput.h"
 #include "CommandLine.h"
-#include "DataEntry.h"
 #include "LabelRun.h"
 #include "Messages.h"
 #include "OutputFile.h"
 #include "ReadBack.h"
 #include "SeriesNames.h"
 #include "SeriesPlan.h"
-#include "SizeAdvice.h"
 #include "StopSignals.h"
-#include "SymbolImage.h"
-#include "SymbolLayout.h"
+#include "label/LabelPlan.h"
+#include "label/SizeAdvice.h"
+#include "label/SymbolImage.h"
+#include "label/SymbolLayout.h"
 #include "VectorOutput.h"
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
 #include "platform/MessageBox.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/FontLibrary.h"
+#include "surface/raster/RasterSurface.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
 
@@ -76,39 +77,6 @@ int printCatalogue() {
     return exitSuccess;
 }
 
-std::string textProblemMessage(std::int32_t symbology, const std::string& text,
-                               const TextProblem& problem) {
-    return "text '" + text + "' is not valid for " + displayName(symbology) + ": " +
-           describeTextProblem(problem);
-}
-
-std::string readerProblemMessage(std::int32_t symbology, const std::string& text,
-                                 const std::string& problem) {
-    return "text '" + text + "' for " + displayName(symbology) + ": " + problem;
-}
-
-std::string enteredTextMessage(const std::string& text, const EnteredText& entered) {
-    return "text '" + text + "': " + entered.error;
-}
-
-int checkText(const CliOptions& options) {
-    const EnteredText entered = enteredText(options.symbology, options.text);
-    if (!entered.ok()) {
-        tellUser("", enteredTextMessage(options.text, entered));
-        return exitFailure;
-    }
-    if (const auto problem = findEncodingProblem(entered.text, options.symbology)) {
-        tellUser("", textProblemMessage(options.symbology, entered.text, *problem));
-        return exitFailure;
-    }
-    if (const auto problem = scanProblem(options.symbology, entered.text)) {
-        tellUser(options.strict ? "" : "warning: ",
-                 readerProblemMessage(options.symbology, entered.text, *problem));
-        return options.strict ? exitFailure : exitSuccess;
-    }
-    return exitSuccess;
-}
-
 SizeRequest sizeRequestOf(const CliOptions& options) {
     SizeRequest request;
     if (options.size) {
@@ -118,6 +86,87 @@ SizeRequest sizeRequestOf(const CliOptions& options) {
     request.height = options.height;
     request.dotsPerInch = options.dotsPerInch;
     return request;
+}
+
+LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, std::string text) {
+    LabelRequest request;
+    request.symbology = options.symbology;
+    request.text = std::move(text);
+    request.size = size;
+    request.quietZoneModules = options.quietZone;
+    request.margin = options.margin;
+    request.barColor = options.barColor;
+    request.backColor = options.backColor;
+    request.transparent = options.transparent;
+    return request;
+}
+
+// Sizes are judged apart, with advice; these problems are the text's.
+bool isTextProblem(const LabelProblem& problem) noexcept {
+    switch (problem.kind) {
+        case LabelProblemKind::XDimensionTooLarge:
+        case LabelProblemKind::HeightTooLarge:
+        case LabelProblemKind::ImageTooLarge:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// What stops a label's text from being drawn: anything that leaves no symbol, data
+// the symbol would change unless --lenient, and what readers refuse under --strict.
+const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& plan) noexcept {
+    for (const LabelProblem& problem : plan.problems) {
+        const bool refused = problem.weight == ProblemWeight::Blocking ||
+                             (problem.weight == ProblemWeight::ChangesData && !options.lenient) ||
+                             (problem.weight == ProblemWeight::ScanWarning && options.strict);
+        if (refused && isTextProblem(problem)) {
+            return &problem;
+        }
+    }
+    return nullptr;
+}
+
+std::string problemMessage(const LabelPlan& plan, const LabelProblem& problem, const std::string& typed) {
+    const std::string reason = describeLabelProblem(plan, problem);
+    if (problem.kind == LabelProblemKind::NoSymbol) {
+        return reason;
+    }
+    switch (problem.weight) {
+        case ProblemWeight::ChangesData:
+            return "text '" + typed + "' is not valid for " + displayName(plan.symbology) + ": " + reason;
+        case ProblemWeight::ScanWarning:
+            return "text '" + typed + "' for " + displayName(plan.symbology) + ": " + reason;
+        case ProblemWeight::Blocking:
+            break;
+    }
+    return "text '" + typed + "': " + reason;
+}
+
+// What a label drawn in spite of its problems is warned of.
+std::vector<std::string> drawnProblemNotes(const LabelPlan& plan, const std::string& typed) {
+    std::vector<std::string> notes;
+    for (const LabelProblem& problem : plan.problems) {
+        if (problem.weight == ProblemWeight::ChangesData) {
+            notes.push_back(problemMessage(plan, problem, typed) + "; drawn as " + plan.symbol->data);
+        } else if (problem.weight == ProblemWeight::ScanWarning) {
+            notes.push_back(problemMessage(plan, problem, typed));
+        }
+    }
+    return notes;
+}
+
+int checkText(const CliOptions& options) {
+    const LabelPlan plan = planLabel(labelRequestOf(options, sizeRequestOf(options), options.text));
+    for (const LabelProblem& problem : plan.problems) {
+        if (!isTextProblem(problem)) {
+            continue;
+        }
+        const bool warning = problem.weight == ProblemWeight::ScanWarning && !options.strict;
+        tellUser(warning ? "warning: " : "", problemMessage(plan, problem, options.text));
+        return warning ? exitSuccess : exitFailure;
+    }
+    return exitSuccess;
 }
 
 VectorFormat vectorFormatOf(OutputFormat format) noexcept {
@@ -192,38 +241,45 @@ struct RunContext {
     OutputFormat format;
     const SizeRequest& sizeRequest;
     const RunPlan& plan;
+    const LabelPlan& firstPlan;  // label 0's, made while the run was checked
     OutputPolicy policy;
     std::vector<FileIdentity> written;   // of label i, when it was written
     std::vector<std::uint8_t> wasWritten;
 };
 
-// The requested or default size, enlarged as the renderer would so nothing is cut.
-PlannedDrawing planFor(const CliOptions& options, const SizeRequest& request, const std::string& text) {
-    return planDrawing(options.symbology, text, request);
-}
-
-QuietZonePixels quietZonesFor(const CliOptions& options, const PlannedDrawing& plan) {
-    return quietZonePixels(options.symbology, plan, options.quietZone);
-}
-
-// The drawing of plan on a vector surface, where a module of vectorModuleWidth pixels
+// The drawing of plan on a vector page, where a module of vectorModuleWidth pixels
 // measures one X dimension.
-VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& raster, const std::string& text,
-                               const PlannedDrawing& plan) {
-    const SizeRequest request = vectorRequest(raster, plan);
-    const PlannedDrawing drawn = planDrawing(options.symbology, text, request);
+VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& raster, const LabelPlan& plan) {
+    const LabelPlan page = vectorPlan(labelRequestOf(options, raster, plan.text), plan);
     VectorDrawing drawing;
     drawing.symbol.symbology = options.symbology;
-    drawing.symbol.text = text;
-    drawing.symbol.drawing = drawn.drawing;
-    drawing.symbol.margin = static_cast<std::int32_t>(std::min<std::int64_t>(vectorPixels(options.margin, raster, request),
-                                                                      std::numeric_limits<std::int32_t>::max()));
+    drawing.symbol.text = plan.text;
+    drawing.symbol.drawing = page.drawing.drawing;
+    drawing.symbol.margin = page.margin;
     drawing.symbol.barColor = options.barColor;
     drawing.symbol.backColor = options.backColor;
     drawing.symbol.transparent = options.transparent;
-    drawing.millimetresPerPixel = millimetresPerPixel(*request.xDimension, drawn.moduleWidth);
-    drawing.quietZones = quietZonesFor(options, drawn);
+    drawing.millimetresPerPixel = page.millimetresPerPixel.value_or(0.0);
+    drawing.quietZones = page.quietZones;
     return drawing;
+}
+
+// Paints plan into image, which keeps its pixels when it has the size already, so that
+// a run draws label after label into one image instead of fresh pages for each.
+void paintInto(const LabelPlan& plan, RasterImage& image) {
+    const auto width = static_cast<std::int32_t>(plan.image.width);
+    const auto height = static_cast<std::int32_t>(plan.image.height);
+    if (image.empty() || image.width() != width || image.height() != height) {
+        // An opaque painting covers every pixel; a transparent one starts from zero.
+        image = plan.transparent ? RasterImage(width, height) : RasterImage::uninitialized(width, height);
+    } else if (plan.transparent) {
+        const PixelView view = image.view();
+        for (std::int32_t y = 0; y < view.height; ++y) {
+            std::fill_n(view.row(y), view.width, 0u);
+        }
+    }
+    RasterSurface surface(image.view());
+    paintLabel(plan, surface);
 }
 
 ContentWriter vectorContent(OutputFormat format, VectorDrawing drawing) {
@@ -248,32 +304,19 @@ public:
             outcome.kind = LabelOutcome::Kind::Skipped;
             return outcome;
         }
-        const auto problem = findEncodingProblem(text, options.symbology);
-        if (problem && options.strict) {
-            return failure(textProblemMessage(options.symbology, text, *problem) + " (refused by --strict)");
+        const LabelPlan plan = index == 0 ? run_.firstPlan
+                                          : planLabel(labelRequestOf(options, run_.sizeRequest, text));
+        if (const LabelProblem* refused = refusedProblem(options, plan)) {
+            return failure(problemMessage(plan, *refused, text));
         }
-        const std::optional<std::string> readerProblem = scanProblem(options.symbology, text);
-        if (readerProblem && options.strict) {
-            return failure(readerProblemMessage(options.symbology, text, *readerProblem) +
-                           " (refused by --strict)");
-        }
-        const PlannedDrawing plan = planFor(options, run_.sizeRequest, text);
         const bool vector = run_.format != OutputFormat::Png;
         // A vector document is read back through its image.
         if (!vector || options.verify) {
-            const SymbolRequest request{options.symbology, text,           plan.drawing,
-                                        options.margin,    options.barColor, options.backColor, options.transparent};
-            static_cast<void>(renderSymbolInto(renderer_, request, image_, quietZonesFor(options, plan)));
+            paintInto(plan, image_);
         }
-        if (problem) {
-            outcome.notes.push_back(textProblemMessage(options.symbology, text, *problem) + "; drawn as " +
-                                    BarcodeRenderer::encodedSymbol(options.symbology, text).value_or(EncodedSymbol{}).data);
-        }
-        if (readerProblem) {
-            outcome.notes.push_back(readerProblemMessage(options.symbology, text, *readerProblem));
-        }
+        outcome.notes = drawnProblemNotes(plan, text);
         if (options.verify) {
-            const EncodedSymbol encoded = BarcodeRenderer::encodedSymbol(options.symbology, text).value_or(EncodedSymbol{});
+            const EncodedSymbol& encoded = *plan.symbol;
             if (const ReadBackResult read = readBack(image_.view(), options.symbology, encoded); !read) {
                 return failure(labelName(index) + " does not read back as " + encoded.data + ": " + read.reason +
                                "; its file was not written");
@@ -283,7 +326,7 @@ public:
             return failure(std::move(folderProblem));
         }
         const ContentWriter content =
-            vector ? vectorContent(run_.format, vectorDrawingFor(options, run_.sizeRequest, text, plan))
+            vector ? vectorContent(run_.format, vectorDrawingFor(options, run_.sizeRequest, plan))
                    : pngContent(image_.view(), PngOptions{run_.sizeRequest.resolution()});
         const OutputResult written =
             path == "-" ? writeStandardOutput(content) : writeOutputFile(path, run_.policy, content);
@@ -328,7 +371,6 @@ private:
     }
 
     RunContext& run_;
-    BarcodeRenderer renderer_;
     RasterImage image_;
     std::filesystem::path madeFolder_;
 };
@@ -387,12 +429,13 @@ private:
     int planSeries() {
         const std::uint32_t count = options_.count.value_or(1);
         const bool namedByText = options_.output.find("{text}") != std::string::npos;
-        // A complete GTIN starts the series from its data; a wrong check digit stops it.
-        const EnteredText entered = enteredText(options_.symbology, options_.text);
-        if (!entered.ok()) {
-            return failed(enteredTextMessage(options_.text, entered) + "; nothing was written");
+        // A complete GTIN starts the series from its data; a wrong check digit stops it,
+        // as does a text whose data the symbol would change.
+        firstPlan_ = planLabel(labelRequestOf(options_, sizeRequest_, options_.text));
+        if (const LabelProblem* refused = refusedProblem(options_, firstPlan_)) {
+            return failed(problemMessage(firstPlan_, *refused, options_.text) + "; nothing was written");
         }
-        std::string text = entered.text;
+        std::string text = firstPlan_.text;
         for (std::uint32_t index = 0; index < count && stopSignal() == 0; ++index) {
             if (index > 0) {
                 text = incrementText(text, options_.step, options_.symbology);
@@ -440,6 +483,7 @@ private:
         if (good.empty()) {
             return failed(batch.lines.empty() ? "the batch has no lines to draw" : "no line of the batch can be drawn");
         }
+        firstPlan_ = planLabel(labelRequestOf(options_, sizeRequest_, goodTexts.front()));
         const auto count = static_cast<std::uint32_t>(good.size());
         for (std::uint32_t index = 0; index < count; ++index) {
             const BatchLine& line = *good[index];
@@ -455,17 +499,16 @@ private:
 
     // Why a batch line cannot be drawn; empty when it can, with text the text to draw.
     std::string lineProblem(const BatchLine& line, bool namedByName, std::string& text) {
-        EnteredText entered = enteredText(options_.symbology, line.text);
-        if (!entered.ok()) {
-            return entered.error;
-        }
-        if (const auto problem = findTextProblem(entered.text, options_.symbology)) {
-            return textProblemMessage(options_.symbology, entered.text, *problem);
+        LabelPlan plan = planLabel(labelRequestOf(options_, sizeRequest_, line.text));
+        if (const LabelProblem* refused = refusedProblem(options_, plan)) {
+            // The line's number says which text is meant.
+            return refused->kind == LabelProblemKind::CheckDigitMismatch ? describeLabelProblem(plan, *refused)
+                                                                           : problemMessage(plan, *refused, line.text);
         }
         if (namedByName && line.name.value_or("").empty()) {
             return "no name for {name} in the file name (give one after a tab or a comma)";
         }
-        text = std::move(entered.text);
+        text = plan.text;
         return {};
     }
 
@@ -487,8 +530,8 @@ private:
 
     int drawAll() {
         const auto count = static_cast<std::uint32_t>(plan_.texts.size());
-        RunContext context{options_, format_, sizeRequest_, plan_, policy_, std::vector<FileIdentity>(count),
-                           std::vector<std::uint8_t>(count)};
+        RunContext context{options_,         format_, sizeRequest_, plan_, firstPlan_, policy_,
+                           std::vector<FileIdentity>(count), std::vector<std::uint8_t>(count)};
         ProgressBar progress(count);
         progress_ = &progress;
         std::uint32_t done = 0;
@@ -544,35 +587,53 @@ private:
 
     // Vector documents hold no image; their writer refuses what lies beyond its
     // coordinates.
+    // A series' texts differ in length only now and then: each new length is planned,
+    // the first from the plan the series starts from.
     [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
         if (text.size() == checkedLength_) {
             return {};
         }
         checkedLength_ = text.size();
-        if (const std::string lengthProblem = textLengthProblem(options_.symbology, text.size());
-            !lengthProblem.empty()) {
-            return lengthProblem + "; nothing was written";
+        LabelPlan planned;
+        const bool first = !options_.batch && index == 0;
+        if (!first) {
+            planned = planLabel(labelRequestOf(options_, sizeRequest_, text));
         }
-        const PlannedDrawing plan = planFor(options_, sizeRequest_, text);
-        if (!plan.ok()) {
-            return plan.problem + "; nothing was written";
-        }
-        const DrawingSize drawing = plan.drawing;
-        noteEnlargement(plan.requested, drawing);
-        std::string problem = format_ == OutputFormat::Png
-                                  ? imageSizeProblem(drawing, options_.margin, quietZonesFor(options_, plan))
-                                  : std::string();
+        const LabelPlan& plan = first ? firstPlan_ : planned;
+        std::string problem = sizeProblemOf(plan);
         if (problem.empty()) {
             return {};
-        }
-        if (const std::string advice = largestSizeThatWorks(options_.symbology, text, drawing, options_.margin);
-            !advice.empty()) {
-            problem += "; " + advice;
         }
         if (options_.count.value_or(1) > 1) {
             problem = "symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem;
         }
         return problem + "; nothing was written";
+    }
+
+    // Vector documents hold no image; their writer refuses what lies beyond its
+    // coordinates.
+    [[nodiscard]] std::string sizeProblemOf(const LabelPlan& plan) {
+        for (const LabelProblem& problem : plan.problems) {
+            if (problem.kind == LabelProblemKind::NoSymbol || problem.kind == LabelProblemKind::XDimensionTooLarge ||
+                problem.kind == LabelProblemKind::HeightTooLarge) {
+                return describeLabelProblem(plan, problem);
+            }
+        }
+        noteEnlargement(plan.drawing.requested, plan.drawing.drawing);
+        const LabelProblem* tooLarge = nullptr;
+        for (const LabelProblem& problem : plan.problems) {
+            if (problem.kind == LabelProblemKind::ImageTooLarge) {
+                tooLarge = &problem;
+            }
+        }
+        if (tooLarge == nullptr || format_ != OutputFormat::Png) {
+            return {};
+        }
+        std::string problem = describeLabelProblem(plan, *tooLarge);
+        if (const std::string advice = largestSizeThatWorks(plan); !advice.empty()) {
+            problem += "; " + advice;
+        }
+        return problem;
     }
 
     [[nodiscard]] std::string collisionMessage(const NameCollision& collision) const {
@@ -591,16 +652,16 @@ private:
 
     // Once a run: the X dimension as drawn, where it has a size on paper.
     void reportXDimension() {
-        if (plan_.texts.size() == 0) {
+        if (plan_.texts.size() == 0 || !firstPlan_.paintable()) {
             return;
         }
-        const PlannedDrawing plan = planFor(options_, sizeRequest_, std::string(plan_.texts[0]));
         XDimensionReport report;
         if (format_ != OutputFormat::Png) {
-            report = describeXDimension(options_.symbology, *vectorRequest(sizeRequest_, plan).xDimension);
-        } else if (const std::optional<double> dotsPerInch = sizeRequest_.resolution()) {
-            report = describeXDimension(options_.symbology, plan.moduleWidth * millimetresPerPixelAt(*dotsPerInch),
-                                        plan.moduleWidth, *dotsPerInch);
+            const LabelPlan page = vectorPlan(labelRequestOf(options_, sizeRequest_, firstPlan_.text), firstPlan_);
+            report = describeXDimension(options_.symbology, *page.xDimension);
+        } else if (firstPlan_.xDimension) {
+            report = describeXDimension(options_.symbology, *firstPlan_.xDimension, firstPlan_.drawing.moduleWidth,
+                                        *firstPlan_.dotsPerInch);
         } else {
             return;
         }
@@ -671,6 +732,7 @@ private:
     SizeRequest sizeRequest_;
     OutputPolicy policy_;
     RunPlan plan_;
+    LabelPlan firstPlan_;
     std::size_t checkedLength_ = std::string::npos;
     bool sizeNoted_ = false;
     ProgressBar* progress_ = nullptr;

@@ -14,12 +14,19 @@ enum class Symbology : std::int32_t {
     Interleaved2of5 = 4,
     Code39 = 5,
     PrefixedEan13 = 6,
+    Symbology7 = 7,
     QrCode = 7,
     Symbology8 = 8,
+    Code11 = 8,
     Symbology9 = 9,
+    Codabar = 9,
     Symbology10 = 10,
+    Msi = 10,
+    // Symbologies numbered from 11 on have records and encoders and are drawn through
+    // the label plan; the renderer's draw keeps to the eleven above.
 };
 
+// The symbologies the renderer draws and the catalogue lookups answer for.
 inline constexpr std::int32_t kSymbologyCount = 11;
 
 // Range tests treat the value as unsigned, so negative values fall outside.

@@ -222,9 +222,11 @@ constexpr SymbologyRecord anyTextWidthRatio(Symbology symbology, std::string_vie
 
 }  // namespace catalogue_detail
 
-inline constexpr std::array<SymbologyRecord, kSymbologyCount> symbologyRecords = [] {
+// Every symbology the library knows, the renderer's eleven first; the records go on
+// past them, so their count is the list's length.
+inline constexpr auto symbologyRecords = [] {
     using namespace catalogue_detail;
-    std::array<SymbologyRecord, kSymbologyCount> records{
+    auto records = std::to_array<SymbologyRecord>({
         eanUpc(Symbology::UpcA, "UPC-A", "upca", {"upc-a", "upc"}, "03600029145", 11, longPad, 109, 76, {9, 9}),
         eanUpc(Symbology::UpcE, "UPC-E", "upce", {"upc-e"}, sevenDigitSample, 7, shortPad, 65, 76, {9, 7}),
         eanUpc(Symbology::Ean13, "EAN-13", "ean13", {"ean-13", "ean", "gtin13"}, "400638133393", 12, longPad, 109,
@@ -246,7 +248,7 @@ inline constexpr std::array<SymbologyRecord, kSymbologyCount> symbologyRecords =
                           CharacterSet::Codabar, {LinearWidth{11, 0, -1}, LinearWidth{11, 2, -1}}, {10, 10}),
         anyTextWidthRatio(Symbology::Symbology10, "MSI", "msi", {"msi-plessey", "modified-plessey"}, "80523",
                           CharacterSet::Digits, {LinearWidth{12, 2, -5}}, {12, 12}),
-    };
+    });
     // UPC-A alone counts its series with a pad text of its own.
     records[0].numberingPad = elevenPad;
     // A prefixed series counts on after its prefix, so it never leaves the prefix's range.
@@ -264,10 +266,17 @@ static_assert([] {
     }
     return true;
 }(), "records stand in the order of their symbology numbers");
+static_assert(symbologyRecords.size() >= static_cast<std::size_t>(kSymbologyCount),
+              "the renderer's symbologies all have records");
 
-// The record of a catalogued symbology; null for any other value.
+// Whether symbology has a record, the renderer's eleven or one after them.
+[[nodiscard]] constexpr bool hasSymbologyRecord(std::int32_t symbology) noexcept {
+    return static_cast<std::uint32_t>(symbology) < symbologyRecords.size();
+}
+
+// The record of symbology; null for a number no record has.
 [[nodiscard]] constexpr const SymbologyRecord* findSymbologyRecord(std::int32_t symbology) noexcept {
-    return isCatalogued(symbology) ? &symbologyRecords[static_cast<std::size_t>(symbology)] : nullptr;
+    return hasSymbologyRecord(symbology) ? &symbologyRecords[static_cast<std::size_t>(symbology)] : nullptr;
 }
 
 [[nodiscard]] constexpr const SymbologyRecord& symbologyRecord(Symbology symbology) noexcept {

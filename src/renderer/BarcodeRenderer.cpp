@@ -1,5 +1,6 @@
 #include "renderer/BarcodeRenderer.h"
 
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -17,6 +18,17 @@ constexpr std::int32_t saturateToInt32(std::int64_t value) noexcept {
     return static_cast<std::int32_t>(value < kInt32Min ? kInt32Min : value > kInt32Max ? kInt32Max : value);
 }
 
+// The renderer's draw operation of each of its symbologies, by number.
+using DrawOperation = void (BarcodeRenderer::*)();
+constexpr std::array<DrawOperation, kSymbologyCount> drawOperations{
+    &BarcodeRenderer::drawUpcA,         &BarcodeRenderer::drawUpcE,
+    &BarcodeRenderer::drawEan13,        &BarcodeRenderer::drawEan8,
+    &BarcodeRenderer::drawInterleaved2of5, &BarcodeRenderer::drawCode39,
+    &BarcodeRenderer::drawPrefixedEan13, &BarcodeRenderer::drawQrCode,
+    &BarcodeRenderer::drawSymbology8,   &BarcodeRenderer::drawSymbology9,
+    &BarcodeRenderer::drawSymbology10,
+};
+
 struct PlannedArea {
     Rect area;
     bool areaChanged = false;
@@ -28,8 +40,12 @@ struct PlannedArea {
 std::optional<PlannedArea> planArea(const Rect& rect, std::int32_t symbology, std::size_t textLength) noexcept {
     const std::int64_t width = std::int64_t{rect.right} - rect.left;
     const std::int64_t height = std::int64_t{rect.bottom} - rect.top;
-    const EnlargedSize size =
-        enlargeToMinimum(symbology, textLength, width < 0 ? -width : width, height < 0 ? -height : height);
+    const std::int64_t absoluteWidth = width < 0 ? -width : width;
+    const std::int64_t absoluteHeight = height < 0 ? -height : height;
+    // Only the renderer's own symbologies have a minimum size here.
+    const EnlargedSize size = isCatalogued(symbology)
+                                  ? enlargeToMinimum(symbology, textLength, absoluteWidth, absoluteHeight)
+                                  : EnlargedSize{absoluteWidth, absoluteHeight, false};
     if (size.width > kInt32Max || size.height > kInt32Max || size.width * size.height > kMaxImageBytes / 4) {
         return std::nullopt;
     }
@@ -87,18 +103,8 @@ void BarcodeRenderer::draw(DrawSurface* target, const Rect* rect, const BarcodeS
         surface->fillRect(area.left, area.top, area.right - area.left, area.bottom - area.top, settings.backColor);
     }
 
-    switch (static_cast<Symbology>(isCatalogued(settings.symbology) ? settings.symbology : -1)) {
-        case Symbology::UpcA: drawUpcA(); break;
-        case Symbology::UpcE: drawUpcE(); break;
-        case Symbology::Ean13: drawEan13(); break;
-        case Symbology::Ean8: drawEan8(); break;
-        case Symbology::Interleaved2of5: drawInterleaved2of5(); break;
-        case Symbology::Code39: drawCode39(); break;
-        case Symbology::PrefixedEan13: drawPrefixedEan13(); break;
-        case Symbology::QrCode: drawQrCode(); break;
-        case Symbology::Symbology8: drawSymbology8(); break;
-        case Symbology::Symbology9: drawSymbology9(); break;
-        case Symbology::Symbology10: drawSymbology10(); break;
+    if (isCatalogued(settings.symbology)) {
+        (this->*drawOperations[static_cast<std::size_t>(settings.symbology)])();
     }
 
     // The host's rectangle as passed: a reversed one gives a negative size, which

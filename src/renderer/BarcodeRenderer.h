@@ -43,9 +43,8 @@ public:
     static void defaultText(std::string& out, std::int32_t index);
 
     // What the encoder of symbology makes of text, without drawing it: nothing for a
-    // symbology without a symbol.
-    // Like the pattern providers it reads, it needs no renderer: asking costs no string
-    // table of its own.
+    // symbology without a symbol. The encoder table answers; this keeps the renderer's
+    // callers where they were.
     [[nodiscard]] static std::optional<EncodedSymbol> encodedSymbol(std::int32_t symbology, std::string_view text);
 
     // Encoders, called by draw with area, surface and settings prepared.
@@ -80,18 +79,6 @@ public:
     Rect area;             // zero-based drawing area of the current draw
 
 private:
-    [[nodiscard]] static EncodedSymbol encodeUpcA(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodeUpcE(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodeEan13(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodeEan8(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodePrefixedEan13(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodeInterleaved2of5(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodeCode39(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodeCode11(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodeCodabar(std::string_view text);
-    [[nodiscard]] static EncodedSymbol encodeMsi(std::string_view text);
-    [[nodiscard]] static std::optional<EncodedSymbol> encodeQrCode(std::string_view text);
-
     void resetHostState();
     void resetHostStrings();
     void resetHostResources();

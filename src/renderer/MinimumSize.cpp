@@ -57,22 +57,30 @@ EnlargedSize enlargeToMinimum(std::int32_t symbology, std::size_t textLength, st
 }
 
 std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_view text, std::int32_t moduleWidth) {
-    const SymbologyRecord* record = findSymbologyRecord(symbology);
-    const std::optional<MinimumSize> rule = minimumSize(symbology, text.size());
-    const bool square = record != nullptr && record->shape == DrawingShape::Square;
-    if (record == nullptr || (!rule && !square) || moduleWidth < 1) {
+    if (findSymbologyRecord(symbology) == nullptr || moduleWidth < 1) {
         return std::nullopt;
     }
     const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
-    if (!encoded || encoded->rows < 1 || encoded->modules.empty()) {
+    if (!encoded) {
+        return std::nullopt;
+    }
+    return symbolDrawingSize(symbology, text.size(), *encoded, moduleWidth);
+}
+
+std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::size_t textLength,
+                                            const EncodedSymbol& encoded, std::int32_t moduleWidth) noexcept {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    const std::optional<MinimumSize> rule = minimumSize(symbology, textLength);
+    const bool square = record != nullptr && record->shape == DrawingShape::Square;
+    if (record == nullptr || (!rule && !square) || moduleWidth < 1 || encoded.rows < 1 || encoded.modules.empty()) {
         return std::nullopt;
     }
     // A square symbol has no rule: as many modules down as across, its quiet zone included.
     if (square) {
-        const std::int64_t side = saturatingProduct(moduleWidth, drawnRowModules(*record, *encoded));
+        const std::int64_t side = saturatingProduct(moduleWidth, drawnRowModules(*record, encoded));
         return SymbolSize{side, side};
     }
-    const std::int64_t modules = std::max(rule->width, drawnRowModules(*record, *encoded));
+    const std::int64_t modules = std::max(rule->width, drawnRowModules(*record, encoded));
     const std::int64_t width = saturatingProduct(moduleWidth, modules);
     // The renderer enlarges the height to heightFactor pixels per pixel of the module
     // width the rule finds in the width; a rule whose minimum is not positive finds none,

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "catalogue/EncodedSymbol.h"
+
 namespace barcode {
 
 // The smallest drawing of a symbology: width pixels (one per module) and a height of
@@ -43,5 +45,10 @@ struct SymbolSize {
 // 1. Encodes text, so it may throw std::bad_alloc.
 [[nodiscard]] std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::string_view text,
                                                           std::int32_t moduleWidth);
+
+// The same for the symbol encoded already from a text of textLength characters.
+[[nodiscard]] std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::size_t textLength,
+                                                          const EncodedSymbol& encoded,
+                                                          std::int32_t moduleWidth) noexcept;
 
 }  // namespace barcode

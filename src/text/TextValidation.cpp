@@ -132,8 +132,9 @@ std::optional<TextProblem> findEncodingProblem(std::string_view text, std::int32
     return std::nullopt;
 }
 
+// Symbologies after the renderer's eleven are judged by the label plan, not here.
 std::int32_t isValidText(std::string text, std::int32_t symbology) noexcept {
-    return findTextProblem(text, symbology) ? 0 : 1;
+    return isCatalogued(symbology) && findTextProblem(text, symbology) ? 0 : 1;
 }
 
 std::string describeTextProblem(const TextProblem& problem) {

@@ -295,7 +295,7 @@ TEST_F(CliOutputTest, SeriesWhoseNamesCollideIsRefusedBeforeAnyFile) {
     };
     // UPC-E numbers wrap round at seven digits, so the third comes back to the first.
     const std::vector<Case> cases = {
-        {{"-s", "upca", "-t", "1", "--count", "5", "--step", "0", "--force"}, "symbols 1 and 2", "10000000000.png"},
+        {{"-s", "upca", "-t", "1", "--lenient", "--count", "5", "--step", "0", "--force"}, "symbols 1 and 2", "10000000000.png"},
         {{"-s", "upce", "-t", "9999999", "--count", "4", "--step", "5000000"}, "symbols 1 and 3", "9999999.png"},
     };
     for (const auto& testCase : cases) {
@@ -399,7 +399,7 @@ TEST_F(CliOutputTest, LostOutputOrMessagesMakeTheRunFail) {
 
 TEST_F(CliOutputTest, WarningLostToAClosedStandardErrorFailsTheRunAndTheImageIsWhole) {
     const fs::path file = folder_ / "warned.png";
-    const ChildExit run = runTool({"-s", "upca", "-t", "1234567890A", "-o", file.string()},
+    const ChildExit run = runTool({"-s", "upca", "-t", "1234567890A", "--lenient", "-o", file.string()},
                                   [] { ::close(STDERR_FILENO); });
     EXPECT_TRUE(run.exitedWith(1)) << "the warning was lost: " << run.describe();
     EXPECT_TRUE(readPng(file)) << "the image is whole";
@@ -422,8 +422,9 @@ TEST_F(CliOutputTest, ImageSizeIsCheckedBeforeDrawingAgainstWhatPngCanHold) {
     const std::vector<Case> cases = {
         {{"-s", "itf", "-t", "12", "--size", "60x1200000", "--quiet-zone", "0"}, "--size 60x1118481 at this width"},
         {{"-s", "itf", "-t", std::string(100'000, '1'), "--quiet-zone", "0"}, "--size 700008x50 (1 pixel per module)"},
+        // The margin around the drawing asked for, not around the smallest one.
         {{"-s", "upca", "-t", "12345678901", "--margin", "10000", "--quiet-zone", "0"},
-         "the largest margin that works is 4064 pixels"},
+         "the largest margin that works is 3957 pixels"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.advice);

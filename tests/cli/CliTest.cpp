@@ -210,13 +210,23 @@ TEST_F(CliTest, CheckJudgesTheTextWithoutDrawing) {
     EXPECT_TRUE(entriesOf(folder_.path()).empty());
 }
 
-TEST_F(CliTest, InvalidTextIsDrawnWithAWarningOrRefusedWhenStrict) {
-    const auto strict = tool({"-s", "upca", "-t", "1234567890A", "--strict", "-o", at("strict.png")});
-    EXPECT_NE(strict.exitCode, 0);
-    EXPECT_NE(strict.err.find("--strict"), std::string::npos) << strict.err;
-    EXPECT_TRUE(entriesOf(folder_.path()).empty());
+// A text whose data the symbol would change is refused, with the reason --check gives,
+// unless --lenient asks for what the renderer makes of it.
+TEST_F(CliTest, InvalidTextIsRefusedOrDrawnWithAWarningWhenLenient) {
+    const auto check = tool({"--check", "-s", "upca", "-t", "1234567890A"});
+    const std::size_t reasonStart = check.err.find("text '");
+    ASSERT_NE(reasonStart, std::string::npos) << check.err;
+    const std::string reason = check.err.substr(reasonStart, check.err.find('\n') - reasonStart);
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, std::vector<std::string>{"--strict"}}) {
+        std::vector<std::string> arguments = {"-s", "upca", "-t", "1234567890A", "-o", at("refused.png")};
+        arguments.insert(arguments.end(), mode.begin(), mode.end());
+        const auto refused = tool(arguments);
+        EXPECT_EQ(refused.exitCode, 1) << refused.err;
+        EXPECT_NE(refused.err.find(reason + "; nothing was written"), std::string::npos) << refused.err;
+        EXPECT_TRUE(entriesOf(folder_.path()).empty());
+    }
 
-    const auto lenient = tool({"-s", "upca", "-t", "1234567890A", "-o", at("lenient.png")});
+    const auto lenient = tool({"-s", "upca", "-t", "1234567890A", "--lenient", "-o", at("lenient.png")});
     ASSERT_EQ(lenient.exitCode, 0) << lenient.err;
     EXPECT_NE(lenient.err.find("warning"), std::string::npos) << lenient.err;
     EXPECT_NE(lenient.err.find("123456789005"), std::string::npos) << "the data actually encoded: " << lenient.err;
@@ -224,16 +234,62 @@ TEST_F(CliTest, InvalidTextIsDrawnWithAWarningOrRefusedWhenStrict) {
     ASSERT_TRUE(zbar);
     EXPECT_EQ(zbar->text, "123456789005");
 
-    const auto code39 = tool({"-s", "code39", "-t", "ab,c", "-o", at("code39.png")});
+    const auto code39 = tool({"-s", "code39", "-t", "ab,c", "--lenient", "-o", at("code39.png")});
     ASSERT_EQ(code39.exitCode, 0) << code39.err;
     EXPECT_NE(code39.err.find("AB0C"), std::string::npos) << code39.err;
 
-    const auto code11 = tool({"-s", "code11", "-t", "12A-45", "-o", at("code11.png")});
+    const auto code11 = tool({"-s", "code11", "-t", "12A-45", "--lenient", "-o", at("code11.png")});
     ASSERT_EQ(code11.exitCode, 0) << code11.err;
     EXPECT_NE(code11.err.find("120-45"), std::string::npos) << "the data actually encoded: " << code11.err;
     const auto strictCodabar = tool({"-s", "codabar", "-t", "A40C56B", "--strict", "-o", at("codabar.png")});
     EXPECT_EQ(strictCodabar.exitCode, 1) << strictCodabar.err;
     EXPECT_FALSE(std::filesystem::exists(at("codabar.png")));
+}
+
+// What a user types is what the symbol carries: separators dropped, a number the symbol
+// would change refused with its reason and no file, and drawn as before with --lenient.
+TEST_F(CliTest, TypedDataIsDrawnAsTypedOrRefusedWithItsReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;        // empty: drawn
+        std::string lenientData;   // what --lenient draws; empty: refused even then
+    };
+    const std::vector<Case> cases = {
+        {{"-s", "ean13", "-t", "978-1-56581-231-4"}, "", "9781565812314"},
+        {{"-s", "ean13", "-t", "978-1-56581-231-5"}, "check digit 5 does not match, expected 4", ""},
+        {{"-s", "ean13", "-t", "40063813339"}, "expected 12 digits, got 11", "4006381333900"},
+        {{"-s", "code39", "-t", "ship_001"}, "'_' (0x5F) at position 5", "SHIP0001"},
+        {{"-s", "ean13", "-t", "400638133393+12"}, "add-on of 2 digits at position 13", "4006381333931"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.arguments[3]);
+        std::vector<std::string> arguments = testCase.arguments;
+        arguments.insert(arguments.end(), {"-o", at("typed.png")});
+        const auto run = tool(arguments);
+        if (testCase.reason.empty()) {
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const auto zbar = decodeWithZbar(at("typed.png"));
+            ASSERT_TRUE(zbar);
+            EXPECT_EQ(zbar->text, testCase.lenientData);
+            std::filesystem::remove(at("typed.png"));
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(testCase.reason), std::string::npos) << run.err;
+        EXPECT_TRUE(entriesOf(folder_.path()).empty());
+        arguments.push_back("--lenient");
+        const auto lenient = tool(arguments);
+        if (testCase.lenientData.empty()) {
+            EXPECT_EQ(lenient.exitCode, 1) << lenient.err;
+            continue;
+        }
+        ASSERT_EQ(lenient.exitCode, 0) << lenient.err;
+        EXPECT_NE(lenient.err.find("warning: "), std::string::npos) << lenient.err;
+        const auto zbar = decodeWithZbar(at("typed.png"));
+        ASSERT_TRUE(zbar);
+        EXPECT_EQ(zbar->text, testCase.lenientData);
+        std::filesystem::remove(at("typed.png"));
+    }
 }
 
 // A series makes the folder its names lead to.
@@ -281,7 +337,8 @@ TEST_F(CliTest, SeriesNamesStayInsideTheOutputFolder) {
     EXPECT_EQ(entriesOf(inner), (std::set<std::string>{"_._X.png", "_._X1.png"}));
     EXPECT_EQ(entriesOf(folder_.path()), std::set<std::string>{"inner"});
 
-    const auto indexed = tool({"-s", "upca", "-t", "1", "--count", "11", "-o", (inner / "n{index}.png").string()});
+    const auto indexed =
+        tool({"-s", "upca", "-t", "1", "--lenient", "--count", "11", "-o", (inner / "n{index}.png").string()});
     ASSERT_EQ(indexed.exitCode, 0) << indexed.err;
     EXPECT_TRUE(fs::exists(inner / "n00.png"));
     EXPECT_TRUE(fs::exists(inner / "n10.png"));

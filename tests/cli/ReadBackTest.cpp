@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ReadBack.h"
-#include "SymbolImage.h"
-#include "SymbolLayout.h"
+#include "label/SymbolImage.h"
+#include "label/SymbolLayout.h"
 #include "catalogue/SymbologyRecord.h"
 #include "fixtures/Decoders.h"
 #include "verify/ReadBackAbi.h"

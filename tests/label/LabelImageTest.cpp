@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "SymbolImage.h"
-#include "SymbolLayout.h"
+#include "label/SymbolImage.h"
+#include "label/SymbolLayout.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "SymbolImage.h"
+#include "label/SymbolImage.h"
 #include "catalogue/Symbology.h"
 #include "catalogue/TextConstants.h"
 #include "renderer/BarcodeRenderer.h"

@@ -270,8 +270,8 @@ TEST_F(PrintReadyTest, MagnificationOfEanUpcAgainstTheNominalXDimension) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.symbology + " " + c.xDimension);
-        const CommandResult run = render({"-s", c.symbology, "-t", "1", "--xdim", c.xDimension, "-o",
-                                          folder_ / "m.png"});
+        const CommandResult run = render({"-s", c.symbology, "-t", c.symbology == "upca" ? "03600029145" : "400638133393",
+                                          "--xdim", c.xDimension, "-o", folder_ / "m.png"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find(c.reported), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("warning: magnification") != std::string::npos, c.warned) << run.err;
@@ -292,11 +292,11 @@ TEST_F(PrintReadyTest, HeightInMillimetresAndTheSizeItCannotBeCombinedWith) {
     EXPECT_EQ(image->width, (109u + 4u) * 8u);
     EXPECT_EQ(physicalSize(png), (PhysicalSize{23622, 23622, 1}));
 
-    run = render({"-s", "ean13", "-t", "1", "--size", "300x100", "--xdim", "0.33mm", "-o", folder_ / "x.png"});
+    run = render({"-s", "ean13", "-t", "400638133393", "--size", "300x100", "--xdim", "0.33mm", "-o", folder_ / "x.png"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_FALSE(fs::exists(folder_ / "x.png"));
     // Without any length in millimetres the PNG states no resolution.
-    run = render({"-s", "ean13", "-t", "1", "-o", png});
+    run = render({"-s", "ean13", "-t", "400638133393", "-o", png});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(physicalSize(png), std::nullopt);
 }
@@ -381,17 +381,17 @@ TEST_F(PrintReadyTest, VersionHelpAndTheEndOfOptions) {
 }
 
 TEST_F(PrintReadyTest, AnUnknownEndingIsAnErrorNotAPngUnderThatName) {
-    CommandResult run = render({"-s", "ean13", "-t", "1", "-o", folder_ / "a.jpg"});
+    CommandResult run = render({"-s", "ean13", "-t", "400638133393", "-o", folder_ / "a.jpg"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("a.jpg"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(folder_ / "a.jpg"));
 
-    run = render({"-s", "ean13", "-t", "1", "--format", "png", "-o", folder_ / "a.jpg"});
+    run = render({"-s", "ean13", "-t", "400638133393", "--format", "png", "-o", folder_ / "a.jpg"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(readGrey(folder_ / "a.jpg"));
 
     // A device takes PNG whatever its name.
-    run = render({"-s", "ean13", "-t", "1", "-o", "/dev/null"});
+    run = render({"-s", "ean13", "-t", "400638133393", "-o", "/dev/null"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "PrintSize.h"
-#include "SymbolLayout.h"
+#include "label/PrintSize.h"
+#include "label/SymbolLayout.h"
 #include "catalogue/Symbology.h"
 
 namespace barcode::testing {

@@ -18,7 +18,7 @@
 
 #include "OutputFile.h"
 #include "PngWriter.h"
-#include "SymbolImage.h"
+#include "label/SymbolImage.h"
 #include "catalogue/Symbology.h"
 #include "fixtures/Decoders.h"
 #include "surface/raster/RasterImage.h"

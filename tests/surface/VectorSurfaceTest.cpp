@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "SymbolLayout.h"
+#include "label/SymbolLayout.h"
 #include "VectorOutput.h"
 #include "renderer/BarcodeRenderer.h"
 #include "fixtures/Decoders.h"

@@ -1,6 +1,7 @@
 #include "symbologies/eanupc/Ean13.h"
 
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/eanupc/EanUpcPatterns.h"
 
 namespace barcode {
@@ -22,10 +23,14 @@ void BarcodeRenderer::ean13Pattern(std::int32_t selector, std::int32_t digit, st
     eanupc::assignEan13Piece(selector, digit, out);
 }
 
-EncodedSymbol BarcodeRenderer::encodeEan13(std::string_view text) {
+EncodedSymbol encodeEan13(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::ean13, text, [](std::string_view code) {
-        return eanupc::assembleEan13(code, ean13Pattern);
+        return eanupc::assembleEan13(code, BarcodeRenderer::ean13Pattern);
     });
+}
+
+void paintEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::ean13, surface, area, barColor, symbol);
 }
 
 void BarcodeRenderer::drawEan13() {

@@ -1,6 +1,7 @@
 #include "symbologies/eanupc/Ean8.h"
 
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/eanupc/EanUpcPatterns.h"
 
 namespace barcode {
@@ -16,10 +17,14 @@ void BarcodeRenderer::ean8Pattern(std::int32_t selector, std::int32_t digit, std
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeEan8(std::string_view text) {
+EncodedSymbol encodeEan8(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::ean8, text, [](std::string_view code) {
-        return eanupc::assembleEan8(code, ean8Pattern);
+        return eanupc::assembleEan8(code, BarcodeRenderer::ean8Pattern);
     });
+}
+
+void paintEan8(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::ean8, surface, area, barColor, symbol);
 }
 
 void BarcodeRenderer::drawEan8() {

@@ -68,6 +68,15 @@ void drawEanUpcSymbol(DrawSurface& surface, ColorRef barColor, const EanUpcGeome
     }
 }
 
+void paintEanUpc(const EanUpcSymbol& symbol, DrawSurface& surface, const Rect& area, ColorRef barColor,
+                 const EncodedSymbol& encoded) {
+    const std::optional<EanUpcGeometry> geometry =
+        eanUpcGeometry(area, static_cast<std::int32_t>(symbol.record.drawingModules.modulesFor(0)));
+    if (geometry) {
+        drawEanUpcSymbol(surface, barColor, *geometry, symbol.layout, encoded);
+    }
+}
+
 char gs1CheckDigit(std::string_view digits) noexcept {
     int sum = 0;
     int weight = 3;

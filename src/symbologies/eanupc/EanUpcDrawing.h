@@ -113,18 +113,17 @@ EncodedSymbol encodeEanUpc(const EanUpcSymbol& symbol, std::string_view text, As
     return encoded;
 }
 
-// The steps every EAN/UPC encoder shares: clean text in place, and, when the area is
-// large enough, draw the symbol that encode makes of it.
+// Draws encoded in area when the area is large enough for it.
+void paintEanUpc(const EanUpcSymbol& symbol, DrawSurface& surface, const Rect& area, ColorRef barColor,
+                 const EncodedSymbol& encoded);
+
+// The steps every EAN/UPC encoder shares: clean text in place, and draw the symbol that
+// encode makes of it.
 template <class Encode>
 void drawEanUpc(const EanUpcSymbol& symbol, std::string& text, const Rect& area, DrawSurface* surface,
                 ColorRef barColor, Encode&& encode) {
     text = cleanedText(symbol, text);
-    const std::optional<EanUpcGeometry> geometry =
-        eanUpcGeometry(area, static_cast<std::int32_t>(symbol.record.drawingModules.modulesFor(0)));
-    if (!geometry) {
-        return;
-    }
-    drawEanUpcSymbol(*surface, barColor, *geometry, symbol.layout, encode(std::string_view(text)));
+    paintEanUpc(symbol, *surface, area, barColor, encode(std::string_view(text)));
 }
 
 }  // namespace barcode::eanupc

@@ -1,4 +1,5 @@
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/eanupc/Ean13.h"
 
 namespace barcode {
@@ -21,10 +22,14 @@ void BarcodeRenderer::prefixedEan13Pattern(std::int32_t selector, std::int32_t d
     eanupc::assignEan13Piece(selector, digit, out);
 }
 
-EncodedSymbol BarcodeRenderer::encodePrefixedEan13(std::string_view text) {
+EncodedSymbol encodePrefixedEan13(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::prefixedEan13, withPrefix(text), [](std::string_view code) {
-        return eanupc::assembleEan13(code, prefixedEan13Pattern);
+        return eanupc::assembleEan13(code, BarcodeRenderer::prefixedEan13Pattern);
     });
+}
+
+void paintPrefixedEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::prefixedEan13, surface, area, barColor, symbol);
 }
 
 void BarcodeRenderer::drawPrefixedEan13() {

@@ -1,6 +1,7 @@
 #include "symbologies/eanupc/UpcA.h"
 
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/eanupc/EanUpcPatterns.h"
 
 namespace barcode {
@@ -16,10 +17,14 @@ void BarcodeRenderer::upcAPattern(std::int32_t selector, std::int32_t digit, std
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeUpcA(std::string_view text) {
+EncodedSymbol encodeUpcA(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::upcA, text, [](std::string_view code) {
-        return eanupc::assembleUpcA(code, upcAPattern);
+        return eanupc::assembleUpcA(code, BarcodeRenderer::upcAPattern);
     });
+}
+
+void paintUpcA(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::upcA, surface, area, barColor, symbol);
 }
 
 void BarcodeRenderer::drawUpcA() {

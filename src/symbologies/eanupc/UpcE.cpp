@@ -1,6 +1,7 @@
 #include "symbologies/eanupc/UpcE.h"
 
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/eanupc/EanUpcPatterns.h"
 
 namespace barcode {
@@ -44,10 +45,14 @@ void BarcodeRenderer::upcEPattern(std::int32_t selector, std::int32_t digit, std
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeUpcE(std::string_view text) {
+EncodedSymbol encodeUpcE(std::string_view text) {
     return eanupc::encodeEanUpc(eanupc::upcE, text, [](std::string_view code) {
-        return eanupc::assembleUpcE(code, upcEPattern);
+        return eanupc::assembleUpcE(code, BarcodeRenderer::upcEPattern);
     });
+}
+
+void paintUpcE(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    eanupc::paintEanUpc(eanupc::upcE, surface, area, barColor, symbol);
 }
 
 void BarcodeRenderer::drawUpcE() {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "renderer/BarcodeRenderer.h"
 #include "symbologies/matrix/QrCodeOptions.h"
 #include "symbologies/matrix/Utf8Text.h"
+#include "symbologies/Encoders.h"
 
 namespace barcode {
 namespace {
@@ -38,30 +40,35 @@ std::optional<QrMatrix> matrixFor(std::string_view text, const QrEncoding& encod
 
 std::optional<QrMatrix> matrixFor(std::string_view text) noexcept { return matrixFor(text, encodingFor(text, {})); }
 
-// Where the modules go: the symbol with its quiet zone is the largest square of whole
-// pixels per module that fits the area, centred in it.
+// Where the modules go: the symbol with its quiet zone, at the largest whole number of
+// pixels per module (square modules) that fits the area, centred in it.
 struct QrLayout {
     std::int64_t module = 0;
     std::int64_t left = 0;  // of the symbol's first module, the quiet zone passed
     std::int64_t top = 0;
 };
 
-std::optional<QrLayout> layoutFor(const Rect& area, std::int32_t symbolModules) noexcept {
+// A grid of columns x rows modules.
+struct GridSize {
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+};
+
+std::optional<QrLayout> layoutFor(const Rect& area, GridSize grid, std::int32_t quietZone) noexcept {
     const std::int64_t width = std::int64_t{area.right} - area.left;
     const std::int64_t height = std::int64_t{area.bottom} - area.top;
     constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
     if (width > int32Max || height > int32Max) {
         return std::nullopt;
     }
-    const std::int64_t quietZone = qrRecord().drawnMarginModules;
-    const std::int64_t modules = symbolModules + 2 * quietZone;
-    const std::int64_t module = (width < height ? width : height) / modules;
+    const std::int64_t across = grid.columns + std::int64_t{2} * quietZone;
+    const std::int64_t down = grid.rows + std::int64_t{2} * quietZone;
+    const std::int64_t module = std::min(width / across, height / down);
     if (module < 1) {
         return std::nullopt;
     }
-    const std::int64_t side = modules * module;
-    return QrLayout{module, area.left + (width - side) / 2 + quietZone * module,
-                    area.top + (height - side) / 2 + quietZone * module};
+    return QrLayout{module, area.left + (width - across * module) / 2 + quietZone * module,
+                    area.top + (height - down * module) / 2 + quietZone * module};
 }
 
 }  // namespace
@@ -82,39 +89,72 @@ std::optional<EncodedSymbol> encodeQrCode(std::string_view text, const QrCodeOpt
     return encoded;
 }
 
-std::optional<EncodedSymbol> BarcodeRenderer::encodeQrCode(std::string_view text) {
-    return barcode::encodeQrCode(text, {});
-}
+std::optional<EncodedSymbol> encodeQrCode(std::string_view text) { return encodeQrCode(text, QrCodeOptions{}); }
+
+namespace {
 
 // Each run of dark modules in a row is one fill. Rows alike give fills alike, which the
 // surface turns into copies of the first.
+template <class IsDark>
+void fillDarkRuns(DrawSurface& surface, const QrLayout& layout, GridSize grid, ColorRef color, IsDark&& isDark) {
+    // Every module lies inside the area, whose extent fits 32 bits.
+    const auto m = static_cast<std::int32_t>(layout.module);
+    for (std::int32_t row = 0; row < grid.rows; ++row) {
+        const auto y = static_cast<std::int32_t>(layout.top + row * layout.module);
+        std::int32_t column = 0;
+        while (column < grid.columns) {
+            if (!isDark(row, column)) {
+                ++column;
+                continue;
+            }
+            const std::int32_t runStart = column;
+            while (column < grid.columns && isDark(row, column)) {
+                ++column;
+            }
+            const auto x = static_cast<std::int32_t>(layout.left + runStart * layout.module);
+            surface.fillRect(x, y, (column - runStart) * m, m, color);
+        }
+    }
+}
+
+}  // namespace
+
+void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                       std::int32_t quietZoneModules) {
+    const std::size_t rows = static_cast<std::size_t>(symbol.rows > 0 ? symbol.rows : 0);
+    if (rows == 0 || symbol.modules.empty() || symbol.modules.size() % rows != 0 ||
+        symbol.modules.size() / rows > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return;
+    }
+    const std::size_t columns = symbol.modules.size() / rows;
+    const GridSize grid{static_cast<std::int32_t>(columns), symbol.rows};
+    const std::optional<QrLayout> layout = layoutFor(area, grid, quietZoneModules);
+    if (!layout) {
+        return;
+    }
+    const std::string_view modules = symbol.modules;
+    fillDarkRuns(surface, *layout, grid, barColor, [&](std::int32_t row, std::int32_t column) {
+        return modules[static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column)] == '1';
+    });
+}
+
+void paintQrCode(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    paintMatrixSymbol(surface, area, barColor, symbol, qrRecord().drawnMarginModules);
+}
+
+// The matrix straight from the encoder: a draw needs no module string.
 void BarcodeRenderer::drawQrCode() {
     const std::optional<QrMatrix> matrix = matrixFor(settings.text);
     if (!matrix) {
         return;
     }
-    const std::optional<QrLayout> layout = layoutFor(area, matrix->size);
+    const GridSize grid{matrix->size, matrix->size};
+    const std::optional<QrLayout> layout = layoutFor(area, grid, qrRecord().drawnMarginModules);
     if (!layout) {
         return;
     }
-    // Every module lies inside the area, whose extent fits 32 bits.
-    const auto m = static_cast<std::int32_t>(layout->module);
-    for (std::int32_t row = 0; row < matrix->size; ++row) {
-        const auto y = static_cast<std::int32_t>(layout->top + row * layout->module);
-        std::int32_t column = 0;
-        while (column < matrix->size) {
-            if (!matrix->isDark(row, column)) {
-                ++column;
-                continue;
-            }
-            const std::int32_t runStart = column;
-            while (column < matrix->size && matrix->isDark(row, column)) {
-                ++column;
-            }
-            const auto x = static_cast<std::int32_t>(layout->left + runStart * layout->module);
-            surface->fillRect(x, y, (column - runStart) * m, m, settings.barColor);
-        }
-    }
+    fillDarkRuns(*surface, *layout, grid, settings.barColor,
+                 [&](std::int32_t row, std::int32_t column) { return matrix->isDark(row, column); });
 }
 
 }  // namespace barcode

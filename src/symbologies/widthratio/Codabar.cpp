@@ -6,6 +6,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
 namespace barcode {
@@ -73,7 +74,7 @@ std::string symbolCharacters(std::string_view text) {
 
 // Readers report the start and stop characters with the data, and every character is
 // printed, start and stop included.
-EncodedSymbol BarcodeRenderer::encodeCodabar(std::string_view text) {
+EncodedSymbol encodeCodabar(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     const std::string symbol = symbolCharacters(text);
@@ -91,9 +92,12 @@ EncodedSymbol BarcodeRenderer::encodeCodabar(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawSymbology9() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Symbology9),
-                               settings.text.size(), encodeCodabar(settings.text), widthratio::code39StyleLayout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintCodabar(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology9), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout);
 }
+
+void BarcodeRenderer::drawSymbology9() { paintCodabar(*surface, area, settings.barColor, encodeCodabar(settings.text)); }
 
 }  // namespace barcode

@@ -4,6 +4,7 @@
 
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
 namespace barcode {
@@ -37,7 +38,7 @@ inline constexpr std::int32_t gapModules = 1;
 
 // No check character: the symbol is the start character, the text's characters and
 // the stop character. Only the text's characters are printed.
-EncodedSymbol BarcodeRenderer::encodeCode11(std::string_view text) {
+EncodedSymbol encodeCode11(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     widthratio::ElementWriter writer(
@@ -56,9 +57,12 @@ EncodedSymbol BarcodeRenderer::encodeCode11(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawSymbology8() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Symbology8),
-                               settings.text.size(), encodeCode11(settings.text), widthratio::code39StyleLayout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintCode11(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology8), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout);
 }
+
+void BarcodeRenderer::drawSymbology8() { paintCode11(*surface, area, settings.barColor, encodeCode11(settings.text)); }
 
 }  // namespace barcode

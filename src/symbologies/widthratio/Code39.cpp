@@ -6,6 +6,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/widthratio/Code39Patterns.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
@@ -27,7 +28,7 @@ void BarcodeRenderer::code39Pattern(std::int32_t index, std::string& out) {
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) {
+EncodedSymbol encodeCode39(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     std::string symbolText;
@@ -47,7 +48,7 @@ EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) {
             writer.append(false, code39::gapModules);
         }
         const std::int64_t start = writer.modulesSoFar();
-        code39Pattern(index, pattern);
+        BarcodeRenderer::code39Pattern(index, pattern);
         writer.appendPattern(pattern);
         writer.print(c, 2 * (start + printedOffsetModules));
     }
@@ -56,9 +57,12 @@ EncodedSymbol BarcodeRenderer::encodeCode39(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawCode39() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Code39),
-                               settings.text.size(), encodeCode39(settings.text), widthratio::code39StyleLayout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintCode39(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Code39), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout);
 }
+
+void BarcodeRenderer::drawCode39() { paintCode39(*surface, area, settings.barColor, encodeCode39(settings.text)); }
 
 }  // namespace barcode

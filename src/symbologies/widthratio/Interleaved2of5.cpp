@@ -7,6 +7,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/SymbolArea.h"
 #include "symbologies/widthratio/Interleaved2of5Patterns.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
@@ -70,7 +71,7 @@ void BarcodeRenderer::interleaved2of5Pattern(std::int32_t selector, std::int32_t
     }
 }
 
-EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) {
+EncodedSymbol encodeInterleaved2of5(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     encoded.data = encodedDigits(text);
@@ -85,8 +86,11 @@ EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) {
     std::string spaceWidths;
     for (std::size_t i = 0; i + 1 < encoded.data.size(); i += 2) {
         const std::int64_t start = writer.modulesSoFar();
-        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(encoded.data[i]), barWidths);
-        interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(encoded.data[i + 1]), spaceWidths);
+        const auto digitPattern = [](char digit, std::string& out) {
+            BarcodeRenderer::interleaved2of5Pattern(interleaved2of5::digitPatternSelector, digitValue(digit), out);
+        };
+        digitPattern(encoded.data[i], barWidths);
+        digitPattern(encoded.data[i + 1], spaceWidths);
         for (std::size_t j = 0; j < barWidths.size(); ++j) {
             element(true, barWidths.compare(j, 1, wideElementMark) == 0);
             element(false, spaceWidths.compare(j, 1, wideElementMark) == 0);
@@ -98,9 +102,12 @@ EncodedSymbol BarcodeRenderer::encodeInterleaved2of5(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawInterleaved2of5() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Interleaved2of5),
-                               settings.text.size(), encodeInterleaved2of5(settings.text), interleaved2of5Layout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintInterleaved2of5(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Interleaved2of5), symbol.writtenBackText.size(),
+                               symbol, interleaved2of5Layout);
 }
+
+void BarcodeRenderer::drawInterleaved2of5() { paintInterleaved2of5(*surface, area, settings.barColor, encodeInterleaved2of5(settings.text)); }
 
 }  // namespace barcode

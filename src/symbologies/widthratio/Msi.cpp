@@ -7,6 +7,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
 namespace barcode {
@@ -48,7 +49,7 @@ char modulo10CheckDigit(std::string_view digits) noexcept {
 // Non-digits are drawn and printed as digitFiller. The check digit follows the data,
 // in the symbol and under it; an empty text has nothing to check and draws start and
 // stop alone.
-EncodedSymbol BarcodeRenderer::encodeMsi(std::string_view text) {
+EncodedSymbol encodeMsi(std::string_view text) {
     EncodedSymbol encoded;
     encoded.writtenBackText = text;
     encoded.data = paddedDigits(text, {}, text.size());
@@ -67,9 +68,12 @@ EncodedSymbol BarcodeRenderer::encodeMsi(std::string_view text) {
     return encoded;
 }
 
-void BarcodeRenderer::drawSymbology10() {
-    widthratio::drawWidthRatio(*surface, settings.barColor, area, symbologyRecord(Symbology::Symbology10),
-                               settings.text.size(), encodeMsi(settings.text), widthratio::code39StyleLayout);
+// A text's drawing takes the modules its record gives for the text's length.
+void paintMsi(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology10), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout);
 }
+
+void BarcodeRenderer::drawSymbology10() { paintMsi(*surface, area, settings.barColor, encodeMsi(settings.text)); }
 
 }  // namespace barcode

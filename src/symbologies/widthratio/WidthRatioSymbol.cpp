@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "symbologies/SelectedFont.h"
+#include "symbologies/Encoders.h"
 #include "symbologies/SymbolArea.h"
 
 namespace barcode::widthratio {
@@ -73,9 +74,13 @@ WidthRatioLayout code39StyleLayout(const Rect& area, std::int64_t drawingModules
 
 void drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
                     std::size_t textLength, const EncodedSymbol& symbol, LayoutFunction layoutFor) {
-    const WidthRatioLayout layout =
-        layoutFor(area, record.drawingModules.modulesFor(textLength, symbol.modules.size()),
-                  static_cast<std::int64_t>(symbol.modules.size()));
+    drawLinearSymbol(surface, color, area, record.drawingModules.modulesFor(textLength, symbol.modules.size()), symbol,
+                     layoutFor);
+}
+
+void drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area, std::int64_t drawingModules,
+                      const EncodedSymbol& symbol, LayoutFunction layoutFor) {
+    const WidthRatioLayout layout = layoutFor(area, drawingModules, static_cast<std::int64_t>(symbol.modules.size()));
     if (layout.module < 1) {
         return;
     }
@@ -116,3 +121,12 @@ void drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, cons
 }
 
 }  // namespace barcode::widthratio
+
+namespace barcode {
+
+void paintLinearSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    widthratio::drawLinearSymbol(surface, barColor, area, static_cast<std::int64_t>(symbol.modules.size()), symbol,
+                                 widthratio::code39StyleLayout);
+}
+
+}  // namespace barcode

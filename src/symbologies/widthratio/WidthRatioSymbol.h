@@ -83,4 +83,8 @@ using LayoutFunction = WidthRatioLayout (*)(const Rect& area, std::int64_t drawi
 void drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
                     std::size_t textLength, const EncodedSymbol& symbol, LayoutFunction layoutFor);
 
+// The same over drawingModules modules across, whatever symbology drew them.
+void drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area, std::int64_t drawingModules,
+                      const EncodedSymbol& symbol, LayoutFunction layoutFor);
+
 }  // namespace barcode::widthratio

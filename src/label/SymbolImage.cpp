@@ -1,4 +1,4 @@
-#include "SymbolImage.h"
+#include "label/SymbolImage.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "PrintSize.h"
+#include "catalogue/EncodedSymbol.h"
+#include "label/PrintSize.h"
 
 namespace barcode {
 
@@ -28,6 +29,9 @@ struct DrawingSize {
 // enlargedToMinimum, and for a square symbol at least one pixel per module of the
 // symbol its text makes (with its quiet zone), which the renderer does not enlarge to.
 [[nodiscard]] DrawingSize enlargedToFit(std::int32_t symbology, std::string_view text, DrawingSize requested);
+// The same for the symbol encoded already from a text of textLength characters.
+[[nodiscard]] DrawingSize enlargedToFit(std::int32_t symbology, std::size_t textLength, const EncodedSymbol& encoded,
+                                        DrawingSize requested) noexcept;
 
 // A size that reads well: the symbology's preferred module width (three pixels for the
 // linear symbologies, four for QR Code), and bars tall enough for a hand-held scanner.
@@ -36,6 +40,8 @@ struct DrawingSize {
 // The size of a drawing with the given module width; 0 × 0 when there is nothing to draw.
 [[nodiscard]] DrawingSize drawingSizeForModule(std::int32_t symbology, std::string_view text,
                                                std::int32_t moduleWidth);
+[[nodiscard]] DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength,
+                                               const EncodedSymbol& encoded, std::int32_t moduleWidth) noexcept;
 
 // Empty when the symbology's symbol holds a text of this length; otherwise a one-line
 // reason, such as a text too long for any QR Code.
@@ -65,12 +71,20 @@ struct SizeRequest {
     [[nodiscard]] std::optional<double> resolution() const noexcept;
 };
 
+enum class DrawingProblem {
+    None,
+    NoSymbol,            // the symbology draws no symbol of the text
+    XDimensionTooLarge,  // beyond 32-bit pixels at the resolution
+    HeightTooLarge,
+};
+
 struct PlannedDrawing {
     DrawingSize requested;  // before the renderer's minimum
     DrawingSize drawing;
     std::int32_t moduleWidth = 0;  // the pixels the renderer gives one module
     std::int64_t symbolModules = 0;  // the bars' row, from the first bar to the last
     std::string problem;           // empty unless the request cannot be drawn
+    DrawingProblem problemKind = DrawingProblem::None;
 
     [[nodiscard]] bool ok() const noexcept { return problem.empty(); }
 };
@@ -81,6 +95,9 @@ struct PlannedDrawing {
 // that reads well (a square symbol's own). Encodes text, so it may throw
 // std::bad_alloc.
 [[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const SizeRequest& request);
+// The same for the symbol encoded already from a text of textLength characters.
+[[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const EncodedSymbol& encoded,
+                                         const SizeRequest& request);
 
 // What completes the quiet zones on either side of the bars of plan, counted in modules
 // from the bars: the record's zones (or modules on both sides when given), less the

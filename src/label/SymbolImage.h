@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "SymbolLayout.h"
+#include "label/SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/RasterImage.h"
 

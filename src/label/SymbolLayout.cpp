@@ -1,4 +1,4 @@
-#include "SymbolLayout.h"
+#include "label/SymbolLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -41,28 +41,42 @@ DrawingSize enlargedToMinimum(std::int32_t symbology, std::size_t textLength, Dr
 }
 
 DrawingSize enlargedToFit(std::int32_t symbology, std::string_view text, DrawingSize requested) {
-    const DrawingSize enlarged = enlargedToMinimum(symbology, text.size(), requested);
+    const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
+    return encoded ? enlargedToFit(symbology, text.size(), *encoded, requested)
+                   : enlargedToMinimum(symbology, text.size(), requested);
+}
+
+DrawingSize enlargedToFit(std::int32_t symbology, std::size_t textLength, const EncodedSymbol& encoded,
+                          DrawingSize requested) noexcept {
+    const DrawingSize enlarged = enlargedToMinimum(symbology, textLength, requested);
     const SymbologyRecord* record = findSymbologyRecord(symbology);
     if (record == nullptr || !isSquare(*record)) {
         return enlarged;
     }
-    const SymbolSize onePixelPerModule = symbolDrawingSize(symbology, text, 1).value_or(SymbolSize{0, 0});
+    const SymbolSize onePixelPerModule =
+        symbolDrawingSize(symbology, textLength, encoded, 1).value_or(SymbolSize{0, 0});
     return {std::max(enlarged.width, onePixelPerModule.width), std::max(enlarged.height, onePixelPerModule.height)};
 }
 
 DrawingSize drawingSizeForModule(std::int32_t symbology, std::string_view text, std::int32_t moduleWidth) {
+    const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
+    return encoded ? drawingSizeForModule(symbology, text.size(), *encoded, moduleWidth) : DrawingSize{};
+}
+
+DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength, const EncodedSymbol& encoded,
+                                 std::int32_t moduleWidth) noexcept {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
     if (record == nullptr) {
         return {};
     }
     if (isSquare(*record)) {
-        const SymbolSize size = symbolDrawingSize(symbology, text, moduleWidth).value_or(SymbolSize{0, 0});
+        const SymbolSize size = symbolDrawingSize(symbology, textLength, encoded, moduleWidth).value_or(SymbolSize{0, 0});
         return {size.width, size.height};
     }
     if (record->preferredHeightModules == 0) {
         return {};
     }
-    return {saturatedProduct(record->drawingModules.modulesFor(text.size()), moduleWidth),
+    return {saturatedProduct(record->drawingModules.modulesFor(textLength), moduleWidth),
             std::int64_t{record->preferredHeightModules} * moduleWidth};
 }
 
@@ -133,15 +147,27 @@ std::optional<double> SizeRequest::resolution() const noexcept {
 }
 
 PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const SizeRequest& request) {
+    const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
+    if (!encoded) {
+        PlannedDrawing plan;
+        plan.problem = "the symbology has no symbol to draw";
+        plan.problemKind = DrawingProblem::NoSymbol;
+        return plan;
+    }
+    return planDrawing(symbology, text.size(), *encoded, request);
+}
+
+PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const EncodedSymbol& encoded,
+                           const SizeRequest& request) {
     PlannedDrawing plan;
     const SymbologyRecord* record = findSymbologyRecord(symbology);
     // What the renderer divides the width by: the rule's modules, or the symbol's with
     // the margins its drawing carries where those are more.
-    const std::optional<SymbolSize> oneModule = symbolDrawingSize(symbology, text, 1);
-    const std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
-    if (record == nullptr || (record->preferredHeightModules == 0 && !isSquare(*record)) || !oneModule || !encoded ||
-        encoded->rows < 1) {
+    const std::optional<SymbolSize> oneModule = symbolDrawingSize(symbology, textLength, encoded, 1);
+    if (record == nullptr || (record->preferredHeightModules == 0 && !isSquare(*record)) || !oneModule ||
+        encoded.rows < 1) {
         plan.problem = "the symbology has no symbol to draw";
+        plan.problemKind = DrawingProblem::NoSymbol;
         return plan;
     }
     if (request.size) {
@@ -153,6 +179,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
             const auto pixels = pixelsFor({*request.xDimension, Length::Unit::Millimetres}, dotsPerInch);
             if (!pixels) {
                 plan.problem = tooManyPixels("the X dimension");
+                plan.problemKind = DrawingProblem::XDimensionTooLarge;
                 return plan;
             }
             moduleWidth = *pixels;
@@ -164,13 +191,14 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const 
             const auto pixels = pixelsFor(*request.height, dotsPerInch);
             if (!pixels) {
                 plan.problem = tooManyPixels("the height");
+                plan.problemKind = DrawingProblem::HeightTooLarge;
                 return plan;
             }
             plan.requested.height = *pixels;
         }
     }
-    plan.drawing = enlargedToFit(symbology, text, plan.requested);
-    plan.symbolModules = static_cast<std::int64_t>(encoded->modules.size() / static_cast<std::size_t>(encoded->rows));
+    plan.drawing = enlargedToFit(symbology, textLength, encoded, plan.requested);
+    plan.symbolModules = static_cast<std::int64_t>(encoded.modules.size() / static_cast<std::size_t>(encoded.rows));
     // A square symbol's modules come from the shorter side.
     const std::int64_t across = isSquare(*record) ? std::min(plan.drawing.width, plan.drawing.height) : plan.drawing.width;
     plan.moduleWidth = static_cast<std::int32_t>(std::min<std::int64_t>(

@@ -1,4 +1,4 @@
-#include "PrintSize.h"
+#include "label/PrintSize.h"
 
 #include <array>
 #include <cmath>

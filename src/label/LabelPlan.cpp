@@ -1,0 +1,318 @@
+#include "label/LabelPlan.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+
+#include "catalogue/Characters.h"
+#include "catalogue/SymbologyRecord.h"
+#include "catalogue/TextConstants.h"
+#include "label/SymbolImage.h"
+#include "text/TextValidation.h"
+
+namespace barcode {
+namespace {
+
+constexpr std::int64_t int32Maximum = std::numeric_limits<std::int32_t>::max();
+
+// Sizes that have saturated at the largest value stay there.
+std::int64_t saturatingSum(std::initializer_list<std::int64_t> terms) noexcept {
+    std::int64_t sum = 0;
+    for (const std::int64_t term : terms) {
+        sum = term > std::numeric_limits<std::int64_t>::max() - sum ? std::numeric_limits<std::int64_t>::max()
+                                                                     : sum + term;
+    }
+    return sum;
+}
+
+// The text the encoder is given and, for each of its characters, where it stood in
+// the text as typed, so that problems name the position the user sees.
+struct EnteredData {
+    std::string text;
+    std::vector<std::size_t> typedPositions;  // 1-based
+};
+
+bool isEanUpc(const SymbologyRecord& record) noexcept { return record.dataLength.has_value(); }
+
+// Spaces and hyphens group the digits of a printed number; they are no data.
+bool takesSeparators(const SymbologyRecord& record) noexcept {
+    return isEanUpc(record) || record.symbology == Symbology::Interleaved2of5;
+}
+
+EnteredData withoutSeparators(const SymbologyRecord& record, std::string_view typed) {
+    EnteredData entered;
+    entered.text.reserve(typed.size());
+    entered.typedPositions.reserve(typed.size());
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (takesSeparators(record) && (typed[i] == ' ' || typed[i] == '-')) {
+            continue;
+        }
+        entered.text.push_back(typed[i]);
+        entered.typedPositions.push_back(i + 1);
+    }
+    return entered;
+}
+
+std::size_t typedPosition(const EnteredData& entered, std::size_t position) noexcept {
+    return position >= 1 && position <= entered.typedPositions.size() ? entered.typedPositions[position - 1]
+                                                                        : position;
+}
+
+bool allDigits(std::string_view text) noexcept { return std::all_of(text.begin(), text.end(), isDigit); }
+
+// An EAN/UPC add-on written after the number: "+" and 2 or 5 digits at the end.
+std::optional<std::size_t> addOnStart(const SymbologyRecord& record, std::string_view text) noexcept {
+    const std::size_t plus = text.rfind('+');
+    if (!isEanUpc(record) || plus == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view digits = text.substr(plus + 1);
+    if ((digits.size() != 2 && digits.size() != 5) || !allDigits(digits)) {
+        return std::nullopt;
+    }
+    return plus;
+}
+
+// A number copied off a pack carries its check digit after the data. It is taken as
+// one when the encoder keeps its data as it is (digits only, the prefix in place).
+bool isCompleteNumber(const SymbologyRecord& record, std::string_view text) noexcept {
+    return isEanUpc(record) && text.size() == *record.dataLength + 1 && allDigits(text) &&
+           text.starts_with(record.fixedPrefix);
+}
+
+LabelProblem problemOf(LabelProblemKind kind, ProblemWeight weight) {
+    LabelProblem problem;
+    problem.kind = kind;
+    problem.weight = weight;
+    return problem;
+}
+
+void addTextProblem(LabelPlan& plan, const SymbologyRecord& record, const EnteredData& entered) {
+    const std::optional<TextProblem> found = findEncodingProblem(plan.text, plan.symbology);
+    if (!found) {
+        return;
+    }
+    LabelProblem problem = problemOf(LabelProblemKind::WrongLength, ProblemWeight::ChangesData);
+    switch (found->kind) {
+        case TextProblemKind::WrongLength:
+            problem.expectedLength = found->expectedLength;
+            problem.actualLength = found->actualLength;
+            break;
+        case TextProblemKind::BadCharacter:
+            // The symbologies without a text rule draw any text, the character as their filler.
+            problem.kind = record.textRuleApplies ? LabelProblemKind::BadCharacter : LabelProblemKind::FillerCharacter;
+            problem.byte = found->byte;
+            problem.position = typedPosition(entered, found->position);
+            break;
+        case TextProblemKind::MissingPrefix:
+            problem.kind = LabelProblemKind::MissingPrefix;
+            break;
+    }
+    plan.problems.push_back(problem);
+}
+
+void addScanProblem(LabelPlan& plan, const EnteredData& entered) {
+    if (plan.symbology == static_cast<std::int32_t>(Symbology::Code39)) {
+        const std::size_t star = plan.text.find(code39StartStop);
+        if (star != std::string::npos) {
+            LabelProblem problem = problemOf(LabelProblemKind::StartStopInside, ProblemWeight::ScanWarning);
+            problem.position = typedPosition(entered, star + 1);
+            plan.problems.push_back(problem);
+        }
+    } else if (plan.symbology == static_cast<std::int32_t>(Symbology::UpcE) && plan.symbol) {
+        const char numberSystem = plan.symbol->writtenBackText.front();
+        if (numberSystem != '0' && numberSystem != '1') {
+            LabelProblem problem = problemOf(LabelProblemKind::UpcENumberSystem, ProblemWeight::ScanWarning);
+            problem.byte = static_cast<unsigned char>(numberSystem);
+            plan.problems.push_back(problem);
+        }
+    }
+}
+
+LabelProblemKind problemKindOf(DrawingProblem problem) noexcept {
+    switch (problem) {
+        case DrawingProblem::XDimensionTooLarge: return LabelProblemKind::XDimensionTooLarge;
+        case DrawingProblem::HeightTooLarge: return LabelProblemKind::HeightTooLarge;
+        case DrawingProblem::None:
+        case DrawingProblem::NoSymbol: break;
+    }
+    return LabelProblemKind::NoSymbol;
+}
+
+// Sizes, quiet zones and the image, from the symbol encoded already.
+void planGeometry(LabelPlan& plan, const LabelRequest& request) {
+    plan.drawing = planDrawing(plan.symbology, plan.text.size(), *plan.symbol, request.size);
+    if (!plan.drawing.ok()) {
+        plan.problems.push_back(problemOf(problemKindOf(plan.drawing.problemKind), ProblemWeight::Blocking));
+        return;
+    }
+    plan.quietZoneModules = request.quietZoneModules;
+    plan.quietZones = quietZonePixels(plan.symbology, plan.drawing, request.quietZoneModules);
+    plan.margin = request.margin;
+    const DrawingSize drawing = plan.drawing.drawing;
+    if (!imageSizeProblem(drawing, request.margin, plan.quietZones).empty()) {
+        LabelProblem problem = problemOf(LabelProblemKind::ImageTooLarge, ProblemWeight::Blocking);
+        const std::int64_t margins = 2 * std::int64_t{request.margin};
+        problem.image = {saturatingSum({drawing.width, plan.quietZones.left, plan.quietZones.right, margins}),
+                         saturatingSum({drawing.height, margins})};
+        plan.problems.push_back(problem);
+        return;
+    }
+    // imageSizeProblem has held every term below 2^31 and the image within the bound.
+    const std::int64_t left = request.margin + plan.quietZones.left;
+    plan.drawingRect = Rect{static_cast<std::int32_t>(left), request.margin,
+                            static_cast<std::int32_t>(left + drawing.width),
+                            static_cast<std::int32_t>(request.margin + drawing.height)};
+    plan.image = {drawing.width + plan.quietZones.left + plan.quietZones.right + 2 * std::int64_t{request.margin},
+                  drawing.height + 2 * std::int64_t{request.margin}};
+}
+
+}  // namespace
+
+bool LabelPlan::paintable() const noexcept {
+    return symbol.has_value() && firstOf(ProblemWeight::Blocking) == nullptr;
+}
+
+const LabelProblem* LabelPlan::firstOf(ProblemWeight weight) const noexcept {
+    const auto found = std::find_if(problems.begin(), problems.end(),
+                                    [weight](const LabelProblem& problem) { return problem.weight == weight; });
+    return found == problems.end() ? nullptr : &*found;
+}
+
+LabelPlan planLabel(const LabelRequest& request) { return planLabel(request, encoderFor(request.symbology)); }
+
+LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
+    LabelPlan plan;
+    plan.symbology = request.symbology;
+    plan.barColor = request.barColor;
+    plan.backColor = request.backColor;
+    plan.transparent = request.transparent;
+    const SymbologyRecord* record = findSymbologyRecord(request.symbology);
+    if (record == nullptr || encode == nullptr) {
+        plan.text = request.text;
+        plan.problems.push_back(problemOf(LabelProblemKind::NoSymbol, ProblemWeight::Blocking));
+        return plan;
+    }
+    EnteredData entered = withoutSeparators(*record, request.text);
+    if (const std::optional<std::size_t> plus = addOnStart(*record, entered.text)) {
+        LabelProblem problem = problemOf(LabelProblemKind::AddOn, ProblemWeight::ChangesData);
+        problem.position = typedPosition(entered, *plus + 1);
+        problem.actualLength = entered.text.size() - *plus - 1;
+        plan.problems.push_back(problem);
+    }
+    const bool complete = isCompleteNumber(*record, entered.text);
+    plan.text = complete ? entered.text.substr(0, *record->dataLength) : entered.text;
+    if (!record->capacity.holds(plan.text.size())) {
+        LabelProblem problem = problemOf(LabelProblemKind::NoSymbol, ProblemWeight::Blocking);
+        problem.actualLength = plan.text.size();
+        plan.problems.push_back(problem);
+        return plan;
+    }
+    plan.symbol = encode(plan.text);
+    if (!plan.symbol) {
+        LabelProblem problem = problemOf(LabelProblemKind::NoSymbol, ProblemWeight::Blocking);
+        problem.actualLength = plan.text.size();
+        plan.problems.push_back(problem);
+        return plan;
+    }
+    if (complete && plan.symbol->data.back() != entered.text.back()) {
+        LabelProblem problem = problemOf(LabelProblemKind::CheckDigitMismatch, ProblemWeight::Blocking);
+        problem.given = entered.text.back();
+        problem.expected = plan.symbol->data.back();
+        problem.position = typedPosition(entered, entered.text.size());
+        plan.problems.push_back(problem);
+    }
+    if (plan.problems.empty() || plan.problems.front().kind != LabelProblemKind::AddOn) {
+        addTextProblem(plan, *record, entered);
+    }
+    addScanProblem(plan, entered);
+    planGeometry(plan, request);
+    if (plan.drawing.ok()) {
+        plan.dotsPerInch = request.size.resolution();
+        if (plan.dotsPerInch) {
+            plan.xDimension = plan.drawing.moduleWidth * millimetresPerPixelAt(*plan.dotsPerInch);
+        }
+    }
+    if (plan.xDimension && hasNominalXDimension(plan.symbology)) {
+        plan.magnification = *plan.xDimension / nominalEanUpcXDimension;
+    }
+    return plan;
+}
+
+LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster) {
+    LabelPlan plan = raster;
+    if (!raster.symbol || !raster.drawing.ok()) {
+        return plan;
+    }
+    LabelRequest vector = request;
+    vector.size = vectorRequest(request.size, raster.drawing);
+    vector.margin = static_cast<std::int32_t>(
+        std::min<std::int64_t>(vectorPixels(request.margin, request.size, vector.size), int32Maximum));
+    // Only the geometry is planned anew: the problems of the text stay the raster's.
+    std::erase_if(plan.problems, [](const LabelProblem& problem) { return problem.weight == ProblemWeight::Blocking; });
+    planGeometry(plan, vector);
+    plan.dotsPerInch = std::nullopt;
+    plan.xDimension = vector.size.xDimension;
+    plan.millimetresPerPixel = *vector.size.xDimension / plan.drawing.moduleWidth;
+    plan.magnification = hasNominalXDimension(plan.symbology)
+                             ? std::optional<double>(*plan.xDimension / nominalEanUpcXDimension)
+                             : std::nullopt;
+    return plan;
+}
+
+void paintLabel(const LabelPlan& plan, DrawSurface& surface) {
+    if (!plan.paintable()) {
+        return;
+    }
+    if (!plan.transparent) {
+        surface.fillRect(0, 0, static_cast<std::int32_t>(plan.image.width), static_cast<std::int32_t>(plan.image.height),
+                         plan.backColor);
+    }
+    painterFor(plan.symbology)(surface, plan.drawingRect, plan.barColor, *plan.symbol);
+}
+
+std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& problem) {
+    const SymbologyRecord* record = findSymbologyRecord(plan.symbology);
+    const std::string name = record != nullptr ? std::string(record->displayName) : "this symbology";
+    const auto textProblem = [&](TextProblemKind kind) {
+        TextProblem text{kind, record != nullptr ? record->characters : CharacterSet::Any};
+        text.expectedLength = problem.expectedLength;
+        text.actualLength = problem.actualLength;
+        text.byte = problem.byte;
+        text.position = problem.position;
+        return describeTextProblem(text);
+    };
+    switch (problem.kind) {
+        case LabelProblemKind::CheckDigitMismatch:
+            return std::string("check digit ") + problem.given + " does not match, expected " + problem.expected +
+                   " for " + plan.text;
+        case LabelProblemKind::WrongLength: return textProblem(TextProblemKind::WrongLength);
+        case LabelProblemKind::BadCharacter: return textProblem(TextProblemKind::BadCharacter);
+        case LabelProblemKind::FillerCharacter:
+            return textProblem(TextProblemKind::BadCharacter) + ", drawn as " + std::string(digitFiller);
+        case LabelProblemKind::MissingPrefix: return textProblem(TextProblemKind::MissingPrefix);
+        case LabelProblemKind::AddOn:
+            return "the add-on of " + std::to_string(problem.actualLength) + " digits at position " +
+                   std::to_string(problem.position) + " is not supported yet";
+        case LabelProblemKind::StartStopInside:
+            return "'*' at position " + std::to_string(problem.position) +
+                   " is the start/stop character: readers stop there";
+        case LabelProblemKind::UpcENumberSystem:
+            return std::string("number system ") + static_cast<char>(problem.byte) +
+                   " has no UPC-E form: readers take only 0 and 1";
+        case LabelProblemKind::NoSymbol: {
+            const std::string capacity = textLengthProblem(plan.symbology, problem.actualLength);
+            return capacity.empty() ? name + " has no symbol to draw" : capacity;
+        }
+        case LabelProblemKind::XDimensionTooLarge:
+            return "the X dimension is more than 2147483647 pixels at this resolution";
+        case LabelProblemKind::HeightTooLarge: return "the height is more than 2147483647 pixels at this resolution";
+        case LabelProblemKind::ImageTooLarge:
+            return "an image of " + std::to_string(problem.image.width) + "x" + std::to_string(problem.image.height) +
+                   " pixels is larger than the " + std::to_string(kMaxImageBytes / (1024 * 1024)) +
+                   " MiB an image may take";
+    }
+    return "the label cannot be drawn";
+}
+
+}  // namespace barcode

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/EncodedSymbol.h"
+#include "label/SymbolLayout.h"
+#include "surface/DrawSurface.h"
+#include "surface/Geometry.h"
+#include "symbologies/Encoders.h"
+
+namespace barcode {
+
+// One label as a user asks for it: the text as typed, its size, its background.
+struct LabelRequest {
+    std::int32_t symbology = 0;
+    std::string text;
+    SizeRequest size;
+    std::optional<std::int32_t> quietZoneModules;  // none: the symbology's own zones
+    std::int32_t margin = 0;
+    ColorRef barColor = 0x000000;
+    ColorRef backColor = 0xFFFFFF;
+    bool transparent = false;
+};
+
+enum class LabelProblemKind {
+    CheckDigitMismatch,  // a complete number whose check digit is not its data's: given, expected
+    WrongLength,         // expectedLength, actualLength
+    BadCharacter,        // a character outside the symbology's set: byte, position
+    FillerCharacter,     // a character the symbol carries as its filler: byte, position
+    MissingPrefix,       // the fixed prefix is not there
+    AddOn,               // "+" and 2 or 5 digits: position of the "+", actualLength digits
+    StartStopInside,     // a Code 39 "*" where readers stop: position
+    UpcENumberSystem,    // a UPC-E number system readers refuse: byte
+    NoSymbol,            // no symbol holds a text of actualLength bytes
+    XDimensionTooLarge,  // the X dimension is beyond 32-bit pixels at the resolution
+    HeightTooLarge,      // the height is beyond 32-bit pixels at the resolution
+    ImageTooLarge,       // image: the label's image exceeds the draw bound
+};
+
+// How a problem stands in the way of drawing.
+enum class ProblemWeight {
+    Blocking,     // nothing can be drawn
+    ChangesData,  // the symbol would carry other data than was typed
+    ScanWarning,  // the symbol is drawn as typed but readers refuse it
+};
+
+struct LabelProblem {
+    LabelProblemKind kind{};
+    ProblemWeight weight{};
+    std::size_t position = 0;  // 1-based, in the text as typed; 0 where none applies
+    std::size_t expectedLength = 0;
+    std::size_t actualLength = 0;
+    unsigned char byte = 0;
+    char given = 0;
+    char expected = 0;
+    DrawingSize image;
+
+    friend bool operator==(const LabelProblem&, const LabelProblem&) = default;
+};
+
+// Everything one label needs, worked out once: what is encoded and how, where it goes,
+// how large the image is, what its module measures and what is wrong with it.
+struct LabelPlan {
+    std::int32_t symbology = 0;
+    std::string text;                    // what the encoder was given: separators and check digit off
+    std::optional<EncodedSymbol> symbol;  // none when the text makes no symbol
+    PlannedDrawing drawing;
+    QuietZonePixels quietZones;
+    std::optional<std::int32_t> quietZoneModules;  // as requested
+    std::int32_t margin = 0;
+    Rect drawingRect;  // where the drawing stands in the image
+    DrawingSize image;
+    ColorRef barColor = 0x000000;
+    ColorRef backColor = 0xFFFFFF;
+    bool transparent = false;
+    std::optional<double> dotsPerInch;            // the resolution the image is meant for
+    std::optional<double> xDimension;             // millimetres one module measures, when a resolution is known
+    std::optional<double> magnification;          // against the nominal EAN/UPC X dimension
+    std::optional<double> millimetresPerPixel;    // of a vector page
+    std::vector<LabelProblem> problems;           // in the order found
+
+    // Whether the image can be made at all; problems of data or scanning aside.
+    [[nodiscard]] bool paintable() const noexcept;
+    // The first problem of the given weight, or null.
+    [[nodiscard]] const LabelProblem* firstOf(ProblemWeight weight) const noexcept;
+};
+
+// The plan of request, its text encoded once by the symbology's encoder.
+[[nodiscard]] LabelPlan planLabel(const LabelRequest& request);
+// The same with encode in the encoder's place, which a caller can watch.
+[[nodiscard]] LabelPlan planLabel(const LabelRequest& request, Encoder encode);
+
+// The plan of a vector page of the label raster planned: a module of vectorModuleWidth
+// surface pixels that measures the raster's X dimension, the margin scaled alike, and
+// millimetresPerPixel set. The symbol is raster's, not encoded again.
+[[nodiscard]] LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster);
+
+// Paints the label onto surface, which is plan.image large: background (unless
+// transparent), then the drawing in its rectangle. Nothing is encoded again.
+void paintLabel(const LabelPlan& plan, DrawSurface& surface);
+
+// One line for a user, e.g. "check digit 2 does not match, expected 1 for 400638133393".
+[[nodiscard]] std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& problem);
+
+}  // namespace barcode

@@ -1,0 +1,58 @@
+#include "symbologies/Encoders.h"
+
+#include <array>
+
+#include "catalogue/SymbologyRecord.h"
+
+namespace barcode {
+namespace {
+
+// The linear encoders always make a symbol.
+template <EncodedSymbol (*encode)(std::string_view)>
+std::optional<EncodedSymbol> alwaysEncodes(std::string_view text) {
+    return encode(text);
+}
+
+constexpr auto codings = std::to_array<SymbolCoding>({
+    {alwaysEncodes<encodeUpcA>, paintUpcA},
+    {alwaysEncodes<encodeUpcE>, paintUpcE},
+    {alwaysEncodes<encodeEan13>, paintEan13},
+    {alwaysEncodes<encodeEan8>, paintEan8},
+    {alwaysEncodes<encodeInterleaved2of5>, paintInterleaved2of5},
+    {alwaysEncodes<encodeCode39>, paintCode39},
+    {alwaysEncodes<encodePrefixedEan13>, paintPrefixedEan13},
+    {encodeQrCode, paintQrCode},
+    {alwaysEncodes<encodeCode11>, paintCode11},
+    {alwaysEncodes<encodeCodabar>, paintCodabar},
+    {alwaysEncodes<encodeMsi>, paintMsi},
+});
+
+static_assert(codings.size() == symbologyRecords.size(), "every symbology record has its encoder and painter");
+
+const SymbolCoding* findCoding(std::int32_t symbology) noexcept {
+    return hasSymbologyRecord(symbology) ? &codings[static_cast<std::size_t>(symbology)] : nullptr;
+}
+
+}  // namespace
+
+std::span<const SymbolCoding> symbolCodings() noexcept { return codings; }
+
+Encoder encoderFor(std::int32_t symbology) noexcept {
+    const SymbolCoding* coding = findCoding(symbology);
+    return coding != nullptr ? coding->encode : nullptr;
+}
+
+Painter painterFor(std::int32_t symbology) noexcept {
+    const SymbolCoding* coding = findCoding(symbology);
+    return coding != nullptr ? coding->paint : nullptr;
+}
+
+std::optional<EncodedSymbol> encodeSymbol(std::int32_t symbology, std::string_view text) {
+    const Encoder encoder = encoderFor(symbology);
+    if (encoder == nullptr) {
+        return std::nullopt;
+    }
+    return encoder(text);
+}
+
+}  // namespace barcode

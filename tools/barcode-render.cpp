@@ -243,7 +243,7 @@ public:
         const std::string text(run_.plan.texts[index]);
         const std::string path(run_.plan.names[index]);
         LabelOutcome outcome;
-        if (options.skipExisting && exists(path)) {
+        if (options.skipExisting && isRegularFile(path)) {
             outcome.kind = LabelOutcome::Kind::Skipped;
             return outcome;
         }
@@ -286,6 +286,11 @@ public:
                    : pngContent(image_.view(), PngOptions{run_.sizeRequest.resolution()});
         const OutputResult written =
             path == "-" ? writeStandardOutput(content) : writeOutputFile(path, run_.policy, content);
+        // A file another run wrote since the check above is one this run may skip too.
+        if (!written && written.alreadyExists && options.skipExisting && isRegularFile(path)) {
+            outcome.kind = LabelOutcome::Kind::Skipped;
+            return outcome;
+        }
         if (!written) {
             return failure(written.reason + (written.forceWouldReplace ? " (--force replaces it)" : ""));
         }
@@ -297,9 +302,11 @@ public:
 private:
     static LabelOutcome failure(std::string message) { return {LabelOutcome::Kind::Failed, std::move(message), {}}; }
 
-    static bool exists(const std::string& path) {
+    // Only an image can have been written by an earlier run: a folder, a FIFO or a link
+    // that leads nowhere is no label to skip.
+    static bool isRegularFile(const std::string& path) {
         std::error_code error;
-        return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+        return std::filesystem::is_regular_file(path, error);
     }
 
     [[nodiscard]] std::string labelName(std::uint32_t index) const {
@@ -397,58 +404,107 @@ private:
                 text = incrementText(text, options_.step, options_.symbology);
             }
             if (std::string problem = sizeProblem(text, index); !problem.empty()) {
-                return failed(problem);
+                return failed(problem + "; nothing was written");
+            }
+            const std::string name =
+                options_.output == "-"
+                    ? options_.output
+                    : seriesFileName(options_.output, namedByText ? encodedText(options_.symbology, text) : text,
+                                     index, count);
+            if (const std::string problem = isRun() ? nameCheck_.problem(name) : std::string(); !problem.empty()) {
+                return failed("symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem +
+                              "; nothing was written");
             }
             plan_.texts.add(text);
-            plan_.names.add(options_.output == "-"
-                                ? options_.output
-                                : seriesFileName(options_.output,
-                                                 namedByText ? encodedText(options_.symbology, text) : text,
-                                                 index, count));
+            plan_.names.add(name);
         }
         return exitSuccess;
     }
 
-    // Every line is judged as --check would before anything is drawn: a bad one stops
-    // the run, or with --keep-going is left out and listed at the end.
+    // Every record is judged as --check would, and every name, before anything is drawn:
+    // a bad one stops the run, or with --keep-going is left out and listed at the end. A
+    // label's {index} is its record's place in the batch whatever was left out, so that
+    // a rerun writes each label to the name it had.
     int planBatch() {
-        const BatchInput batch = readBatchFile(*options_.batch);
-        if (!batch.ok()) {
-            return failed(batch.error);
-        }
-        std::vector<const BatchLine*> good;
-        std::vector<std::string> goodTexts;
         const bool namedByName = options_.output.find("{name}") != std::string::npos;
-        for (const BatchLine& line : batch.lines) {
+        const bool namedByText = options_.output.find("{text}") != std::string::npos;
+        BatchFile file(*options_.batch, {namedByName || options_.header, options_.header},
+                       [] { return stopSignal() != 0; });
+        NameList givenNames;
+        std::vector<std::uint32_t> recordIndices;
+        std::uint32_t records = 0;
+        for (BatchLine record; file.next(record);) {
+            records = record.index + 1;
             std::string text;
-            std::string problem = lineProblem(line, namedByName, text);
+            std::string problem = record.problem.empty() ? lineProblem(record, namedByName, text) : record.problem;
             if (problem.empty()) {
                 problem = sizeProblem(text, 0);
             }
             if (!problem.empty()) {
-                const std::string message = "line " + std::to_string(line.lineNumber) + ": " + problem;
-                if (!options_.keepGoing) {
-                    return failed(message + "; nothing was written");
+                if (const int code = badLine(record.lineNumber, problem); code != exitSuccess) {
+                    return code;
                 }
-                plan_.badLines.push_back(message);
                 continue;
             }
-            good.push_back(&line);
-            goodTexts.push_back(std::move(text));
-        }
-        if (good.empty()) {
-            return failed(batch.lines.empty() ? "the batch has no lines to draw" : "no line of the batch can be drawn");
-        }
-        const auto count = static_cast<std::uint32_t>(good.size());
-        for (std::uint32_t index = 0; index < count; ++index) {
-            const BatchLine& line = *good[index];
-            const std::string& text = goodTexts[index];
-            const std::string encoded = encodedText(options_.symbology, text);
             plan_.texts.add(text);
-            plan_.lines.push_back(line.lineNumber);
-            plan_.names.add(batchFileName(options_.output, {encoded, index, count, line.name.value_or(""),
-                                                            line.lineNumber}));
+            plan_.lines.push_back(record.lineNumber);
+            recordIndices.push_back(record.index);
+            givenNames.add(namedByName ? *record.name : std::string());
         }
+        if (stopSignal() != 0) {
+            say("", "stopped by " + signalName(stopSignal()) + " while reading the batch; nothing was written");
+            return signalExitBase + stopSignal();
+        }
+        if (const std::string error = file.error(); !error.empty()) {
+            return failed(error + "; nothing was written");
+        }
+        if (plan_.texts.size() == 0) {
+            return failed(records == 0 ? "the batch has no lines to draw" : "no line of the batch can be drawn");
+        }
+        std::vector<std::uint32_t> kept;
+        for (std::size_t label = 0; label < plan_.texts.size(); ++label) {
+            const std::string text(plan_.texts[label]);
+            const std::string name = batchFileName(
+                options_.output, {namedByText ? encodedText(options_.symbology, text) : text, recordIndices[label],
+                                  records, givenNames[label], plan_.lines[label]});
+            if (const std::string problem = nameCheck_.problem(name); !problem.empty()) {
+                if (const int code = badLine(plan_.lines[label], problem); code != exitSuccess) {
+                    return code;
+                }
+                continue;
+            }
+            kept.push_back(static_cast<std::uint32_t>(label));
+            plan_.names.add(name);
+        }
+        return keepLabels(kept);
+    }
+
+    // A bad record ends the run before any file, or with --keep-going is listed.
+    int badLine(std::uint32_t lineNumber, const std::string& problem) {
+        const std::string message = "line " + std::to_string(lineNumber) + ": " + problem;
+        if (!options_.keepGoing) {
+            return failed(message + "; nothing was written");
+        }
+        plan_.badLines.push_back(message);
+        return exitSuccess;
+    }
+
+    // Only the labels whose names passed stay in the plan.
+    int keepLabels(const std::vector<std::uint32_t>& kept) {
+        if (kept.size() == plan_.texts.size()) {
+            return exitSuccess;
+        }
+        if (kept.empty()) {
+            return failed("no line of the batch can be drawn");
+        }
+        NameList texts;
+        std::vector<std::uint32_t> lines;
+        for (const std::uint32_t label : kept) {
+            texts.add(plan_.texts[label]);
+            lines.push_back(plan_.lines[label]);
+        }
+        plan_.texts = std::move(texts);
+        plan_.lines = std::move(lines);
         return exitSuccess;
     }
 
@@ -507,6 +563,10 @@ private:
             });
         progress.endLine();
         progress_ = nullptr;
+        if (summary.threads < runOptions.threads) {
+            say("warning: ", "only " + std::to_string(summary.threads) + " of " + std::to_string(runOptions.threads) +
+                                 " threads could start; drew with " + std::to_string(summary.threads));
+        }
         const std::string summaryText = writtenSummary(context, summary.skipped);
         if (summary.stopped || stopSignal() != 0) {
             return stopped(summaryText);
@@ -544,17 +604,16 @@ private:
     // Vector documents hold no image; their writer refuses what lies beyond its
     // coordinates.
     [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
-        if (text.size() == checkedLength_) {
+        if (checkedLength_ == text.size()) {
             return {};
         }
-        checkedLength_ = text.size();
         if (const std::string lengthProblem = textLengthProblem(options_.symbology, text.size());
             !lengthProblem.empty()) {
-            return lengthProblem + "; nothing was written";
+            return lengthProblem;
         }
         const PlannedDrawing plan = planFor(options_, sizeRequest_, text);
         if (!plan.ok()) {
-            return plan.problem + "; nothing was written";
+            return plan.problem;
         }
         const DrawingSize drawing = plan.drawing;
         noteEnlargement(plan.requested, drawing);
@@ -562,6 +621,9 @@ private:
                                   ? imageSizeProblem(drawing, options_.margin, quietZonesFor(options_, plan))
                                   : std::string();
         if (problem.empty()) {
+            // Only a length that passed is passed over next time, so that every bad text
+            // of a batch that keeps going is named.
+            checkedLength_ = text.size();
             return {};
         }
         if (const std::string advice = largestSizeThatWorks(options_.symbology, text, drawing, options_.margin);
@@ -571,7 +633,7 @@ private:
         if (options_.count.value_or(1) > 1) {
             problem = "symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem;
         }
-        return problem + "; nothing was written";
+        return problem;
     }
 
     [[nodiscard]] std::string collisionMessage(const NameCollision& collision) const {
@@ -670,6 +732,7 @@ private:
     SizeRequest sizeRequest_;
     OutputPolicy policy_;
     RunPlan plan_;
+    RunNameCheck nameCheck_;
     std::size_t checkedLength_ = std::string::npos;
     bool sizeNoted_ = false;
     ProgressBar* progress_ = nullptr;

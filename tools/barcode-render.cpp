@@ -426,15 +426,27 @@ private:
     // label's {index} is its record's place in the batch whatever was left out, so that
     // a rerun writes each label to the name it had.
     int planBatch() {
+        BatchRecords records;
+        if (const int code = readRecords(records); code != exitSuccess) {
+            return code;
+        }
+        return nameLabels(records);
+    }
+
+    // What the names of a batch's labels are made of, until the number of its records
+    // is known.
+    struct BatchRecords {
+        NameList givenNames;
+        std::vector<std::uint32_t> indices;
+        std::uint32_t count = 0;
+    };
+
+    int readRecords(BatchRecords& records) {
         const bool namedByName = options_.output.find("{name}") != std::string::npos;
-        const bool namedByText = options_.output.find("{text}") != std::string::npos;
         BatchFile file(*options_.batch, {namedByName || options_.header, options_.header},
                        [] { return stopSignal() != 0; });
-        NameList givenNames;
-        std::vector<std::uint32_t> recordIndices;
-        std::uint32_t records = 0;
         for (BatchLine record; file.next(record);) {
-            records = record.index + 1;
+            records.count = record.index + 1;
             std::string text;
             std::string problem = record.problem.empty() ? lineProblem(record, namedByName, text) : record.problem;
             if (problem.empty()) {
@@ -448,8 +460,8 @@ private:
             }
             plan_.texts.add(text);
             plan_.lines.push_back(record.lineNumber);
-            recordIndices.push_back(record.index);
-            givenNames.add(namedByName ? *record.name : std::string());
+            records.indices.push_back(record.index);
+            records.givenNames.add(namedByName ? *record.name : std::string());
         }
         if (stopSignal() != 0) {
             say("", "stopped by " + signalName(stopSignal()) + " while reading the batch; nothing was written");
@@ -459,14 +471,19 @@ private:
             return failed(error + "; nothing was written");
         }
         if (plan_.texts.size() == 0) {
-            return failed(records == 0 ? "the batch has no lines to draw" : "no line of the batch can be drawn");
+            return failed(records.count == 0 ? "the batch has no lines to draw" : "no line of the batch can be drawn");
         }
+        return exitSuccess;
+    }
+
+    int nameLabels(const BatchRecords& records) {
+        const bool namedByText = options_.output.find("{text}") != std::string::npos;
         std::vector<std::uint32_t> kept;
         for (std::size_t label = 0; label < plan_.texts.size(); ++label) {
             const std::string text(plan_.texts[label]);
             const std::string name = batchFileName(
-                options_.output, {namedByText ? encodedText(options_.symbology, text) : text, recordIndices[label],
-                                  records, givenNames[label], plan_.lines[label]});
+                options_.output, {namedByText ? encodedText(options_.symbology, text) : text, records.indices[label],
+                                  records.count, records.givenNames[label], plan_.lines[label]});
             if (const std::string problem = nameCheck_.problem(name); !problem.empty()) {
                 if (const int code = badLine(plan_.lines[label], problem); code != exitSuccess) {
                     return code;

@@ -192,6 +192,14 @@ TEST_F(CliRunTest, BadRecordsAreNamedByTheirLine) {
                               at("bad/{name}.png")});
     EXPECT_EQ(header.exitCode, 1);
     EXPECT_NE(header.err.find("line 1 (the header) names no column 'text'"), std::string::npos) << header.err;
+
+    // A text too large to draw is told once, with its line.
+    const auto wide = tool({"-s", "code39", "--batch", write("wide.txt", std::string(500'000, 'A')).string(), "-o",
+                            at("bad/{index}.png")});
+    EXPECT_EQ(wide.exitCode, 1);
+    EXPECT_TRUE(wide.err.starts_with("barcode-render: error: line 1: an image of ")) << wide.err;
+    EXPECT_TRUE(wide.err.ends_with("pixels is larger than the 256 MiB an image may take; nothing was written\n"))
+        << wide.err;
 }
 
 // The case of a run resumed once its bad line is mended: every label lands on the name

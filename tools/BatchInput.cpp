@@ -154,25 +154,32 @@ bool BatchReader::readLine(std::string& line, bool& truncated) {
         return fail("more lines than a batch may have");
     }
     ++lineNumber_;
-    for (int byte = peekByte(); byte >= 0; byte = peekByte()) {
+    while (peekByte() >= 0) {
+        const char* begin = buffer_.data() + at_;
+        const char* end = buffer_.data() + end_;
+        const char* lineEnd = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+        keep(line, std::string_view(begin, static_cast<std::size_t>(lineEnd - begin)), truncated);
+        at_ += static_cast<std::size_t>(lineEnd - begin);
+        if (lineEnd == end) {
+            continue;
+        }
         ++at_;
-        if (byte == '\n') {
-            break;
+        if (*lineEnd == '\r' && peekByte() == '\n') {
+            ++at_;
         }
-        if (byte == '\r') {
-            if (peekByte() == '\n') {
-                ++at_;
-            }
-            break;
-        }
-        if (line.size() < maximumRecordBytes) {
-            line += static_cast<char>(byte);
-        } else {
-            truncated = true;
-            droppedQuotes_ += byte == '"' ? 1 : 0;
-        }
+        break;
     }
     return error_.empty();
+}
+
+// What fits of a line's part; the quotes of the rest are counted.
+void BatchReader::keep(std::string& line, std::string_view part, bool& truncated) {
+    const std::size_t kept = std::min(part.size(), maximumRecordBytes - std::min(line.size(), maximumRecordBytes));
+    line.append(part.substr(0, kept));
+    if (kept < part.size()) {
+        truncated = true;
+        droppedQuotes_ += static_cast<std::size_t>(std::count(part.begin() + static_cast<std::ptrdiff_t>(kept), part.end(), '"'));
+    }
 }
 
 // A record too long to keep is still read to its end, which the parity of its quotes

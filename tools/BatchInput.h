@@ -64,6 +64,7 @@ private:
 
     [[nodiscard]] int peekByte();
     [[nodiscard]] bool readLine(std::string& line, bool& truncated);
+    void keep(std::string& line, std::string_view part, bool& truncated);
     [[nodiscard]] bool readCsvRecord(std::string firstLine, bool truncated, Fields& fields);
     [[nodiscard]] bool readHeader();
     [[nodiscard]] bool fail(std::string reason);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -116,6 +117,28 @@ TEST(BatchInput, AnOverlongRecordIsBadAndTheNextIsRead) {
         EXPECT_EQ(batch.lines[1], good(batch.lines[0].lineNumber + (record.find('\n') != std::string::npos ? 2 : 1), 1,
                                        "next", "n"));
     }
+}
+
+// An endless input is refused once it passes the bound, not read into memory.
+TEST(BatchInput, AnInputPastTheBoundIsRefused) {
+    std::uint64_t sent = 0;
+    BatchReader reader(
+        [&sent](char* buffer, std::size_t size) {
+            std::memset(buffer, 'A', size);
+            for (std::size_t at = 999 - sent % 1000; at < size; at += 1000) {
+                buffer[at] = '\n';
+            }
+            sent += size;
+            return FillResult{size, {}};
+        },
+        texts);
+    std::uint32_t records = 0;
+    for (BatchLine record; reader.next(record);) {
+        ++records;
+    }
+    EXPECT_EQ(reader.error(), "larger than 256 MiB, the most a batch may hold; split it into smaller ones");
+    EXPECT_LE(sent, maximumBatchBytes + (std::uint64_t{1} << 20));
+    EXPECT_GE(records, maximumBatchBytes / 1000 - 1);
 }
 
 TEST(BatchInput, ReadsFilesAndNamesTheOneThatFails) {

@@ -138,6 +138,7 @@ TEST_F(CliRunTest, CsvRecordsGiveTheirFieldsWhole) {
         std::string batch;
         std::vector<std::string> options;
         std::map<std::string, std::string> files;  // name: what it reads as
+        int exitCode = 0;
     };
     const std::vector<Case> cases = {
         {"header and quoted fields", "ean13", "text,name\n400638133393,\"Shelf 17, left\"\n\"590123412345\",b\n",
@@ -150,7 +151,7 @@ TEST_F(CliRunTest, CsvRecordsGiveTheirFieldsWhole) {
          {{"one.png", "ABC"}, {"two.png", "DEF"}, {"three.png", "GHI"}}},
         {"a byte order mark is not drawn", "code39", "\xEF\xBB\xBF" "ABC\n", {"-o", "{line}.png"}, {{"1.png", "ABC"}}},
         {"a bad record is left out under --keep-going", "ean8", ",b\n5512345,c\n", {"--keep-going", "-o", "{name}.png"},
-         {{"c.png", "55123457"}}},
+         {{"c.png", "55123457"}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,7 +161,7 @@ TEST_F(CliRunTest, CsvRecordsGiveTheirFieldsWhole) {
             arguments.push_back(option.ends_with(".png") ? folder + "/" + option : option);
         }
         const auto run = tool(arguments);
-        EXPECT_EQ(run.exitCode, c.options.front() == "--keep-going" ? 1 : 0) << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         std::set<std::string> names;
         for (const auto& [name, data] : c.files) {
             names.insert(name);

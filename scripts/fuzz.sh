@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer, then runs every one of them; any crash, sanitizer report,
 # leak, timeout or out-of-memory fails the run.
 #
-# Usage: scripts/fuzz.sh ci              about a minute in all, one target after another
-#        scripts/fuzz.sh long [SECONDS]  every target for SECONDS (default 600), all at once
+# Usage: scripts/fuzz.sh ci                       about a minute in all, one target after another
+#        scripts/fuzz.sh long [SECONDS [TARGET]]  every target (or TARGET alone, e.g. batch) for
+#                                                 SECONDS (default 600), all at once
 #
 # New inputs go to build/fuzz/corpus/<target> (the seeds in fuzz/corpus stay as they are),
 # crashing inputs to build/fuzz/artifacts, and each target's log to build/fuzz/logs.
@@ -14,8 +15,8 @@ cd "$(dirname "$0")/.."
 mode=${1:-ci}
 case "$mode" in
     ci) seconds=12 ;;
-    long) seconds=${2:-600} ;;
-    *) echo "usage: $0 ci | long [SECONDS]" >&2; exit 2 ;;
+    long) seconds=${2:-600}; only=${3:-} ;;
+    *) echo "usage: $0 ci | long [SECONDS [TARGET]]" >&2; exit 2 ;;
 esac
 
 scripts/install-deps.sh build fuzz
@@ -29,7 +30,7 @@ cmake --build "$build" -j "$(nproc)"
 
 targets=()
 for binary in "$build"/fuzz/fuzz_*; do
-    [ -x "$binary" ] && targets+=("${binary##*/fuzz_}")
+    [ -x "$binary" ] && [ -z "${only:-}" -o "${binary##*/fuzz_}" = "${only:-}" ] && targets+=("${binary##*/fuzz_}")
 done
 mkdir -p "$build/artifacts" "$build/logs"
 

@@ -28,6 +28,7 @@ cmake -S . -B build/tsan -DBARCODE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -
 cmake --build build/tsan -j "$jobs" --target barcode_host_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R HostApiConcurrency
+cmake --build build/tsan -j "$jobs" --target barcode_tests && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R '^(StopSignals|LabelRun|BatchInput)[./]'
 
 if [ -x scripts/fuzz.sh ]; then
     echo "== fuzz targets (bounded run)"

@@ -34,6 +34,7 @@ enum class OptionId {
     Force,
     Batch,
     KeepGoing,
+    Header,
     Mono,
     Verify,
     SkipExisting,
@@ -73,6 +74,7 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::Force, "--force", "", false},
     {OptionId::Batch, "--batch", "", true},
     {OptionId::KeepGoing, "--keep-going", "", false},
+    {OptionId::Header, "--header", "", false},
     {OptionId::Mono, "--mono", "", false},
     {OptionId::Verify, "--verify", "", false},
     {OptionId::SkipExisting, "--skip-existing", "", false},
@@ -311,6 +313,9 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
         case OptionId::KeepGoing:
             options.keepGoing = true;
             return {};
+        case OptionId::Header:
+            options.header = true;
+            return {};
         case OptionId::Mono:
             options.monochrome = true;
             return {};
@@ -377,6 +382,9 @@ std::string checkRun(const CliOptions& options, const SeenOptions& given) {
     }
     if (options.keepGoing && !options.batch) {
         return "--keep-going needs --batch";
+    }
+    if (options.header && !options.batch) {
+        return "--header needs --batch";
     }
     if (options.skipExisting && options.force) {
         return "--skip-existing and --force cannot be combined";
@@ -626,6 +634,7 @@ Options:
                         the text, optionally followed by a tab or a comma and a
                         name for {name}; blank lines and lines starting with '#'
                         are skipped
+  --header              the batch's first line names its columns: text, name
   --keep-going          in a batch, write the good lines past a bad one and list
                         the bad ones at the end (exit status 1)
   --skip-existing       keep files that exist already and count them as skipped,

@@ -53,6 +53,7 @@ struct CliOptions {
     std::uint32_t step = 1;
     std::optional<std::string> batch;    // set: the texts come from this file, "-" standard input
     bool keepGoing = false;              // a batch writes its good lines past a bad one
+    bool header = false;                 // a batch's first line names its columns
     bool monochrome = false;             // text without anti-aliasing: two colours only
     bool verify = false;                 // every image read back before its file is written
     bool skipExisting = false;           // a file already there is kept and counted as skipped

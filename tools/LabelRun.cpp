@@ -9,9 +9,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <utility>
 
 namespace barcode {
@@ -44,6 +46,8 @@ public:
         }
         return true;
     }
+
+    void noteThreads(unsigned started) { summary_.threads = started; }
 
     LabelRunSummary finish(bool stopped) {
         std::sort(summary_.failed.begin(), summary_.failed.end());
@@ -102,7 +106,10 @@ private:
 // Outcomes travel from the workers to the calling thread through here.
 class OutcomeQueue {
 public:
-    explicit OutcomeQueue(unsigned workers) : running_(workers) {}
+    void workerStarting() {
+        const std::lock_guard lock(mutex_);
+        ++running_;
+    }
 
     void push(std::uint32_t index, LabelOutcome outcome) {
         {
@@ -133,15 +140,80 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::pair<std::uint32_t, LabelOutcome>> ready_;
-    unsigned running_;
+    unsigned running_ = 0;
+};
+
+// Each worker's stack: a label needs little of it, and a run of many workers on a host
+// with a bound on address space would otherwise reserve the default eight megabytes for
+// each.
+constexpr std::size_t workerStackBytes = std::size_t{2} << 20;
+
+extern "C" void* runWorkerBody(void* body) {
+    try {
+        (*static_cast<std::function<void()>*>(body))();
+    } catch (...) {
+        // The body reports its own failures; nothing may leave a thread.
+    }
+    return nullptr;
+}
+
+// Threads with modest stacks, joined when this goes. A thread that cannot start is no
+// failure: the run goes on with those that did.
+class WorkerThreads {
+public:
+    WorkerThreads() = default;
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+    ~WorkerThreads() {
+        for (const pthread_t thread : threads_) {
+            pthread_join(thread, nullptr);
+        }
+    }
+
+    // False when the thread did not start.
+    bool start(std::function<void()> body) {
+        bodies_.push_back(std::move(body));
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) {
+            bodies_.pop_back();
+            return false;
+        }
+        pthread_attr_setstacksize(&attributes, workerStackBytes);
+        pthread_t thread{};
+        const bool started = pthread_create(&thread, &attributes, runWorkerBody, &bodies_.back()) == 0;
+        pthread_attr_destroy(&attributes);
+        if (!started) {
+            bodies_.pop_back();
+            return false;
+        }
+        threads_.push_back(thread);
+        return true;
+    }
+
+private:
+    std::list<std::function<void()>> bodies_;  // where each thread finds its body, for as long as it runs
+    std::vector<pthread_t> threads_;
+};
+
+// Tells the queue that a worker is done however its loop ends.
+class WorkerDone {
+public:
+    explicit WorkerDone(OutcomeQueue& queue) noexcept : queue_(queue) {}
+    WorkerDone(const WorkerDone&) = delete;
+    WorkerDone& operator=(const WorkerDone&) = delete;
+    ~WorkerDone() { queue_.workerDone(); }
+
+private:
+    OutcomeQueue& queue_;
 };
 
 LabelRunSummary runOnWorkers(const LabelRunOptions& options, std::vector<std::unique_ptr<LabelMaker>>& makers,
                              const OutcomeObserver& observe) {
     std::atomic<std::uint32_t> next{0};
     std::atomic<bool> halted{false};
-    OutcomeQueue queue(static_cast<unsigned>(makers.size()));
+    OutcomeQueue queue;
     const auto work = [&](LabelMaker& maker) {
+        const WorkerDone done(queue);
         while (!halted.load(std::memory_order_relaxed)) {
             const std::uint32_t index = next.fetch_add(1, std::memory_order_relaxed);
             if (index >= options.count) {
@@ -155,34 +227,41 @@ LabelRunSummary runOnWorkers(const LabelRunOptions& options, std::vector<std::un
             }
             queue.push(index, std::move(outcome));
         }
-        queue.workerDone();
     };
-    std::vector<std::thread> workers;
-    {
-        const BlockedSignals blocked;
-        workers.reserve(makers.size());
-        for (const auto& maker : makers) {
-            workers.emplace_back(work, std::ref(*maker));
-        }
-    }
     Tally tally(options.keepGoing);
     bool stopped = false;
-    std::deque<std::pair<std::uint32_t, LabelOutcome>> taken;
-    while (queue.take(taken)) {
-        for (const auto& [index, outcome] : taken) {
-            observe(index, outcome);
-            if (!tally.note(index, outcome)) {
+    {
+        WorkerThreads workers;
+        unsigned started = 0;
+        {
+            const BlockedSignals blocked;
+            for (const auto& maker : makers) {
+                queue.workerStarting();
+                if (!workers.start([&work, &maker] { work(*maker); })) {
+                    queue.workerDone();
+                    break;
+                }
+                ++started;
+            }
+        }
+        tally.noteThreads(started);
+        if (started == 0) {
+            return runOnCallingThread(options, *makers.front(), observe);
+        }
+        std::deque<std::pair<std::uint32_t, LabelOutcome>> taken;
+        while (queue.take(taken)) {
+            for (const auto& [index, outcome] : taken) {
+                observe(index, outcome);
+                if (!tally.note(index, outcome)) {
+                    halted = true;
+                }
+            }
+            taken.clear();
+            if (!stopped && options.stopRequested()) {
+                stopped = true;
                 halted = true;
             }
         }
-        taken.clear();
-        if (!stopped && options.stopRequested()) {
-            stopped = true;
-            halted = true;
-        }
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
     }
     return tally.finish(stopped || options.stopRequested());
 }

@@ -44,11 +44,13 @@ struct LabelRunSummary {
     std::uint32_t skipped = 0;
     std::vector<std::uint32_t> failed;  // indices, ascending
     bool stopped = false;               // stopRequested ended the run early
+    unsigned threads = 1;               // the threads that made labels
 };
 
 // Makes labels 0 .. count-1 on options.threads threads, each label by the maker of the
 // thread it lands on; the makers are created by makeMaker, one per thread, before any
-// label is made. Labels are handed out in ascending order, so that a failure stops the
+// label is made. A thread that cannot start is no failure: the run uses those that did
+// (summary.threads), or the calling thread when none did. Labels are handed out in ascending order, so that a failure stops the
 // run (unless keepGoing) with no label after it started, save those already under way.
 // The worker threads block every signal they do not bring on themselves (faults, a file
 // too large, a broken pipe), so that a stop signal is handled by the calling thread only

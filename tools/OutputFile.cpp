@@ -8,17 +8,20 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
 
+#include "PlainText.h"
 #include "StopSignals.h"
 #include "catalogue/Characters.h"
 #include "platform/FileDescriptor.h"
@@ -35,6 +38,12 @@ std::string errorText(int error) { return std::strerror(error); }
 
 OutputResult failure(std::string reason, bool forceWouldReplace = false) {
     return {false, std::move(reason), forceWouldReplace, {}};
+}
+
+OutputResult alreadyExists(const std::string& path) {
+    OutputResult result = failure(quoted(path) + " already exists", true);
+    result.alreadyExists = true;
+    return result;
 }
 
 OutputResult cannotWrite(const std::string& path, const std::string& reason) {
@@ -400,7 +409,7 @@ Examined examine(const std::string& path, const OutputPolicy& policy) {
         return errno == ENOENT ? at(Placement::NewName, path) : refused(cannotWrite(path, errorText(errno)));
     }
     if (policy.existing == ExistingFile::Keep) {
-        return refused(failure(quoted(path) + " already exists", true));
+        return refused(alreadyExists(path));
     }
     std::string current = path;
     for (int hops = 0; S_ISLNK(status.st_mode); ++hops) {
@@ -496,7 +505,7 @@ OutputResult writeThroughTemporary(const std::string& path, const Destination& d
     const ExistingFile existing = destination.placement == Placement::Replace ? ExistingFile::Replace : policy.existing;
     if (const int error = temporary.place(destination.target, existing); error != 0) {
         if (error == EEXIST && existing == ExistingFile::Keep) {
-            return failure(quoted(path) + " already exists", true);
+            return alreadyExists(path);
         }
         return cannotWrite(path, errorText(error));
     }
@@ -582,6 +591,64 @@ bool folderIgnoresCase(const std::string& folder) {
     }
     struct stat found {};
     return ::stat(inFolder(existing, twin).c_str(), &found) == 0 && identityFrom(found) == identityFrom(probe);
+}
+
+std::string RunNameCheck::problem(const std::string& path) {
+    if (path == "-") {
+        return "'-' would be standard output, which takes a single label";
+    }
+    if (path.size() >= PATH_MAX) {
+        return "the file name has " + std::to_string(path.size()) + " bytes, more than the " +
+               std::to_string(PATH_MAX - 1) + " a path may have";
+    }
+    for (std::size_t at = 0; at < path.size();) {
+        if (plainCharacterLength(path, at) == 0) {
+            return "the file name holds a control character or a byte that is not UTF-8";
+        }
+        at += plainCharacterLength(path, at);
+    }
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part.size() > NAME_MAX) {
+            return "a part of the file name has " + std::to_string(part.size()) + " bytes, more than the " +
+                   std::to_string(NAME_MAX) + " a name may have";
+        }
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    }
+    const std::size_t lastSlash = path.rfind('/');
+    const std::string_view last = lastSlash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(lastSlash + 1);
+    if (last.empty() || last == "." || last == "..") {
+        return "the file name names a folder, not a file";
+    }
+    return lastSlash == std::string::npos ? std::string() : folderProblem(path.substr(0, std::max<std::size_t>(lastSlash, 1)));
+}
+
+// The nearest folder of the path that exists must be a folder: below a file, no folder
+// can be made.
+std::string RunNameCheck::folderProblem(const std::string& folder) {
+    if (goodFolders_.contains(folder)) {
+        return {};
+    }
+    std::string existing = folder;
+    struct stat status {};
+    while (::stat(existing.c_str(), &status) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return "cannot look up the folder " + quoted(existing) + ": " + errorText(errno);
+        }
+        const std::size_t slash = existing.rfind('/');
+        if (slash == std::string::npos) {
+            goodFolders_.insert(folder);
+            return {};
+        }
+        existing.resize(std::max<std::size_t>(slash, 1));
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return quoted(existing) + " is not a folder";
+    }
+    goodFolders_.insert(folder);
+    return {};
 }
 
 }  // namespace barcode

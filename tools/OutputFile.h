@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,7 @@ struct OutputResult {
     std::string reason;              // one line naming the output, when not ok
     bool forceWouldReplace = false;  // refused only because the file exists or is read-only
     FileIdentity written;            // when ok
+    bool alreadyExists = false;      // refused only because the name exists (ExistingFile::Keep)
 
     explicit operator bool() const noexcept { return ok; }
 };
@@ -82,6 +84,21 @@ using ContentWriter = std::function<std::string(std::FILE* stream)>;
 // above while folder is missing) and looking it up in the other case. False when no
 // file can be made there.
 [[nodiscard]] bool folderIgnoresCase(const std::string& folder);
+
+// Judges the file names of a series or batch before the first file is written, so that
+// a run does not fail half-way on a name no file can have.
+class RunNameCheck {
+public:
+    // Why path cannot name a file of the run (too long, in a folder that is a file, a
+    // folder rather than a file, characters that are no plain text, or "-", since
+    // standard output takes one label only); empty when it can.
+    [[nodiscard]] std::string problem(const std::string& path);
+
+private:
+    [[nodiscard]] std::string folderProblem(const std::string& folder);
+
+    std::set<std::string, std::less<>> goodFolders_;
+};
 
 // Temporary files are named ".barcode-render-<process id>-...tmp". The first write into
 // a folder removes those of processes that no longer exist, left by a run that was

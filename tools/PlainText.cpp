@@ -45,6 +45,20 @@ constexpr unsigned char byteAt(std::string_view text, std::size_t at) noexcept {
     return static_cast<unsigned char>(text[at]);
 }
 
+// The code point of a valid three-byte sequence.
+constexpr char32_t threeByteCodePoint(std::string_view text, std::size_t at) noexcept {
+    return (char32_t{byteAt(text, at)} & 0x0F) << 12 | (char32_t{byteAt(text, at + 1)} & 0x3F) << 6 |
+           (char32_t{byteAt(text, at + 2)} & 0x3F);
+}
+
+// Characters that show nothing, or turn the text after them around, so that a quote
+// holding them would not show what it quotes: zero-width spaces and joiners, the
+// direction marks, embeddings, overrides and isolates, and the byte order mark.
+constexpr bool isInvisibleFormat(char32_t c) noexcept {
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xFEFF;
+}
+
 }  // namespace
 
 std::size_t plainCharacterLength(std::string_view text, std::size_t at) noexcept {
@@ -77,7 +91,14 @@ std::string escapedPlainText(std::string_view text) {
     shown.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         if (const std::size_t length = plainCharacterLength(text, at); length > 0) {
-            shown.append(text.substr(at, length));
+            if (const char32_t c = length == 3 ? threeByteCodePoint(text, at) : 0; isInvisibleFormat(c)) {
+                shown += "\\u";
+                for (const int shift : {12, 8, 4, 0}) {
+                    shown += hexDigits[(c >> shift) & 0xF];
+                }
+            } else {
+                shown.append(text.substr(at, length));
+            }
             at += length;
             continue;
         }

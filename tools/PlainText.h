@@ -12,9 +12,11 @@ namespace barcode {
 [[nodiscard]] std::size_t plainCharacterLength(std::string_view text, std::size_t at) noexcept;
 
 // text as plain text for one line of a terminal: control characters and bytes that are
-// not valid UTF-8 become escapes (\n, \r, \t, otherwise \xHH for each byte), so that
-// nothing a user typed can move the cursor, recolour the terminal or start a line that
-// looks like the tool's own.
+// not valid UTF-8 become escapes (\n, \r, \t, otherwise \xHH for each byte), and
+// characters that show nothing or reorder what follows (zero-width spaces and joiners,
+// direction marks and overrides, the byte order mark) become \uHHHH, so that nothing a
+// user typed can move the cursor, recolour the terminal, hide in a quote or start a line
+// that looks like the tool's own.
 [[nodiscard]] std::string escapedPlainText(std::string_view text);
 
 }  // namespace barcode

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -10,7 +11,11 @@
 namespace barcode {
 namespace {
 
-volatile std::sig_atomic_t firstStopSignal = 0;
+// Written by the handler on whichever thread the signal lands on and read by every
+// worker, so it must be an atomic that needs no lock: a sig_atomic_t is safe against the
+// handler on its own thread only.
+std::atomic<int> firstStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // A fixed buffer, since a handler may neither allocate nor read a std::string that is
 // being changed; pendingNameSet is cleared before the buffer changes.
@@ -57,8 +62,9 @@ extern "C" void onEndingSignal(int signal, siginfo_t* info, void*) {
     // A fault signal another process sent with kill is a request to stop like any other.
     if (isFault(signal) && !(sent && info->si_pid != ::getpid())) {
         onFault(signal, !sent);
-    } else if (firstStopSignal == 0) {
-        firstStopSignal = signal;
+    } else {
+        int none = 0;
+        firstStopSignal.compare_exchange_strong(none, signal);
     }
     errno = savedErrno;
 }
@@ -89,7 +95,7 @@ void catchEndingSignals() {
     }
 }
 
-int stopSignal() noexcept { return firstStopSignal; }
+int stopSignal() noexcept { return firstStopSignal.load(); }
 
 std::string signalName(int signal) {
     const char* abbreviation = sigabbrev_np(signal);

@@ -300,7 +300,7 @@ public:
         const std::string text(run_.plan.texts[index]);
         const std::string path(run_.plan.names[index]);
         LabelOutcome outcome;
-        if (options.skipExisting && exists(path)) {
+        if (options.skipExisting && isRegularFile(path)) {
             outcome.kind = LabelOutcome::Kind::Skipped;
             return outcome;
         }
@@ -330,6 +330,11 @@ public:
                    : pngContent(image_.view(), PngOptions{run_.sizeRequest.resolution()});
         const OutputResult written =
             path == "-" ? writeStandardOutput(content) : writeOutputFile(path, run_.policy, content);
+        // A file another run wrote since the check above is one this run may skip too.
+        if (!written && written.alreadyExists && options.skipExisting && isRegularFile(path)) {
+            outcome.kind = LabelOutcome::Kind::Skipped;
+            return outcome;
+        }
         if (!written) {
             return failure(written.reason + (written.forceWouldReplace ? " (--force replaces it)" : ""));
         }
@@ -341,9 +346,11 @@ public:
 private:
     static LabelOutcome failure(std::string message) { return {LabelOutcome::Kind::Failed, std::move(message), {}}; }
 
-    static bool exists(const std::string& path) {
+    // Only an image can have been written by an earlier run: a folder, a FIFO or a link
+    // that leads nowhere is no label to skip.
+    static bool isRegularFile(const std::string& path) {
         std::error_code error;
-        return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+        return std::filesystem::is_regular_file(path, error);
     }
 
     [[nodiscard]] std::string labelName(std::uint32_t index) const {
@@ -441,59 +448,125 @@ private:
                 text = incrementText(text, options_.step, options_.symbology);
             }
             if (std::string problem = sizeProblem(text, index); !problem.empty()) {
-                return failed(problem);
+                return failed(problem + "; nothing was written");
+            }
+            const std::string name =
+                options_.output == "-"
+                    ? options_.output
+                    : seriesFileName(options_.output, namedByText ? encodedText(options_.symbology, text) : text,
+                                     index, count);
+            if (const std::string problem = isRun() ? nameCheck_.problem(name) : std::string(); !problem.empty()) {
+                return failed("symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem +
+                              "; nothing was written");
             }
             plan_.texts.add(text);
-            plan_.names.add(options_.output == "-"
-                                ? options_.output
-                                : seriesFileName(options_.output,
-                                                 namedByText ? encodedText(options_.symbology, text) : text,
-                                                 index, count));
+            plan_.names.add(name);
         }
         return exitSuccess;
     }
 
-    // Every line is judged as --check would before anything is drawn: a bad one stops
-    // the run, or with --keep-going is left out and listed at the end.
+    // Every record is judged as --check would, and every name, before anything is drawn:
+    // a bad one stops the run, or with --keep-going is left out and listed at the end. A
+    // label's {index} is its record's place in the batch whatever was left out, so that
+    // a rerun writes each label to the name it had.
     int planBatch() {
-        const BatchInput batch = readBatchFile(*options_.batch);
-        if (!batch.ok()) {
-            return failed(batch.error);
+        BatchRecords records;
+        if (const int code = readRecords(records); code != exitSuccess) {
+            return code;
         }
-        std::vector<const BatchLine*> good;
-        std::vector<std::string> goodTexts;
+        return nameLabels(records);
+    }
+
+    // What the names of a batch's labels are made of, until the number of its records
+    // is known.
+    struct BatchRecords {
+        NameList givenNames;
+        std::vector<std::uint32_t> indices;
+        std::uint32_t count = 0;
+    };
+
+    int readRecords(BatchRecords& records) {
         const bool namedByName = options_.output.find("{name}") != std::string::npos;
-        for (const BatchLine& line : batch.lines) {
+        BatchFile file(*options_.batch, {namedByName || options_.header, options_.header},
+                       [] { return stopSignal() != 0; });
+        for (BatchLine record; file.next(record);) {
+            records.count = record.index + 1;
             std::string text;
-            std::string problem = lineProblem(line, namedByName, text);
+            std::string problem = record.problem.empty() ? lineProblem(record, namedByName, text) : record.problem;
             if (problem.empty()) {
                 problem = sizeProblem(text, 0);
             }
             if (!problem.empty()) {
-                const std::string message = "line " + std::to_string(line.lineNumber) + ": " + problem;
-                if (!options_.keepGoing) {
-                    return failed(message + "; nothing was written");
+                if (const int code = badLine(record.lineNumber, problem); code != exitSuccess) {
+                    return code;
                 }
-                plan_.badLines.push_back(message);
                 continue;
             }
-            good.push_back(&line);
-            goodTexts.push_back(std::move(text));
-        }
-        if (good.empty()) {
-            return failed(batch.lines.empty() ? "the batch has no lines to draw" : "no line of the batch can be drawn");
-        }
-        firstPlan_ = planLabel(labelRequestOf(options_, sizeRequest_, goodTexts.front()));
-        const auto count = static_cast<std::uint32_t>(good.size());
-        for (std::uint32_t index = 0; index < count; ++index) {
-            const BatchLine& line = *good[index];
-            const std::string& text = goodTexts[index];
-            const std::string encoded = encodedText(options_.symbology, text);
             plan_.texts.add(text);
-            plan_.lines.push_back(line.lineNumber);
-            plan_.names.add(batchFileName(options_.output, {encoded, index, count, line.name.value_or(""),
-                                                            line.lineNumber}));
+            plan_.lines.push_back(record.lineNumber);
+            records.indices.push_back(record.index);
+            records.givenNames.add(namedByName ? *record.name : std::string());
         }
+        if (stopSignal() != 0) {
+            say("", "stopped by " + signalName(stopSignal()) + " while reading the batch; nothing was written");
+            return signalExitBase + stopSignal();
+        }
+        if (const std::string error = file.error(); !error.empty()) {
+            return failed(error + "; nothing was written");
+        }
+        if (plan_.texts.size() == 0) {
+            return failed(records.count == 0 ? "the batch has no lines to draw" : "no line of the batch can be drawn");
+        }
+        firstPlan_ = planLabel(labelRequestOf(options_, sizeRequest_, std::string(plan_.texts[0])));
+        return exitSuccess;
+    }
+
+    int nameLabels(const BatchRecords& records) {
+        const bool namedByText = options_.output.find("{text}") != std::string::npos;
+        std::vector<std::uint32_t> kept;
+        for (std::size_t label = 0; label < plan_.texts.size(); ++label) {
+            const std::string text(plan_.texts[label]);
+            const std::string name = batchFileName(
+                options_.output, {namedByText ? encodedText(options_.symbology, text) : text, records.indices[label],
+                                  records.count, records.givenNames[label], plan_.lines[label]});
+            if (const std::string problem = nameCheck_.problem(name); !problem.empty()) {
+                if (const int code = badLine(plan_.lines[label], problem); code != exitSuccess) {
+                    return code;
+                }
+                continue;
+            }
+            kept.push_back(static_cast<std::uint32_t>(label));
+            plan_.names.add(name);
+        }
+        return keepLabels(kept);
+    }
+
+    // A bad record ends the run before any file, or with --keep-going is listed.
+    int badLine(std::uint32_t lineNumber, const std::string& problem) {
+        const std::string message = "line " + std::to_string(lineNumber) + ": " + problem;
+        if (!options_.keepGoing) {
+            return failed(message + "; nothing was written");
+        }
+        plan_.badLines.push_back(message);
+        return exitSuccess;
+    }
+
+    // Only the labels whose names passed stay in the plan.
+    int keepLabels(const std::vector<std::uint32_t>& kept) {
+        if (kept.size() == plan_.texts.size()) {
+            return exitSuccess;
+        }
+        if (kept.empty()) {
+            return failed("no line of the batch can be drawn");
+        }
+        NameList texts;
+        std::vector<std::uint32_t> lines;
+        for (const std::uint32_t label : kept) {
+            texts.add(plan_.texts[label]);
+            lines.push_back(plan_.lines[label]);
+        }
+        plan_.texts = std::move(texts);
+        plan_.lines = std::move(lines);
         return exitSuccess;
     }
 
@@ -551,6 +624,10 @@ private:
             });
         progress.endLine();
         progress_ = nullptr;
+        if (summary.threads < runOptions.threads) {
+            say("warning: ", "only " + std::to_string(summary.threads) + " of " + std::to_string(runOptions.threads) +
+                                 " threads could start; drew with " + std::to_string(summary.threads));
+        }
         const std::string summaryText = writtenSummary(context, summary.skipped);
         if (summary.stopped || stopSignal() != 0) {
             return stopped(summaryText);
@@ -585,15 +662,12 @@ private:
         return exitFailure;
     }
 
-    // Vector documents hold no image; their writer refuses what lies beyond its
-    // coordinates.
     // A series' texts differ in length only now and then: each new length is planned,
     // the first from the plan the series starts from.
     [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
-        if (text.size() == checkedLength_) {
+        if (checkedLength_ == text.size()) {
             return {};
         }
-        checkedLength_ = text.size();
         LabelPlan planned;
         const bool first = !options_.batch && index == 0;
         if (!first) {
@@ -602,12 +676,15 @@ private:
         const LabelPlan& plan = first ? firstPlan_ : planned;
         std::string problem = sizeProblemOf(plan);
         if (problem.empty()) {
+            // Only a length that passed is passed over next time, so that every bad text
+            // of a batch that keeps going is named.
+            checkedLength_ = text.size();
             return {};
         }
         if (options_.count.value_or(1) > 1) {
             problem = "symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem;
         }
-        return problem + "; nothing was written";
+        return problem;
     }
 
     // Vector documents hold no image; their writer refuses what lies beyond its
@@ -733,6 +810,7 @@ private:
     OutputPolicy policy_;
     RunPlan plan_;
     LabelPlan firstPlan_;
+    RunNameCheck nameCheck_;
     std::size_t checkedLength_ = std::string::npos;
     bool sizeNoted_ = false;
     ProgressBar* progress_ = nullptr;

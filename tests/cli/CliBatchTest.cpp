@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ protected:
     ScratchDirectory folder_;
 };
 
+// What a file's symbol holds, as a reader gives it; empty when none reads.
+std::string readsAs(const std::string& symbology, const fs::path& png) {
+    if (symbology == "qr") {
+        return decodeQrBytesWithZbar(png).value_or("");
+    }
+    return decodeWithZxing(png).value_or(DecodedSymbol{}).text;
+}
+
 // 13 digits with the right check digit, then 12 without it.
 constexpr std::string_view labels =
     "# shelf labels\r\n"
@@ -81,7 +90,9 @@ TEST_F(CliRunTest, BatchFromAFileOrStandardInputNamesFilesByTheirLines) {
     ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
     EXPECT_EQ(filesOf(at("input")), written) << "the same lines give the same files";
 
-    const auto byLine = tool({"-s", "ean13", "--batch", list.string(), "-o", at("lines/{line}-{index}-{text}.png")});
+    // Without {name} a line is one text, whole; these lines hold texts only.
+    const fs::path texts = write("texts.txt", "# shelf labels\r\n4006381333931\r\n\r\n400638133394\n  \n400638133395\n");
+    const auto byLine = tool({"-s", "ean13", "--batch", texts.string(), "-o", at("lines/{line}-{index}-{text}.png")});
     ASSERT_EQ(byLine.exitCode, 0) << byLine.err;
     EXPECT_EQ(entriesOf(at("lines")), (std::set<std::string>{"2-0-400638133393.png", "4-1-400638133394.png",
                                                              "6-2-400638133395.png"}));
@@ -118,6 +129,165 @@ TEST_F(CliRunTest, KeepGoingWritesTheGoodLinesAndListsTheBadOnes) {
     EXPECT_NE(run.err.find("2 lines were not written"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("line 2: text '12345'"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("line 4: check digit 0 does not match, expected 5"), std::string::npos) << run.err;
+}
+
+TEST_F(CliRunTest, CsvRecordsGiveTheirFieldsWhole) {
+    struct Case {
+        const char* what;
+        std::string symbology;
+        std::string batch;
+        std::vector<std::string> options;
+        std::map<std::string, std::string> files;  // name: what it reads as
+        int exitCode = 0;
+    };
+    const std::vector<Case> cases = {
+        {"header and quoted fields", "ean13", "text,name\n400638133393,\"Shelf 17, left\"\n\"590123412345\",b\n",
+         {"--header", "-o", "{name}.png"},
+         {{"Shelf 17, left.png", "4006381333931"}, {"b.png", "5901234123457"}}},
+        {"a comma in a text without names", "qr", "hello, world\nhttps://example.org/?a=1,2\n",
+         {"-o", "{index}.png"},
+         {{"0.png", "hello, world"}, {"1.png", "https://example.org/?a=1,2"}}},
+        {"line ends by CR alone", "code39", "ABC,one\rDEF,two\rGHI,three\r", {"-o", "{name}.png"},
+         {{"one.png", "ABC"}, {"two.png", "DEF"}, {"three.png", "GHI"}}},
+        {"a byte order mark is not drawn", "code39", "\xEF\xBB\xBF" "ABC\n", {"-o", "{line}.png"}, {{"1.png", "ABC"}}},
+        {"a bad record is left out under --keep-going", "ean8", ",b\n5512345,c\n", {"--keep-going", "-o", "{name}.png"},
+         {{"c.png", "55123457"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = at(c.symbology + "-" + std::to_string(&c - cases.data()));
+        std::vector<std::string> arguments = {"-s", c.symbology, "--batch", write("batch.csv", c.batch).string()};
+        for (const std::string& option : c.options) {
+            arguments.push_back(option.ends_with(".png") ? folder + "/" + option : option);
+        }
+        const auto run = tool(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        std::set<std::string> names;
+        for (const auto& [name, data] : c.files) {
+            names.insert(name);
+            EXPECT_EQ(readsAs(c.symbology, folder + "/" + name), data) << name;
+        }
+        EXPECT_EQ(entriesOf(folder), names);
+    }
+}
+
+TEST_F(CliRunTest, BadRecordsAreNamedByTheirLine) {
+    struct Case {
+        std::string batch;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"400638133393,a\n\"400638133394,b\n400638133395,c\n",
+         "line 2: a quoted field is not closed before the end of the batch; nothing was written"},
+        {"400638133393,a\n,b\n", "line 2: a name but no text; nothing was written"},
+        {"400638133393,a\n4006\"38133394,b\n", "line 2: a quote inside a field without quotes"},
+    };
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.batch);
+        const auto run = tool({"-s", "ean13", "--batch", write("bad.csv", bad.batch).string(), "-o", at("bad/{name}.png")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(bad.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(at("bad")));
+    }
+    const auto header = tool({"-s", "ean13", "--batch", write("h.csv", "code,name\n1,a\n").string(), "--header", "-o",
+                              at("bad/{name}.png")});
+    EXPECT_EQ(header.exitCode, 1);
+    EXPECT_NE(header.err.find("line 1 (the header) names no column 'text'"), std::string::npos) << header.err;
+
+    // A text too large to draw is told once, with its line.
+    const auto wide = tool({"-s", "code39", "--batch", write("wide.txt", std::string(500'000, 'A')).string(), "-o",
+                            at("bad/{index}.png")});
+    EXPECT_EQ(wide.exitCode, 1);
+    EXPECT_TRUE(wide.err.starts_with("barcode-render: error: line 1: an image of ")) << wide.err;
+    EXPECT_TRUE(wide.err.ends_with("pixels is larger than the 256 MiB an image may take; nothing was written\n"))
+        << wide.err;
+}
+
+// The case of a run resumed once its bad line is mended: every label lands on the name
+// it would have had in one good run.
+TEST_F(CliRunTest, AResumedBatchWritesEveryLabelToItsOwnIndex) {
+    const std::vector<std::string> texts = {"400638133393", "400638133394", "400638133395", "400638133396",
+                                            "400638133397"};
+    std::string batch;
+    for (const std::string& text : texts) {
+        batch += (text == texts[2] ? "40063813339X" : text) + "\n";
+    }
+    const std::vector<std::string> run = {"-s", "ean13", "--batch", write("five.txt", batch).string(), "-o",
+                                          at("ix/{index}.png")};
+    std::vector<std::string> first = run;
+    first.push_back("--keep-going");
+    EXPECT_EQ(tool(first).exitCode, 1);
+    EXPECT_EQ(entriesOf(at("ix")), (std::set<std::string>{"0.png", "1.png", "3.png", "4.png"}));
+
+    batch.clear();
+    for (const std::string& text : texts) {
+        batch += text + "\n";
+    }
+    write("five.txt", batch);
+    std::vector<std::string> rerun = run;
+    rerun.push_back("--skip-existing");
+    const auto resumed = tool(rerun);
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("1 file written to " + at("ix") + ", 4 skipped"), std::string::npos) << resumed.err;
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        const auto read = decodeWithZxing(at("ix/" + std::to_string(index) + ".png"));
+        ASSERT_TRUE(read) << index;
+        EXPECT_EQ(read->text.substr(0, 12), texts[index]);
+    }
+}
+
+TEST_F(CliRunTest, EveryNameIsJudgedBeforeTheFirstFile) {
+    std::string thousand;
+    for (int line = 1; line <= 1000; ++line) {
+        std::string name(line == 700 ? 300 : 1, 'n');
+        if (line != 700) {
+            name += std::to_string(line);
+        }
+        thousand.append("ABC").append(std::to_string(line)).append(",").append(name).append("\n");
+    }
+    writeFile(at("taken"), "a file where a folder should be");
+    struct Case {
+        const char* what;
+        std::string batch;
+        std::string output;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a name too long", thousand, at("long/{name}.png"),
+         "line 700: a part of the file name has 304 bytes, more than the 255 a name may have"},
+        {"a folder that is a file", "ABC,a\n", at("taken/{name}.png"), "line 1: '" + at("taken") + "' is not a folder"},
+        {"standard output", "ABC,a\nDEF,-\n", "{name}", "line 2: '-' would be standard output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = tool({"-s", "code39", "--batch", write("names.txt", c.batch).string(), "-o", c.output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(at("long")));
+    EXPECT_FALSE(fs::exists("a.png")) << "nothing went to the current folder either";
+    const auto series = tool({"-s", "code39", "--count", "1", "-o", "{text}", "--", "-"});
+    EXPECT_EQ(series.exitCode, 1);
+    EXPECT_NE(series.err.find("symbol 1 of the series ('-'): '-' would be standard output"), std::string::npos)
+        << series.err;
+}
+
+// Only a file can be a label an earlier run wrote.
+TEST_F(CliRunTest, SkipExistingSkipsFilesOnly) {
+    fs::create_directories(at("skip/0.png"));
+    ASSERT_EQ(::mkfifo(at("skip/1.png").c_str(), 0644), 0);
+    fs::create_symlink(at("nowhere.png"), at("skip/2.png"));
+    writeFile(at("skip/3.png"), "kept");
+    const fs::path batch = write("four.txt", "5512345\n5512346\n5512347\n5512348\n");
+    const auto run = tool({"-s", "ean8", "--batch", batch.string(), "--skip-existing", "--keep-going", "-o",
+                           at("skip/{index}.png")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("0 files written to " + at("skip") + ", 1 skipped"), std::string::npos) << run.err;
+    for (const std::string name : {"0.png", "1.png", "2.png"}) {
+        EXPECT_NE(run.err.find(at("skip/" + name) + "' already exists"), std::string::npos) << name << run.err;
+    }
+    EXPECT_EQ(fileBytes(at("skip/3.png")), "kept");
 }
 
 TEST_F(CliRunTest, NamesThatCollideAfterCleaningAreRefusedBeforeAnyFile) {

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/ChildProcess.h"
@@ -95,6 +97,31 @@ TEST_F(CliSignalTest, InterruptWhileBlockedOnAFullPipe) {
     ::close(pipe[0]);
     EXPECT_TRUE(run.exitedWith(130)) << run.describe();
     EXPECT_NE(run.err.find("stopped by SIGINT"), std::string::npos) << run.err;
+}
+
+// A batch read from a pipe, a terminal or a FIFO that sends nothing still hears a stop.
+TEST_F(CliSignalTest, AStopEndsTheWaitForBatchInput) {
+    std::array<int, 2> pipe{};
+    ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
+    const int readEnd = pipe[0];
+    const fs::path fifo = folder_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& source : {std::string("-"), fifo.string()}) {
+        SCOPED_TRACE(source);
+        const fs::path folder = folder_ / "f";
+        ChildProcess child(toolCommand({"-s", "ean13", "--batch", source, "-o", (folder / "{index}.png").string()}),
+                           [readEnd] { ::dup2(readEnd, STDIN_FILENO); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto signalled = std::chrono::steady_clock::now();
+        child.signal(SIGINT);
+        const ChildExit run = child.wait();
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+        EXPECT_TRUE(run.exitedWith(130)) << run.describe();
+        EXPECT_EQ(run.err, "barcode-render: stopped by SIGINT while reading the batch; nothing was written\n");
+        EXPECT_FALSE(fs::exists(folder));
+    }
+    ::close(pipe[0]);
+    ::close(pipe[1]);
 }
 
 TEST_F(CliSignalTest, TerminateWhileWaitingForAFifoReader) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@ public:
         std::multiset<std::uint32_t> made;
         std::set<std::thread::id> threads;
         std::atomic<bool> interruptOpenOnWorker{false};
+        std::atomic<std::size_t> largestWorkerStack{0};
     };
 
     explicit ScriptedMaker(Shared& shared) : shared_(shared) {}
@@ -31,6 +33,9 @@ public:
         const bool onWorker = std::this_thread::get_id() != caller;
         if (onWorker && sigismember(&mask, SIGINT) == 0) {
             shared_.interruptOpenOnWorker = true;
+        }
+        if (onWorker) {
+            noteStackSize();
         }
         {
             const std::lock_guard lock(shared_.mutex);
@@ -46,6 +51,19 @@ public:
     static inline std::thread::id caller;
 
 private:
+    void noteStackSize() {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+            return;
+        }
+        std::size_t size = 0;
+        pthread_attr_getstacksize(&attributes, &size);
+        pthread_attr_destroy(&attributes);
+        std::size_t largest = shared_.largestWorkerStack.load();
+        while (size > largest && !shared_.largestWorkerStack.compare_exchange_weak(largest, size)) {
+        }
+    }
+
     Shared& shared_;
 };
 
@@ -75,8 +93,13 @@ TEST(LabelRun, EveryLabelIsMadeOnceOnEveryThreadCount) {
         EXPECT_EQ(std::set<std::uint32_t>(shared.made.begin(), shared.made.end()).size(), 1000u);
         EXPECT_EQ(observed.size(), 1000u);
         EXPECT_LE(shared.threads.size(), threads);
+        EXPECT_EQ(summary.threads, threads) << "every thread asked for starts here";
         if (threads > 1) {
             EXPECT_EQ(shared.threads.count(ScriptedMaker::caller), 0u) << "workers make the labels";
+            // A host's default (8 MiB) for each of many workers would exhaust a bound on
+            // address space.
+            EXPECT_GT(shared.largestWorkerStack.load(), 0u);
+            EXPECT_LE(shared.largestWorkerStack.load(), std::size_t{4} << 20);
         }
     }
 }

@@ -155,11 +155,41 @@ TEST_F(OutputFileTest, KeepLeavesEveryKindOfExistingNameAlone) {
                                                     });
         EXPECT_FALSE(result);
         EXPECT_TRUE(result.forceWouldReplace);
+        EXPECT_TRUE(result.alreadyExists) << "what --skip-existing may count as skipped";
         EXPECT_NE(result.reason.find("already exists"), std::string::npos) << result.reason;
     }
     EXPECT_EQ(entriesOf(folder_.path()), before);
     EXPECT_EQ(fileBytes(folder_ / "file"), "mine");
     EXPECT_EQ(fs::read_symlink(folder_ / "dangling"), "missing");
+}
+
+TEST_F(OutputFileTest, RunNamesNoFileCanHaveAreNamedBeforeAnyWrite) {
+    std::ofstream(folder_ / "file") << "mine";
+    const std::string folder = folder_.path().string();
+    struct Case {
+        std::string name;
+        std::string problem;  // empty: a good name
+    };
+    const std::vector<Case> cases = {
+        {folder + "/new/deeper/" + std::string(255, 'a'), ""},
+        {"relative.png", ""},
+        {folder + "/" + std::string(256, 'a'), "a part of the file name has 256 bytes, more than the 255 a name may have"},
+        {folder + "/" + std::string(4096, '/'), "the file name has " + std::to_string(folder.size() + 4097) +
+                                                    " bytes, more than the 4095 a path may have"},
+        {folder + "/file/x.png", "'" + folder + "/file' is not a folder"},
+        {folder + "/file/a/b/x.png", "'" + folder + "/file' is not a folder"},
+        {folder + "/new/", "the file name names a folder, not a file"},
+        {folder + "/..", "the file name names a folder, not a file"},
+        {folder + "/tab\t.png", "the file name holds a control character or a byte that is not UTF-8"},
+        {folder + "/\xff.png", "the file name holds a control character or a byte that is not UTF-8"},
+        {"-", "'-' would be standard output, which takes a single label"},
+    };
+    RunNameCheck check;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 200));
+        EXPECT_EQ(check.problem(c.name), c.problem);
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "new")) << "judging makes no folder";
 }
 
 TEST_F(OutputFileTest, WriteRemovesOnlyTheTemporaryFilesOfProcessesThatAreGone) {

@@ -34,6 +34,13 @@ TEST(PlainTextTest, ControlsAndBrokenUtf8AreEscapedAndTheRestShownAsItIs) {
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},      // above U+10FFFF
         {"cut \xe2\x82", "cut \\xe2\\x82"},                // a sequence the text ends inside
         {"\xe2" "A", "\\xe2" "A"},                         // a lead byte without its continuation
+        // Characters that show nothing or turn the text around, at both ends of each range.
+        {"\xef\xbb\xbf" "400638133393", "\\ufeff400638133393"},
+        {"a\xe2\x80\x8b" "b\xe2\x80\x8f", "a\\u200bb\\u200f"},
+        {"\xe2\x80\xaa" "x\xe2\x80\xae", "\\u202ax\\u202e"},
+        {"\xe2\x81\xa6" "y\xe2\x81\xa9", "\\u2066y\\u2069"},
+        {"\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xef\xbb\xbe",
+         "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xef\xbb\xbe"},  // their neighbours show
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.shown);

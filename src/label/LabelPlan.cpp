@@ -208,7 +208,7 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
         plan.problems.push_back(problem);
         return plan;
     }
-    plan.symbol = encode(plan.text);
+    plan.symbol = encode(plan.text, request.options);
     if (!plan.symbol) {
         LabelProblem problem = problemOf(LabelProblemKind::NoSymbol, ProblemWeight::Blocking);
         problem.actualLength = plan.text.size();

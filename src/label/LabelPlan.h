@@ -24,6 +24,7 @@ struct LabelRequest {
     ColorRef barColor = 0x000000;
     ColorRef backColor = 0xFFFFFF;
     bool transparent = false;
+    SymbolOptions options;  // how the symbol is encoded beyond its text
 };
 
 enum class LabelProblemKind {

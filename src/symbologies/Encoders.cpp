@@ -7,10 +7,14 @@
 namespace barcode {
 namespace {
 
-// The linear encoders always make a symbol.
+// The linear encoders always make a symbol, and have no choices.
 template <EncodedSymbol (*encode)(std::string_view)>
-std::optional<EncodedSymbol> alwaysEncodes(std::string_view text) {
+std::optional<EncodedSymbol> alwaysEncodes(std::string_view text, const SymbolOptions&) {
     return encode(text);
+}
+
+std::optional<EncodedSymbol> encodeQrCodeWith(std::string_view text, const SymbolOptions& options) {
+    return encodeQrCode(text, options.qrCode);
 }
 
 constexpr auto codings = std::to_array<SymbolCoding>({
@@ -21,7 +25,7 @@ constexpr auto codings = std::to_array<SymbolCoding>({
     {alwaysEncodes<encodeInterleaved2of5>, paintInterleaved2of5},
     {alwaysEncodes<encodeCode39>, paintCode39},
     {alwaysEncodes<encodePrefixedEan13>, paintPrefixedEan13},
-    {encodeQrCode, paintQrCode},
+    {encodeQrCodeWith, paintQrCode},
     {alwaysEncodes<encodeCode11>, paintCode11},
     {alwaysEncodes<encodeCodabar>, paintCodabar},
     {alwaysEncodes<encodeMsi>, paintMsi},
@@ -47,12 +51,13 @@ Painter painterFor(std::int32_t symbology) noexcept {
     return coding != nullptr ? coding->paint : nullptr;
 }
 
-std::optional<EncodedSymbol> encodeSymbol(std::int32_t symbology, std::string_view text) {
+std::optional<EncodedSymbol> encodeSymbol(std::int32_t symbology, std::string_view text,
+                                          const SymbolOptions& options) {
     const Encoder encoder = encoderFor(symbology);
     if (encoder == nullptr) {
         return std::nullopt;
     }
-    return encoder(text);
+    return encoder(text, options);
 }
 
 }  // namespace barcode

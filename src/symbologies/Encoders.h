@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "catalogue/EncodedSymbol.h"
+#include "symbologies/SymbolOptions.h"
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
 
@@ -51,8 +52,9 @@ void paintLinearSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor
 void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
                        std::int32_t quietZoneModules);
 
-// An encoder as the table holds it: nothing when the text makes no symbol.
-using Encoder = std::optional<EncodedSymbol> (*)(std::string_view text);
+// An encoder as the table holds it: nothing when the text makes no symbol. Symbologies
+// without choices of their own ignore the options.
+using Encoder = std::optional<EncodedSymbol> (*)(std::string_view text, const SymbolOptions& options);
 using Painter = void (*)(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
 
 // How one symbology turns a text into a symbol and a symbol into a drawing.
@@ -71,6 +73,7 @@ struct SymbolCoding {
 
 // What symbology's encoder makes of text; nothing for a number no record has or a text
 // that makes no symbol.
-[[nodiscard]] std::optional<EncodedSymbol> encodeSymbol(std::int32_t symbology, std::string_view text);
+[[nodiscard]] std::optional<EncodedSymbol> encodeSymbol(std::int32_t symbology, std::string_view text,
+                                                        const SymbolOptions& options = {});
 
 }  // namespace barcode

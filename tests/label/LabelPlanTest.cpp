@@ -50,9 +50,9 @@ RasterImage paintedImage(const LabelPlan& plan) {
 
 // Every encoder call a plan makes goes through here.
 int encodeCalls = 0;
-std::optional<EncodedSymbol> countedEan13(std::string_view text) {
+std::optional<EncodedSymbol> countedEan13(std::string_view text, const SymbolOptions& options) {
     ++encodeCalls;
-    return encodeSymbol(ean13, text);
+    return encodeSymbol(ean13, text, options);
 }
 
 TEST(LabelPlan, EncodesItsTextOnceForPlanningVectorPageAndPainting) {

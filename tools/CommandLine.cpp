@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cctype>
 #include <limits>
 
 #include "catalogue/SymbologyRecord.h"
@@ -39,6 +40,9 @@ enum class OptionId {
     Verify,
     SkipExisting,
     Jobs,
+    EcLevel,
+    DmShape,
+    DmSize,
     Help,
     Version,
 };
@@ -79,6 +83,9 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::Verify, "--verify", "", false},
     {OptionId::SkipExisting, "--skip-existing", "", false},
     {OptionId::Jobs, "--jobs", "-j", true},
+    {OptionId::EcLevel, "--ec-level", "", true},
+    {OptionId::DmShape, "--dm-shape", "", true},
+    {OptionId::DmSize, "--dm-size", "", true},
     {OptionId::Help, "--help", "-h", false},
     {OptionId::Version, "--version", "", false},
 }};
@@ -214,6 +221,44 @@ std::string symbologyChoices() {
     return choices;
 }
 
+std::optional<QrErrorCorrection> parseQrLevel(std::string_view text) noexcept {
+    constexpr std::string_view letters = "LMQH";
+    if (text.size() != 1) {
+        return std::nullopt;
+    }
+    const std::size_t index = letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
+    return index == std::string_view::npos ? std::nullopt
+                                           : std::optional<QrErrorCorrection>(static_cast<QrErrorCorrection>(index));
+}
+
+std::optional<DataMatrixShape> parseDataMatrixShape(std::string_view text) noexcept {
+    if (text == "square") {
+        return DataMatrixShape::Square;
+    }
+    if (text == "rectangle") {
+        return DataMatrixShape::Rectangle;
+    }
+    if (text == "any") {
+        return DataMatrixShape::SquareOrRectangle;
+    }
+    return std::nullopt;
+}
+
+// "16x48": rows, then columns; whether the size exists the encoder judges.
+std::optional<DataMatrixSize> parseDataMatrixSize(std::string_view text) noexcept {
+    constexpr std::uint64_t largestSide = 144;
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto rows = parseWholeNumber(text.substr(0, x), largestSide);
+    const auto columns = parseWholeNumber(text.substr(x + 1), largestSide);
+    if (!rows || !columns) {
+        return std::nullopt;
+    }
+    return DataMatrixSize{static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*columns)};
+}
+
 // Stores one option's value; the result is an error message, empty on success.
 std::string applyOption(OptionId id, std::string_view value, CliOptions& options) {
     switch (id) {
@@ -343,6 +388,29 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
         case OptionId::Check:
             options.action = CliAction::Check;
             return {};
+        case OptionId::EcLevel:
+            if (const auto level = parseQrLevel(value)) {
+                options.qrLevel = level;
+                return {};
+            }
+            if (const auto level = parseWholeNumber(value, 8)) {
+                options.pdf417Level = static_cast<std::int32_t>(*level);
+                return {};
+            }
+            return "malformed error-correction level " + quoted(value) +
+                   " (use L, M, Q or H for QR Code, 0 to 8 for PDF417)";
+        case OptionId::DmShape:
+            if (const auto shape = parseDataMatrixShape(value)) {
+                options.dataMatrixShape = *shape;
+                return {};
+            }
+            return "malformed Data Matrix shape " + quoted(value) + " (use square, rectangle or any)";
+        case OptionId::DmSize:
+            if (const auto size = parseDataMatrixSize(value)) {
+                options.dataMatrixSize = size;
+                return {};
+            }
+            return "malformed Data Matrix size " + quoted(value) + " (use ROWSxCOLUMNS, e.g. 16x16 or 16x48)";
         case OptionId::Help:
             options.action = CliAction::Help;
             return {};
@@ -395,6 +463,30 @@ std::string checkRun(const CliOptions& options, const SeenOptions& given) {
     return {};
 }
 
+bool isSymbology(const CliOptions& options, std::initializer_list<Symbology> symbologies) noexcept {
+    return std::any_of(symbologies.begin(), symbologies.end(), [&options](Symbology symbology) {
+        return options.symbology == static_cast<std::int32_t>(symbology);
+    });
+}
+
+// The encoding options the symbology takes; empty when those given are its own.
+std::string checkSymbolOptions(const CliOptions& options, const SeenOptions& given) {
+    if (options.qrLevel && !isSymbology(options, {Symbology::QrCode})) {
+        return "--ec-level L, M, Q or H is QR Code's; PDF417 takes 0 to 8";
+    }
+    if (options.pdf417Level && !isSymbology(options, {Symbology::Pdf417})) {
+        return "--ec-level 0 to 8 is PDF417's; QR Code takes L, M, Q or H";
+    }
+    if ((seen(given, OptionId::DmShape) || seen(given, OptionId::DmSize)) &&
+        !isSymbology(options, {Symbology::DataMatrix, Symbology::Gs1DataMatrix})) {
+        return "--dm-shape and --dm-size are for Data Matrix and GS1 DataMatrix";
+    }
+    if (seen(given, OptionId::DmShape) && seen(given, OptionId::DmSize)) {
+        return "--dm-shape and --dm-size cannot be combined: the size sets the shape";
+    }
+    return {};
+}
+
 // What an action needs beyond well-formed values; empty when complete.
 std::string checkCompleteness(const CliOptions& options, const SeenOptions& given) {
     const auto only = [&given](std::initializer_list<OptionId> allowed) {
@@ -411,8 +503,9 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
         case CliAction::List:
             return only({OptionId::List}) ? std::string() : "--list takes no other options";
         case CliAction::Check:
-            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict})) {
-                return "--check takes only -s, -t and --strict";
+            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict, OptionId::EcLevel,
+                       OptionId::DmShape, OptionId::DmSize})) {
+                return "--check takes only -s, -t, --strict and the encoding options";
             }
             break;
         case CliAction::Draw:
@@ -423,6 +516,9 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
     }
     if (!seen(given, OptionId::Text) && !options.batch) {
         return "missing -t TEXT";
+    }
+    if (std::string symbolOptions = checkSymbolOptions(options, given); !symbolOptions.empty()) {
+        return symbolOptions;
     }
     if (options.action == CliAction::Check) {
         return {};
@@ -465,6 +561,15 @@ std::string textAfterOptions(std::span<const std::string_view> rest, SeenOptions
 }
 
 }  // namespace
+
+SymbolOptions symbolOptionsOf(const CliOptions& options) {
+    SymbolOptions symbol;
+    symbol.qrCode.level = options.qrLevel.value_or(QrErrorCorrection::M);
+    symbol.pdf417.errorCorrectionLevel = options.pdf417Level;
+    symbol.dataMatrix.shape = options.dataMatrixSize ? DataMatrixShape::SquareOrRectangle : options.dataMatrixShape;
+    symbol.dataMatrix.size = options.dataMatrixSize;
+    return symbol;
+}
 
 OutputFormatChoice outputFormatFor(std::string_view output, std::optional<OutputFormat> given, bool specialFile) {
     if (given) {
@@ -645,6 +750,12 @@ Options:
                         symbol that does not read as its data is not written
   -j, --jobs N          threads that draw a series or batch (default: one per
                         processor)
+  --ec-level LEVEL      error correction: L, M, Q or H for QR Code (default M),
+                        0 to 8 for PDF417 (default: the recommended level for
+                        the amount of data)
+  --dm-shape SHAPE      Data Matrix sizes to choose from: square (default),
+                        rectangle or any, the smallest that holds the data
+  --dm-size RxC         exactly this Data Matrix size, e.g. 16x16 or 16x48
   --list                print the symbology catalogue
   -h, --help            print this help
   --version             print the version

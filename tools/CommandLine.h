@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "label/PrintSize.h"
+#include "platform/DataMatrixModules.h"
+#include "platform/QrMatrix.h"
+#include "symbologies/SymbolOptions.h"
 #include "surface/Geometry.h"
 
 namespace barcode {
@@ -58,6 +61,12 @@ struct CliOptions {
     bool verify = false;                 // every image read back before its file is written
     bool skipExisting = false;           // a file already there is kept and counted as skipped
     std::uint32_t jobs = 0;              // threads of a run; 0: one per available processor
+    // How a matrix symbol is encoded: --ec-level (QR Code's letter or PDF417's number),
+    // --dm-shape and --dm-size.
+    std::optional<QrErrorCorrection> qrLevel;
+    std::optional<std::int32_t> pdf417Level;
+    DataMatrixShape dataMatrixShape = DataMatrixShape::Square;
+    std::optional<DataMatrixSize> dataMatrixSize;
 
     friend bool operator==(const CliOptions&, const CliOptions&) = default;
 };
@@ -72,6 +81,9 @@ struct ParsedCommandLine {
 
 inline constexpr std::uint32_t maximumSeriesLength = 1'000'000;
 inline constexpr std::uint32_t maximumJobs = 1024;
+
+// The encoding choices of options, each symbology's own, the others at their defaults.
+[[nodiscard]] SymbolOptions symbolOptionsOf(const CliOptions& options);
 
 // arguments excludes the program name. Any sequence of byte strings is accepted input:
 // the result is options that are complete for their action, or an error.

@@ -98,6 +98,7 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
     request.barColor = options.barColor;
     request.backColor = options.backColor;
     request.transparent = options.transparent;
+    request.options = symbolOptionsOf(options);
     return request;
 }
 

@@ -24,6 +24,9 @@ enum class Symbology : std::int32_t {
     Msi = 10,
     // Symbologies numbered from 11 on have records and encoders and are drawn through
     // the label plan; the renderer's draw keeps to the eleven above.
+    DataMatrix = 14,
+    Gs1DataMatrix = 15,
+    Pdf417 = 16,
 };
 
 // The symbologies the renderer draws and the catalogue lookups answer for.

@@ -208,6 +208,26 @@ constexpr SymbologyRecord qrCode() {
     return record;
 }
 
+// A matrix symbol sized by its data, longest bytes at most, its quiet zone of
+// quietZone modules inside the drawing as QR Code's is, without human-readable text.
+constexpr SymbologyRecord matrix(Symbology symbology, std::string_view displayName, std::string_view shortName,
+                                 std::array<std::string_view, 4> aliases, std::string_view sample,
+                                 std::size_t longest, std::int32_t quietZone) {
+    SymbologyRecord record = named(symbology, displayName, shortName, aliases, sample);
+    record.capacity = TextCapacity{1, longest};
+    record.shape = DrawingShape::Square;
+    record.drawnMarginModules = quietZone;
+    record.preferredModulePixels = 4;
+    record.printsText = false;
+    return record;
+}
+
+// A number held for a symbology whose record another part of the catalogue brings:
+// no name, so nothing draws it.
+constexpr SymbologyRecord reservedNumber(std::int32_t number) {
+    return named(static_cast<Symbology>(number), {}, {}, {}, {});
+}
+
 // Symbologies 8 to 10 draw any text they are given, so no text rule holds them to
 // their character set.
 constexpr SymbologyRecord anyTextWidthRatio(Symbology symbology, std::string_view displayName,
@@ -248,6 +268,19 @@ inline constexpr auto symbologyRecords = [] {
                           CharacterSet::Codabar, {LinearWidth{11, 0, -1}, LinearWidth{11, 2, -1}}, {10, 10}),
         anyTextWidthRatio(Symbology::Symbology10, "MSI", "msi", {"msi-plessey", "modified-plessey"}, "80523",
                           CharacterSet::Digits, {LinearWidth{12, 2, -5}}, {12, 12}),
+        reservedNumber(11),
+        reservedNumber(12),
+        reservedNumber(13),
+        // 3116 digits fill the largest Data Matrix; bytes of other kinds hold fewer, and
+        // the encoder refuses what its symbol cannot hold.
+        matrix(Symbology::DataMatrix, "Data Matrix", "datamatrix", {"data-matrix", "dm", "ecc200"},
+               "https://example.com/dm", 3116, 1),
+        // The element string in brackets as typed; GS1 data are digits and a few
+        // characters, so a text holds no more than Data Matrix's digits with its brackets.
+        matrix(Symbology::Gs1DataMatrix, "GS1 DataMatrix", "gs1-datamatrix", {"gs1datamatrix", "gs1-dm"},
+               "(01)09506000134352(17)261231(10)ABC123(21)XYZ", 3116, 1),
+        // 2710 digits fill the largest PDF417 symbol at level 0.
+        matrix(Symbology::Pdf417, "PDF417", "pdf417", {"pdf-417"}, "PDF417 https://example.com/pdf417", 2710, 2),
     });
     // UPC-A alone counts its series with a pad text of its own.
     records[0].numberingPad = elevenPad;

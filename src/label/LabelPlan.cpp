@@ -8,6 +8,7 @@
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
 #include "label/SymbolImage.h"
+#include "symbologies/matrix/MatrixCodings.h"
 #include "text/TextValidation.h"
 
 namespace barcode {
@@ -129,6 +130,25 @@ void addScanProblem(LabelPlan& plan, const EnteredData& entered) {
     }
 }
 
+bool takesGs1ElementString(std::int32_t symbology) noexcept {
+    return symbology == static_cast<std::int32_t>(Symbology::Gs1DataMatrix);
+}
+
+// Each check a GS1 element string fails, at its place in the text as typed; whether any did.
+bool addGs1MatrixProblems(LabelPlan& plan, const LabelRequest& request) {
+    if (!takesGs1ElementString(plan.symbology)) {
+        return false;
+    }
+    const gs1::ElementString parsed = gs1::parseElementString(plan.text, matrixGs1Checks(request.options));
+    for (const gs1::Problem& found : parsed.problems) {
+        LabelProblem problem = problemOf(LabelProblemKind::Gs1MatrixElement, ProblemWeight::Blocking);
+        problem.position = found.position;
+        problem.gs1 = found;
+        plan.problems.push_back(problem);
+    }
+    return !parsed.ok();
+}
+
 LabelProblemKind problemKindOf(DrawingProblem problem) noexcept {
     switch (problem) {
         case DrawingProblem::XDimensionTooLarge: return LabelProblemKind::XDimensionTooLarge;
@@ -206,6 +226,9 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
         LabelProblem problem = problemOf(LabelProblemKind::NoSymbol, ProblemWeight::Blocking);
         problem.actualLength = plan.text.size();
         plan.problems.push_back(problem);
+        return plan;
+    }
+    if (addGs1MatrixProblems(plan, request)) {
         return plan;
     }
     plan.symbol = encode(plan.text, request.options);
@@ -311,6 +334,8 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
             return "an image of " + std::to_string(problem.image.width) + "x" + std::to_string(problem.image.height) +
                    " pixels is larger than the " + std::to_string(kMaxImageBytes / (1024 * 1024)) +
                    " MiB an image may take";
+        case LabelProblemKind::Gs1MatrixElement:
+            return problem.gs1 ? gs1::sentence(*problem.gs1) : "the GS1 element string fails a check";
     }
     return "the label cannot be drawn";
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/EncodedSymbol.h"
+#include "gs1/ElementString.h"
 #include "label/SymbolLayout.h"
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
@@ -40,6 +41,7 @@ enum class LabelProblemKind {
     XDimensionTooLarge,  // the X dimension is beyond 32-bit pixels at the resolution
     HeightTooLarge,      // the height is beyond 32-bit pixels at the resolution
     ImageTooLarge,       // image: the label's image exceeds the draw bound
+    Gs1MatrixElement,    // a GS1 element string for a matrix symbol fails a check: gs1
 };
 
 // How a problem stands in the way of drawing.
@@ -59,6 +61,7 @@ struct LabelProblem {
     char given = 0;
     char expected = 0;
     DrawingSize image;
+    std::optional<gs1::Problem> gs1;  // the check an element string fails, its AI, position and rule
 
     friend bool operator==(const LabelProblem&, const LabelProblem&) = default;
 };

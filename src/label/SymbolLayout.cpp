@@ -199,10 +199,12 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
     }
     plan.drawing = enlargedToFit(symbology, textLength, encoded, plan.requested);
     plan.symbolModules = static_cast<std::int64_t>(encoded.modules.size() / static_cast<std::size_t>(encoded.rows));
-    // A square symbol's modules come from the shorter side.
-    const std::int64_t across = isSquare(*record) ? std::min(plan.drawing.width, plan.drawing.height) : plan.drawing.width;
-    plan.moduleWidth = static_cast<std::int32_t>(std::min<std::int64_t>(
-        across / std::max<std::int64_t>(1, oneModule->width), std::numeric_limits<std::int32_t>::max()));
+    // A matrix symbol's module is the largest that fits both ways.
+    std::int64_t module = plan.drawing.width / std::max<std::int64_t>(1, oneModule->width);
+    if (isSquare(*record)) {
+        module = std::min(module, plan.drawing.height / std::max<std::int64_t>(1, oneModule->height));
+    }
+    plan.moduleWidth = static_cast<std::int32_t>(std::min<std::int64_t>(module, std::numeric_limits<std::int32_t>::max()));
     return plan;
 }
 

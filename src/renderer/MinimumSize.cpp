@@ -75,10 +75,12 @@ std::optional<SymbolSize> symbolDrawingSize(std::int32_t symbology, std::size_t 
     if (record == nullptr || (!rule && !square) || moduleWidth < 1 || encoded.rows < 1 || encoded.modules.empty()) {
         return std::nullopt;
     }
-    // A square symbol has no rule: as many modules down as across, its quiet zone included.
+    // A matrix symbol has no rule: its rows down and its columns across, square modules,
+    // its quiet zone included both ways.
     if (square) {
-        const std::int64_t side = saturatingProduct(moduleWidth, drawnRowModules(*record, encoded));
-        return SymbolSize{side, side};
+        const std::int64_t down = std::int64_t{encoded.rows} + 2 * std::int64_t{record->drawnMarginModules};
+        return SymbolSize{saturatingProduct(moduleWidth, drawnRowModules(*record, encoded)),
+                          saturatingProduct(moduleWidth, down)};
     }
     const std::int64_t modules = std::max(rule->width, drawnRowModules(*record, encoded));
     const std::int64_t width = saturatingProduct(moduleWidth, modules);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "catalogue/SymbologyRecord.h"
+#include "symbologies/matrix/MatrixCodings.h"
 
 namespace barcode {
 namespace {
@@ -29,6 +30,12 @@ constexpr auto codings = std::to_array<SymbolCoding>({
     {alwaysEncodes<encodeCode11>, paintCode11},
     {alwaysEncodes<encodeCodabar>, paintCodabar},
     {alwaysEncodes<encodeMsi>, paintMsi},
+    {},
+    {},
+    {},
+    {encodeDataMatrixWith, paintDataMatrix},
+    {encodeGs1DataMatrixWith, paintDataMatrix},
+    {encodePdf417With, paintPdf417},
 });
 
 static_assert(codings.size() == symbologyRecords.size(), "every symbology record has its encoder and painter");

@@ -22,6 +22,20 @@ typedef int (*barcode_readback_fn)(const uint32_t* pixels, int32_t width, int32_
                                    int32_t symbology, const char* expected, size_t expected_length, char* reason,
                                    size_t reason_size);
 
+// The module's PDF417 writer, for a tool that does not map the writer's library until
+// it draws PDF417. Writes the symbol of the length bytes at bytes, at error-correction
+// level 0 to 8, as *rows x *columns entries (1 dark, 0 light, row after row, no quiet
+// zone) into modules and returns 1; returns 0 when no symbol holds the data or
+// modules_size entries do not hold the symbol.
+#define BARCODE_PDF417_ENTRY_POINT "barcode_pdf417_v1"
+
+typedef int (*barcode_pdf417_fn)(const char* bytes, size_t length, int32_t level, uint8_t* modules,
+                                 size_t modules_size, int32_t* rows, int32_t* columns);
+
+// The most entries a PDF417 symbol has: 90 rows of 30 data columns and the 69 modules
+// of start, stop and row indicators.
+#define BARCODE_PDF417_MAX_MODULES (90 * (30 * 17 + 69))
+
 #ifdef __cplusplus
 }
 #endif

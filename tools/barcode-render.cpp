@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,16 +64,28 @@ std::string paddedTo(std::string text, std::size_t width) {
     return text;
 }
 
+void printCatalogueLine(std::int32_t symbology, std::string_view shortName, const std::string& name,
+                        std::string_view sample) {
+    const std::string number = std::to_string(symbology);
+    writeToStandardOutput(std::string(2 - std::min<std::size_t>(number.size(), 2), ' ') + number + "  " +
+                          paddedTo(shortName.empty() ? "-" : std::string(shortName), 15) + " " +
+                          paddedTo(name, 20) + " " + std::string(sample) + "\n");
+}
+
+// The renderer's symbologies as it names them, then those drawn through the label plan
+// that have a name.
 int printCatalogue() {
     BarcodeRenderer renderer;
     for (std::int32_t i = 0; i < renderer.symbologyCount(); ++i) {
         std::string sample;
         renderer.defaultText(sample, i);
-        const std::string_view shortName = shortSymbologyName(i);
-        const std::string number = std::to_string(i);
-        writeToStandardOutput(std::string(2 - std::min<std::size_t>(number.size(), 2), ' ') + number + "  " +
-                              paddedTo(shortName.empty() ? "-" : std::string(shortName), 15) + " " +
-                              paddedTo(displayName(i), 20) + " " + sample + "\n");
+        printCatalogueLine(i, shortSymbologyName(i), displayName(i), sample);
+    }
+    for (const SymbologyRecord& record : std::span(symbologyRecords).subspan(kSymbologyCount)) {
+        if (!record.shortName.empty()) {
+            printCatalogueLine(static_cast<std::int32_t>(record.symbology), record.shortName,
+                               std::string(record.displayName), record.sampleText);
+        }
     }
     return exitSuccess;
 }

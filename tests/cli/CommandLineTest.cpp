@@ -198,7 +198,7 @@ TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
         {{"-s", "upca", "-t", "1", "-o", "x.png", "--transparent=yes"}, "--transparent takes no value"},
         {{"--list", "-s", "upca"}, "--list takes no other options"},
         {{"--list", "--check"}, "cannot be combined"},
-        {{"--check", "-s", "upca", "-t", "1", "-o", "x.png"}, "--check takes only -s, -t and --strict"},
+        {{"--check", "-s", "upca", "-t", "1", "-o", "x.png"}, "--check takes only -s, -t, --strict and the encoding options"},
         {{"-s", "upca", "-t", "1", "--count", "2", "-o", "x.png"}, "needs {text} or {index}"},
         {{"-s", "upca", "-t", "1", "--count", "2", "-o", "-"}, "standard output"},
         {{"-s", "upca", "-t", "1", "--step", "2", "-o", "x.png"}, "--step needs --count"},

@@ -731,7 +731,8 @@ TEST(HostApiShortName, NamesTheToolKnowsLeadBackToTheirSymbology) {
     }
     char out[16] = "unchanged";
     EXPECT_EQ(br_symbology_short_name(-1, out, sizeof out), BR_ERROR_BAD_INDEX);
-    EXPECT_EQ(br_symbology_short_name(kSymbologyCount, out, sizeof out), BR_ERROR_BAD_INDEX);
+    EXPECT_EQ(br_symbology_short_name(static_cast<std::int32_t>(symbologyRecords.size()), out, sizeof out),
+              BR_ERROR_BAD_INDEX);
     EXPECT_STREQ(out, "unchanged");
 }
 

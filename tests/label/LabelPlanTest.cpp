@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <span>
 
 #include "catalogue/SymbologyRecord.h"
 #include "fixtures/RecordingSurface.h"
@@ -75,7 +76,8 @@ TEST(LabelPlan, EncodesItsTextOnceForPlanningVectorPageAndPainting) {
 // what the tool drew before, pixel for pixel.
 TEST(LabelPlan, PaintsThePixelsTheRendererDraws) {
     BarcodeRenderer renderer;
-    for (const SymbologyRecord& record : symbologyRecords) {
+    // The renderer's draw keeps to its own symbologies; the later ones draw through the plan.
+    for (const SymbologyRecord& record : std::span(symbologyRecords).first(kSymbologyCount)) {
         const auto symbology = static_cast<std::int32_t>(record.symbology);
         for (const bool transparent : {false, true}) {
             SCOPED_TRACE(std::string(record.shortName) + (transparent ? " transparent" : " opaque"));

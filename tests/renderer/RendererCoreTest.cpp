@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 #include <vector>
+#include <span>
 
 #include "renderer/BarcodeRenderer.h"
 #include "catalogue/Symbology.h"
@@ -252,7 +253,8 @@ TEST(DrawPipeline, UnknownSymbologyDrawsNothingButTheBackground) {
 // A host may do without the face for a symbology whose record says it prints no text:
 // its drawing makes no font, and every other drawing does.
 TEST(DrawPipeline, FontsAreMadeExactlyForSymbologiesThatPrintText) {
-    for (const SymbologyRecord& record : symbologyRecords) {
+    // The renderer's draw keeps to its own symbologies; the later ones draw through the plan.
+    for (const SymbologyRecord& record : std::span(symbologyRecords).first(kSymbologyCount)) {
         if (record.shortName.empty()) {
             continue;  // nothing to draw
         }

@@ -9,7 +9,7 @@
 
 #include <ZXing/BarcodeFormat.h>
 
-#include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 
 namespace barcode {
 
@@ -22,9 +22,12 @@ struct ReadBackRule {
     // The reader reports no symbol whose data (what EncodedSymbol::data holds) is
     // shorter, whatever its quality: it takes short symbols for noise.
     std::size_t minimumDataLength = 0;
+    // The symbology identifier the reader must report, where the data alone does not
+    // tell the symbol apart (GS1 symbols carry the same bytes as plain ones); empty: any.
+    std::string_view identifier = {};
 };
 
-inline constexpr std::array<ReadBackRule, kSymbologyCount> readBackRules = {{
+inline constexpr std::array<ReadBackRule, symbologyRecords.size()> readBackRules = {{
     {Symbology::UpcA, ZXing::BarcodeFormat::UPCA},
     {Symbology::UpcE, ZXing::BarcodeFormat::UPCE},
     {Symbology::Ean13, ZXing::BarcodeFormat::EAN13},
@@ -37,6 +40,12 @@ inline constexpr std::array<ReadBackRule, kSymbologyCount> readBackRules = {{
     // Start and stop count as data, as the encoder reports them; shorter symbols read as noise.
     {Symbology::Symbology9, ZXing::BarcodeFormat::Codabar, 4},
     {Symbology::Symbology10},
+    {static_cast<Symbology>(11)},
+    {static_cast<Symbology>(12)},
+    {static_cast<Symbology>(13)},
+    {Symbology::DataMatrix, ZXing::BarcodeFormat::DataMatrix},
+    {Symbology::Gs1DataMatrix, ZXing::BarcodeFormat::DataMatrix, 0, "]d2"},
+    {Symbology::Pdf417, ZXing::BarcodeFormat::PDF417},
 }};
 
 static_assert([] {
@@ -48,9 +57,9 @@ static_assert([] {
     return true;
 }(), "read-back rules stand in the order of their symbology numbers");
 
-// The rule of a catalogued symbology the reader has a format for; null otherwise.
+// The rule of a symbology with a record the reader has a format for; null otherwise.
 [[nodiscard]] constexpr const ReadBackRule* findReadBackRule(std::int32_t symbology) noexcept {
-    if (!isCatalogued(symbology)) {
+    if (!hasSymbologyRecord(symbology)) {
         return nullptr;
     }
     const ReadBackRule& rule = readBackRules[static_cast<std::size_t>(symbology)];

@@ -148,6 +148,11 @@ VectorWriteResult VectorModule::writeInto(VectorFormat format, Sink& sink, const
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;
     job.text_closure = &outcome.writtenBackText;
+    if (!drawing.planned.modules.empty()) {
+        job.modules = drawing.planned.modules.data();
+        job.modules_length = drawing.planned.modules.size();
+        job.module_rows = drawing.planned.rows;
+    }
     barcode_vector_result result{};
     entry_(&job, &result);
     outcome.ok = result.ok != 0;

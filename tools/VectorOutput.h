@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/EncodedSymbol.h"
 #include "label/SymbolImage.h"
 #include "surface/Geometry.h"
 
@@ -27,6 +28,9 @@ enum class VectorFormat {
 // m * millimetresPerPixel millimetres.
 struct VectorDrawing {
     SymbolRequest symbol;
+    // The plan's symbol, which the symbologies the renderer does not draw are painted
+    // from as they are; the renderer's own are drawn from the text.
+    EncodedSymbol planned;
     double millimetresPerPixel = 0.0;
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
 };

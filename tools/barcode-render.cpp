@@ -275,6 +275,9 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.symbol.transparent = options.transparent;
     drawing.millimetresPerPixel = page.millimetresPerPixel.value_or(0.0);
     drawing.quietZones = page.quietZones;
+    if (!isCatalogued(options.symbology) && plan.symbol) {
+        drawing.planned = *plan.symbol;
+    }
     return drawing;
 }
 

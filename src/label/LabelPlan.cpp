@@ -325,7 +325,14 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
                    " has no UPC-E form: readers take only 0 and 1";
         case LabelProblemKind::NoSymbol: {
             const std::string capacity = textLengthProblem(plan.symbology, problem.actualLength);
-            return capacity.empty() ? name + " has no symbol to draw" : capacity;
+            if (!capacity.empty()) {
+                return capacity;
+            }
+            // Within the record's bounds, the encoder judges what one symbol holds with
+            // the options asked for.
+            return problem.actualLength > 0 ? "no " + name + " symbol holds the text of " +
+                                                  std::to_string(problem.actualLength) + " bytes with the options given"
+                                            : name + " has no symbol to draw";
         }
         case LabelProblemKind::XDimensionTooLarge:
             return "the X dimension is more than 2147483647 pixels at this resolution";

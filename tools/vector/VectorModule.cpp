@@ -5,10 +5,13 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
+#include "catalogue/Symbology.h"
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "surface/vector/VectorDocument.h"
 #include "vector/VectorModuleAbi.h"
 
@@ -54,6 +57,18 @@ std::string jobProblem(const barcode_vector_job& job) {
     return {};
 }
 
+// The plan's symbol for a symbology the renderer does not draw; nothing for the
+// renderer's own, which it encodes from the text.
+std::optional<EncodedSymbol> plannedSymbol(const barcode_vector_job& job) {
+    if (isCatalogued(job.symbology) || job.modules == nullptr || job.module_rows < 1) {
+        return std::nullopt;
+    }
+    EncodedSymbol symbol;
+    symbol.modules.assign(job.modules, job.modules_length);
+    symbol.rows = job.module_rows;
+    return symbol;
+}
+
 // Paints the page's background unless it is transparent, then the symbol into the
 // drawing inside the margin, beside its quiet zones.
 std::string writeSymbol(const barcode_vector_job& job) {
@@ -68,16 +83,24 @@ std::string writeSymbol(const barcode_vector_job& job) {
     const std::int32_t left = job.margin + job.quiet_left;
     const Rect drawing{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
     const auto renderer = std::make_unique<BarcodeRenderer>();
+    const std::optional<EncodedSymbol> planned = plannedSymbol(job);
+    const Painter paint = planned ? painterFor(job.symbology) : nullptr;
     std::string problem = writeDocument(documentFormat(job.format), page,
                                         DocumentSink{writeThroughJob, const_cast<barcode_vector_job*>(&job)},
                                         [&](DrawSurface& surface) {
                                             if (job.transparent == 0) {
                                                 surface.fillRect(0, 0, page.width, page.height, job.back_color);
                                             }
-                                            renderer->draw(&surface, &drawing, &settings);
+                                            if (paint != nullptr) {
+                                                paint(surface, drawing, job.bar_color, *planned);
+                                            } else {
+                                                renderer->draw(&surface, &drawing, &settings);
+                                            }
                                         });
     if (problem.empty() && job.text_written_back != nullptr) {
-        job.text_written_back(job.text_closure, renderer->settings.text.data(), renderer->settings.text.size());
+        // A painted symbol keeps its text as given.
+        const std::string& written = paint != nullptr ? settings.text : renderer->settings.text;
+        job.text_written_back(job.text_closure, written.data(), written.size());
     }
     return problem;
 }

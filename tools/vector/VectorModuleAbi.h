@@ -47,6 +47,13 @@ typedef struct barcode_vector_job {
     void* write_closure;
     barcode_vector_text_fn text_written_back; /* may be null */
     void* text_closure;
+    /* The symbol the label plan encoded, its modules row after row ('1' dark) in
+       module_rows rows: painted as it is for the symbologies the renderer does not draw
+       (numbers from 11 on), whose options the text alone does not carry. Null for the
+       renderer's own. */
+    const char* modules;
+    size_t modules_length;
+    int32_t module_rows;
 } barcode_vector_job;
 
 typedef struct barcode_vector_result {

@@ -23,6 +23,7 @@ constexpr std::array fieldEnds{
     offsetof(br_label_request, back_color) + sizeof(br_label_request::back_color),
     offsetof(br_label_request, transparent) + sizeof(br_label_request::transparent),
     offsetof(br_label_request, lenient) + sizeof(br_label_request::lenient),
+    offsetof(br_label_request, dm_columns) + sizeof(br_label_request::dm_columns),
 };
 
 // With padding after the last field, a later field could sit inside sizeof of this
@@ -61,6 +62,37 @@ std::int32_t readLabelRequest(const br_label_request* host, br_label_request& cu
     std::memcpy(&copy, host, std::min(size, sizeof(br_label_request)));
     copy.struct_size = sizeof(br_label_request);
     current = copy;
+    return BR_OK;
+}
+
+std::int32_t readSymbolOptions(const br_label_request& request, SymbolOptions& options) noexcept {
+    SymbolOptions read;
+    const bool pdf417 = request.symbology == BR_PDF417;
+    if (pdf417 && request.ec_level != 0) {
+        if (request.ec_level < BR_PDF417_LEVEL(0) || request.ec_level > BR_PDF417_LEVEL(8)) {
+            return BR_ERROR_OUT_OF_RANGE;
+        }
+        read.pdf417.errorCorrectionLevel = request.ec_level - BR_PDF417_LEVEL(0);
+    } else if (!pdf417 && request.ec_level != 0) {
+        if (request.ec_level < BR_EC_L || request.ec_level > BR_EC_H) {
+            return BR_ERROR_OUT_OF_RANGE;
+        }
+        read.qrCode.level = static_cast<QrErrorCorrection>(request.ec_level - BR_EC_L);
+    }
+    switch (request.dm_shape) {
+        case BR_DM_SQUARE: read.dataMatrix.shape = DataMatrixShape::Square; break;
+        case BR_DM_RECTANGLE: read.dataMatrix.shape = DataMatrixShape::Rectangle; break;
+        case BR_DM_ANY: read.dataMatrix.shape = DataMatrixShape::SquareOrRectangle; break;
+        default: return BR_ERROR_OUT_OF_RANGE;
+    }
+    if ((request.dm_rows == 0) != (request.dm_columns == 0) || request.dm_rows < 0 || request.dm_columns < 0) {
+        return BR_ERROR_OUT_OF_RANGE;
+    }
+    if (request.dm_rows != 0) {
+        read.dataMatrix.size = DataMatrixSize{request.dm_rows, request.dm_columns};
+        read.dataMatrix.shape = DataMatrixShape::SquareOrRectangle;
+    }
+    options = read;
     return BR_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/barcoderender.h"
+#include "symbologies/SymbolOptions.h"
 
 namespace barcode::host {
 
@@ -17,5 +18,11 @@ namespace barcode::host {
 // BR_LABEL_REQUEST_MAX_SIZE, or a nonzero byte past this library's record), with which
 // current is left as it was.
 [[nodiscard]] std::int32_t readLabelRequest(const br_label_request* host, br_label_request& current) noexcept;
+
+// The encoding options of a request read already: its error-correction level (QR
+// Code's letters, PDF417's numbers when the symbology is PDF417) and its Data Matrix
+// shape or size, which size exists the encoder judges. BR_OK, or BR_ERROR_OUT_OF_RANGE
+// for a value no symbology takes, with options left as they were.
+[[nodiscard]] std::int32_t readSymbolOptions(const br_label_request& request, SymbolOptions& options) noexcept;
 
 }  // namespace barcode::host

@@ -98,7 +98,10 @@ enum br_symbology {
     BR_QR_CODE = 7,
     BR_CODE_11 = 8,
     BR_CODABAR = 9,
-    BR_MSI = 10
+    BR_MSI = 10,
+    BR_DATA_MATRIX = 14,
+    BR_GS1_DATA_MATRIX = 15,
+    BR_PDF417 = 16
 };
 
 /* Pixel rectangle, y growing downward; right and bottom are exclusive. */
@@ -367,7 +370,23 @@ typedef struct br_label_request {
     int32_t transparent;      /* nonzero: the background is left transparent */
     int32_t lenient;          /* nonzero: a text the symbology refuses is drawn as the encoder
                                  makes of it, instead of being refused */
+    /* Since 1.2: how a matrix symbol is encoded; zero for each symbology's default. */
+    int32_t ec_level;         /* QR Code: BR_EC_L, BR_EC_M, BR_EC_Q, BR_EC_H (0: M); PDF417:
+                                 BR_PDF417_LEVEL(0) to BR_PDF417_LEVEL(8) (0: the recommended
+                                 level for the amount of data) */
+    int32_t dm_shape;         /* Data Matrix sizes to choose from: BR_DM_SQUARE (0),
+                                 BR_DM_RECTANGLE or BR_DM_ANY */
+    int32_t dm_rows;          /* with dm_columns: exactly this Data Matrix size (16 x 48: 16
+                                 rows, 48 columns); 0 for both: the smallest of dm_shape */
+    int32_t dm_columns;
 } br_label_request;
+
+/* br_label_request.ec_level. */
+enum { BR_EC_L = 1, BR_EC_M = 2, BR_EC_Q = 3, BR_EC_H = 4 };
+#define BR_PDF417_LEVEL(level) (1 + (level))
+
+/* br_label_request.dm_shape. */
+enum { BR_DM_SQUARE = 0, BR_DM_RECTANGLE = 1, BR_DM_ANY = 2 };
 
 /* br_label_request.quiet_zone for a label without quiet zones. */
 enum { BR_QUIET_ZONE_NONE = -1 };
@@ -378,7 +397,7 @@ enum { BR_LABEL_REQUEST_MAX_SIZE = 4096 };
 /* A request with every default, to start from:
  *     br_label_request request = BR_LABEL_REQUEST_INIT; */
 #define BR_LABEL_REQUEST_INIT \
-    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0 }
+    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0, 0, 0, 0, 0 }
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "host/LabelRequest.h"
@@ -132,6 +133,68 @@ TEST(LabelRequest, SizesThatNoVersionHasAreRefused) {
     EXPECT_EQ(readLabelRequest(nullptr, current), BR_ERROR_NULL_POINTER);
     const HostRecord largest(BR_LABEL_REQUEST_MAX_SIZE);
     EXPECT_EQ(readLabelRequest(largest.record(), current), BR_OK);
+}
+
+// The 1.2 fields become the encoders' options; zero is every symbology's default.
+TEST(LabelRequest, EncodingFieldsBecomeTheSymbolsOptions) {
+    struct OptionCase {
+        const char* name;
+        std::int32_t symbology;
+        std::int32_t ecLevel;
+        std::int32_t dmShape;
+        std::int32_t dmRows;
+        std::int32_t dmColumns;
+        std::int32_t status;
+    };
+    const std::vector<OptionCase> cases = {
+        {"Defaults", BR_QR_CODE, 0, BR_DM_SQUARE, 0, 0, BR_OK},
+        {"QrLevelH", BR_QR_CODE, BR_EC_H, 0, 0, 0, BR_OK},
+        {"QrLevelBeyondH", BR_QR_CODE, BR_EC_H + 1, 0, 0, 0, BR_ERROR_OUT_OF_RANGE},
+        {"Pdf417Level0", BR_PDF417, BR_PDF417_LEVEL(0), 0, 0, 0, BR_OK},
+        {"Pdf417Level8", BR_PDF417, BR_PDF417_LEVEL(8), 0, 0, 0, BR_OK},
+        {"Pdf417Level9", BR_PDF417, BR_PDF417_LEVEL(9), 0, 0, 0, BR_ERROR_OUT_OF_RANGE},
+        {"Rectangle", BR_DATA_MATRIX, 0, BR_DM_RECTANGLE, 0, 0, BR_OK},
+        {"UnknownShape", BR_DATA_MATRIX, 0, BR_DM_ANY + 1, 0, 0, BR_ERROR_OUT_OF_RANGE},
+        {"Size", BR_DATA_MATRIX, 0, 0, 16, 48, BR_OK},
+        {"RowsWithoutColumns", BR_DATA_MATRIX, 0, 0, 16, 0, BR_ERROR_OUT_OF_RANGE},
+        {"NegativeSize", BR_DATA_MATRIX, 0, 0, -16, -16, BR_ERROR_OUT_OF_RANGE},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        br_label_request request = defaultLabelRequest();
+        request.symbology = c.symbology;
+        request.ec_level = c.ecLevel;
+        request.dm_shape = c.dmShape;
+        request.dm_rows = c.dmRows;
+        request.dm_columns = c.dmColumns;
+        SymbolOptions options;
+        options.pdf417.rowHeightModules = 7;  // a value the reader never sets: kept on refusal
+        ASSERT_EQ(readSymbolOptions(request, options), c.status);
+        if (c.status != BR_OK) {
+            EXPECT_EQ(options.pdf417.rowHeightModules, 7);
+            continue;
+        }
+        EXPECT_EQ(options.qrCode.level,
+                  c.symbology == BR_QR_CODE && c.ecLevel != 0 ? static_cast<QrErrorCorrection>(c.ecLevel - BR_EC_L)
+                                                              : QrErrorCorrection::M);
+        EXPECT_EQ(options.pdf417.errorCorrectionLevel,
+                  c.symbology == BR_PDF417 ? std::optional<std::int32_t>(c.ecLevel - 1) : std::nullopt);
+        EXPECT_EQ(options.dataMatrix.size,
+                  c.dmRows != 0 ? std::optional<DataMatrixSize>(DataMatrixSize{c.dmRows, c.dmColumns}) : std::nullopt);
+        EXPECT_EQ(options.dataMatrix.shape, c.dmRows != 0                 ? DataMatrixShape::SquareOrRectangle
+                                            : c.dmShape == BR_DM_RECTANGLE ? DataMatrixShape::Rectangle
+                                                                           : DataMatrixShape::Square);
+    }
+}
+
+// The request of a 1.1 host ends at lenient; its encoding fields take their defaults.
+TEST(LabelRequest, ARecordBeforeTheEncodingFieldsGetsTheirDefaults) {
+    HostRecord host = everyFieldSet(offsetof(br_label_request, lenient) + sizeof(std::int32_t));
+    host.set(offsetof(br_label_request, ec_level), std::int32_t{BR_EC_H});
+    br_label_request current{};
+    ASSERT_EQ(readLabelRequest(host.record(), current), BR_OK);
+    EXPECT_EQ(current.lenient, 1);
+    EXPECT_EQ(current.ec_level, 0);
 }
 
 }  // namespace

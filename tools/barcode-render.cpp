@@ -711,6 +711,9 @@ int runAction(int argc, const char* const* argv) {
 int run(int argc, const char* const* argv) {
     holdStandardDescriptors();
     catchEndingSignals();
+    // The library keeps nothing between processes unless asked; the tool's later runs
+    // open their face without loading fontconfig.
+    setFontCacheFolder(defaultFontCacheFolder());
     const int code = runAction(argc, argv);
     const bool delivered = everythingDelivered();
     if (stopSignal() != 0) {

@@ -93,7 +93,7 @@ bool parseLine(std::string_view line, FaceReport& face) {
         return !face.family.empty();
     }
     if (tag == "face") {
-        return true;
+        return !rest.empty();  // kept by parseEntry
     }
     if (tag == "file") {
         return parseFile(rest, face);

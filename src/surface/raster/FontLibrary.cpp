@@ -43,7 +43,7 @@ struct ResolvedFace {
 };
 
 // The family name the face's own file gives it; empty when it gives none.
-std::string fileFamily(FaceFile& file) noexcept {
+std::string fileFamily(FaceFile& file) {
     const FontFace* face = file.face();
     const char* family = face != nullptr ? face->handle()->family_name : nullptr;
     return family != nullptr ? std::string(family) : std::string();

@@ -859,6 +859,9 @@ int run(int argc, const char* const* argv) {
         },
         nullptr);
     catchEndingSignals();
+    // The library keeps nothing between processes unless asked; the tool's later runs
+    // open their face without loading fontconfig.
+    setFontCacheFolder(defaultFontCacheFolder());
     const int code = runAction(argc, argv);
     const bool delivered = everythingDelivered();
     if (stopSignal() != 0) {

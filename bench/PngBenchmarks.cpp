@@ -35,7 +35,7 @@ const std::vector<PngCase>& pngCases() {
     return cases;
 }
 
-// The compression settings set against the default on the first label, by which the
+// zlib's settings, set against the default encoder on the first label, by which the
 // default was chosen.
 std::vector<PngCompression> settingsCompared() {
     std::vector<PngCompression> settings;
@@ -43,7 +43,7 @@ std::vector<PngCompression> settingsCompared() {
         for (const DeflateStrategy strategy :
              {DeflateStrategy::Default, DeflateStrategy::Filtered, DeflateStrategy::RunLength}) {
             for (const int level : {1, 3, 6, 9}) {
-                settings.push_back({filter, strategy, level});
+                settings.push_back({PngEncoder::Zlib, filter, strategy, level});
             }
         }
     }
@@ -94,12 +94,10 @@ void registerPngBenchmarks() {
     }
     const PngCase& first = pngCases().front();
     for (const PngCompression& compression : settingsCompared()) {
-        if (compression != PngCompression{}) {
-            benchmark::RegisterBenchmark(("pngsetting/" + nameOf(compression) + "/m:3").c_str(),
-                                         [&first, compression](benchmark::State& state) {
-                                             benchmarkPng(state, first, compression);
-                                         });
-        }
+        benchmark::RegisterBenchmark(("pngsetting/" + nameOf(compression) + "/m:3").c_str(),
+                                     [&first, compression](benchmark::State& state) {
+                                         benchmarkPng(state, first, compression);
+                                     });
     }
 }
 

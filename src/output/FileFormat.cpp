@@ -14,6 +14,16 @@ constexpr std::array<FileFormatRecord, 4> formats = {{
     {FileFormat::Eps, "eps", ".eps", true},
 }};
 
+// recordOf indexes the table by the format.
+static_assert([] {
+    for (std::size_t index = 0; index < formats.size(); ++index) {
+        if (formats[index].format != static_cast<FileFormat>(index)) {
+            return false;
+        }
+    }
+    return true;
+}());
+
 constexpr char lowerCase(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) noexcept {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "output/Deflate.h"
+
 namespace barcode {
 namespace {
 
@@ -440,7 +442,7 @@ int zlibStrategy(DeflateStrategy strategy) noexcept {
 }
 
 // One deflate stream per thread, kept from one image to the next: starting a stream
-// allocates and clears some 270 KiB, resetting one clears its hash table only. Its
+// allocates some 260 KiB, resetting one clears its hash table only. Its
 // output goes out an image data chunk at a time, so that a large image needs no more
 // than the window and a chunk besides the image.
 //
@@ -464,7 +466,8 @@ public:
         }
         end();
         stream_ = {};
-        if (deflateInit2(&stream_, compression.level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL - 1,
+        constexpr int memoryLevel = 8;  // zlib's own default
+        if (deflateInit2(&stream_, compression.level, Z_DEFLATED, -MAX_WBITS, memoryLevel,
                          zlibStrategy(compression.strategy)) != Z_OK) {
             return false;
         }
@@ -604,7 +607,7 @@ private:
     std::vector<std::uint8_t> difference_;
 };
 
-void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height, const PngCompression& compression) {
+void deflateWithZlib(ChunkWriter& writer, RowPacker& rows, std::int32_t height, const PngCompression& compression) {
     if (!zlibStream.start(compression)) {
         throw std::bad_alloc();
     }
@@ -624,6 +627,29 @@ void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height, c
         zlibStream.add(bytes, lastChecksum, writer);
     }
     zlibStream.finish(writer);
+}
+
+// One encoder per thread, its buffers kept from one image to the next. Its output goes
+// out an image data chunk at a time, so that a large image needs no more than its
+// window and a block or two besides the image.
+thread_local RowDeflater deflater;
+
+void deflateCopyingRows(ChunkWriter& writer, RowPacker& rows, std::int32_t height) {
+    const std::uint64_t streamBytes = std::uint64_t{rows.rowBytes()} * static_cast<std::uint64_t>(height);
+    deflater.start(
+        rows.rowBytes(), [&writer](std::span<const std::uint8_t> bytes) { writer.chunk("IDAT", bytes); }, streamBytes);
+    for (std::int32_t y = 0; y < height && !writer.failed(); ++y) {
+        deflater.addRow(rows.row(y), rows.repeatsAbove(y));
+    }
+    deflater.finish();
+}
+
+void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height, const PngCompression& compression) {
+    if (compression.encoder == PngEncoder::Zlib) {
+        deflateWithZlib(writer, rows, height, compression);
+    } else {
+        deflateCopyingRows(writer, rows, height);
+    }
 }
 
 PngWriteResult failure(std::string reason) { return {false, std::move(reason)}; }
@@ -646,7 +672,7 @@ PngWriteResult writePng(ByteSink& sink, const PixelView& image, const PngOptions
     if (image.empty()) {
         return failure("the image is empty");
     }
-    if (compression.level < 1 || compression.level > 9) {
+    if (compression.encoder == PngEncoder::Zlib && (compression.level < 1 || compression.level > 9)) {
         return failure("the compression level must be 1 to 9");
     }
     std::optional<std::uint32_t> resolution;

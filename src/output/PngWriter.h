@@ -17,7 +17,16 @@ struct PngWriteResult {
     explicit operator bool() const noexcept { return ok; }
 };
 
-// The filter type byte in front of each row.
+// What deflates the image data.
+enum class PngEncoder {
+    // The project's own: a row equal to the one above goes out as copies of it without
+    // being searched or summed again, every row unfiltered.
+    RowCopies,
+    // zlib, under the filter, strategy and level of PngCompression.
+    Zlib,
+};
+
+// The filter type byte in front of each row, under zlib.
 enum class PngRowFilter {
     None,         // every row as it is
     Up,           // every row as its difference from the row above
@@ -27,14 +36,18 @@ enum class PngRowFilter {
 // zlib's match strategies.
 enum class DeflateStrategy { Default, Filtered, RunLength };
 
-// How the image data is compressed. The default was measured against the others on
-// labels: the fastest of them (level 1 takes a third of level 6's time) whose EAN-13
-// label stays within a third of the smallest file; None on every row is as small at
-// level 2 but slower, and run-length matching alone gives twice the bytes.
+// How the image data is compressed. The default was measured against zlib's settings
+// on labels (the PNG benchmarks compare them all): on the default EAN-13 label it takes
+// two thirds of the time of zlib's fastest setting that keeps a two-colour label small,
+// for a fifth fewer bytes, and a series of 1,000 labels takes a quarter less time. Of zlib's,
+// Up on repeated rows at level 1 is the fastest whose files stay near the smallest; None
+// on every row is as small at level 2 but slower, and run-length matching alone gives
+// one-colour text rows half as many bytes again.
 struct PngCompression {
+    PngEncoder encoder = PngEncoder::RowCopies;
     PngRowFilter filter = PngRowFilter::UpOnRepeats;
     DeflateStrategy strategy = DeflateStrategy::Default;
-    int level = 1;  // zlib's 1 (fastest) to 9 (smallest)
+    int level = 1;  // 1 (fastest) to 9 (smallest)
 
     friend bool operator==(const PngCompression&, const PngCompression&) = default;
 };

@@ -37,8 +37,8 @@ struct VectorWriteResult {
 // Has paint draw the page and writes it into sink as an SVG document (sized in
 // millimetres), a PDF page or an EPS file (in points, the bounding box rounded out to
 // whole points). Every coordinate is a whole pixel, or a glyph outline's point, under
-// one scale to the page's size. format must be a vector format. Nothing thrown by paint
-// passes out: it fails the write with its reason.
+// one scale to the page's size. A format that is not a vector one is refused. Nothing
+// thrown by paint passes out: it fails the write with its reason.
 [[nodiscard]] VectorWriteResult writeVectorDocument(FileFormat format, const VectorPage& page, const PagePainter& paint,
                                                     ByteSink& sink);
 

@@ -406,8 +406,9 @@ std::optional<std::string> inflatedImageData(const std::string& bytes) {
     return inflated;
 }
 
-// Every filter, strategy and level gives the same pixels in a valid zlib stream: runs of
-// repeated rows, rows that differ and rows that repeat after a different one.
+// Under zlib every filter, strategy and level gives the same pixels in a valid zlib
+// stream: runs of repeated rows, rows that differ and rows that repeat after a
+// different one. (The default encoder's streams are checked in the deflate tests.)
 TEST(PngCompressionTest, EverySettingGivesTheSamePixelsInAValidStream) {
     const std::vector<Picture> pictures = [] {
         std::vector<Picture> made;
@@ -428,7 +429,8 @@ TEST(PngCompressionTest, EverySettingGivesTheSamePixelsInAValidStream) {
                                                       << static_cast<int>(strategy) << ", level " << level
                                                       << ", picture " << index);
                     const Picture& picture = pictures[index];
-                    const Written written = writeToMemory(picture.view, {}, {filter, strategy, level});
+                    const Written written =
+                        writeToMemory(picture.view, {}, {PngEncoder::Zlib, filter, strategy, level});
                     ASSERT_TRUE(written.result) << written.result.reason;
                     EXPECT_TRUE(inflatedImageData(written.bytes)) << "zlib refuses the image data";
                     const auto decoded = decode(written.bytes);
@@ -456,13 +458,15 @@ TEST(PngCompressionTest, RowsTakeTheFilterAskedFor) {
         const int pattern = y < 1 ? 0 : y < 3 ? 1 : 2;
         return (x + pattern) % 3 == 0 ? black : white;
     });
-    const std::vector<std::pair<PngRowFilter, std::string>> cases = {
-        {PngRowFilter::None, "000000"},
-        {PngRowFilter::Up, "222222"},
-        {PngRowFilter::UpOnRepeats, "002022"},
+    const PngRowFilter anyFilter = PngRowFilter::Up;  // not the default encoder's
+    const std::vector<std::pair<PngCompression, std::string>> cases = {
+        {{PngEncoder::Zlib, PngRowFilter::None, DeflateStrategy::Default, 6}, "000000"},
+        {{PngEncoder::Zlib, PngRowFilter::Up, DeflateStrategy::Default, 6}, "222222"},
+        {{PngEncoder::Zlib, PngRowFilter::UpOnRepeats, DeflateStrategy::Default, 6}, "002022"},
+        {{PngEncoder::RowCopies, anyFilter, DeflateStrategy::Default, 6}, "000000"},
     };
-    for (const auto& [filter, expected] : cases) {
-        const Written written = writeToMemory(picture.view, {}, {filter, DeflateStrategy::Default, 6});
+    for (const auto& [compression, expected] : cases) {
+        const Written written = writeToMemory(picture.view, {}, compression);
         ASSERT_TRUE(written.result) << written.result.reason;
         const std::optional<std::string> inflated = inflatedImageData(written.bytes);
         ASSERT_TRUE(inflated);
@@ -476,7 +480,8 @@ TEST(PngCompressionTest, RowsTakeTheFilterAskedFor) {
 TEST(PngCompressionTest, ALevelZlibHasNotWritesNothing) {
     const Picture picture = bars(20, 4, black, white);
     for (const int level : {0, 10, -1}) {
-        const Written written = writeToMemory(picture.view, {}, {PngRowFilter::None, DeflateStrategy::Default, level});
+        const Written written =
+            writeToMemory(picture.view, {}, {PngEncoder::Zlib, PngRowFilter::None, DeflateStrategy::Default, level});
         EXPECT_FALSE(written.result);
         EXPECT_EQ(written.result.reason, "the compression level must be 1 to 9");
         EXPECT_EQ(written.bytes, "");

@@ -38,18 +38,16 @@ enum class DeflateStrategy { Default, Filtered, RunLength };
 
 // How the image data is compressed. The default was measured against zlib's settings
 // on labels (the PNG benchmarks compare them all): on the default EAN-13 label it takes
-// two thirds of the time of zlib's fastest setting that keeps a two-colour label small,
-// for a fifth fewer bytes, and a series of 1,000 labels takes a quarter less time. Of zlib's,
-// Up on repeated rows at level 1 is the fastest whose files stay near the smallest; None
-// on every row is as small at level 2 but slower, and run-length matching alone gives
-// one-colour text rows half as many bytes again.
+// half the time of zlib's fastest setting that keeps a two-colour label small, for a
+// fifth fewer bytes, and a series of 1,000 labels a quarter less processor time. Of
+// zlib's, Up on repeated rows at level 1 is the fastest whose files stay near the
+// smallest; None on every row is as small at level 2 but slower, and run-length
+// matching alone makes a two-colour label half as large again.
 struct PngCompression {
     PngEncoder encoder = PngEncoder::RowCopies;
     PngRowFilter filter = PngRowFilter::UpOnRepeats;
     DeflateStrategy strategy = DeflateStrategy::Default;
     int level = 1;  // 1 (fastest) to 9 (smallest)
-
-    friend bool operator==(const PngCompression&, const PngCompression&) = default;
 };
 
 // What a PNG carries besides its pixels.

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "DrawBenchmarks.h"
+#include "MatrixBenchmarks.h"
 #include "PeerBenchmarks.h"
 #include "PngBenchmarks.h"
 #include "ReadBackBenchmarks.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     }
     barcode::bench::registerDrawBenchmarks();
     barcode::bench::registerPeerBenchmarks();
+    barcode::bench::registerMatrixBenchmarks();
     barcode::bench::registerPngBenchmarks();
     barcode::bench::registerReadBackBenchmarks();
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "OutputFile.h"
 #include "output/PngWriter.h"
 #include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 #include "fixtures/Decoders.h"
 #include "fixtures/ToolFiles.h"
 #include "surface/raster/RasterImage.h"
@@ -130,7 +132,10 @@ TEST_F(CliTest, BadInputFailsWithOneLineAndLeavesNoFile) {
 TEST_F(CliTest, ListShowsTheWholeCatalogue) {
     const auto run = tool({"--list"});
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_EQ(lineCount(run.out), static_cast<std::size_t>(kSymbologyCount));
+    // The renderer's symbologies, each numbered, then the named ones drawn through the plan.
+    const auto planned = std::count_if(symbologyRecords.begin() + kSymbologyCount, symbologyRecords.end(),
+                                       [](const SymbologyRecord& record) { return !record.shortName.empty(); });
+    EXPECT_EQ(lineCount(run.out), static_cast<std::size_t>(kSymbologyCount + planned));
     const std::string firstLine = run.out.substr(0, run.out.find('\n'));
     EXPECT_NE(firstLine.find("upca"), std::string::npos) << firstLine;
     EXPECT_NE(firstLine.find("UPC-A"), std::string::npos) << firstLine;

@@ -304,5 +304,27 @@ TEST(MatrixSymbologies, SeriesOfDataMatrixLabels) {
     }
 }
 
+// A batch of GS1 element strings: every line is checked before the first file is
+// written, and each good one reads back with its own data.
+TEST(MatrixSymbologies, BatchOfGs1DataMatrixLabels) {
+    const ScratchDirectory folder;
+    const fs::path lines = folder / "batch.txt";
+    writeFile(lines, "(01)09506000134352(21)A1,first\n(01)09506000134352(21)A2,second\n");
+    CommandResult run =
+        render({"-s", "gs1-datamatrix", "--batch", lines.string(), "-o", (folder / "{name}.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string name : {"first", "second"}) {
+        const std::optional<ZxingReport> report = readWithZxing(folder / (name + ".png"));
+        ASSERT_TRUE(report) << name;
+        EXPECT_EQ(report->identifier, "]d2");
+        EXPECT_EQ(report->bytes, std::string("0109506000134352") + "21A" + (name == "first" ? "1" : "2"));
+    }
+    writeFile(lines, "(01)09506000134352(21)A3,third\n(01)09506000134353,bad\n");
+    run = render({"-s", "gs1-datamatrix", "--batch", lines.string(), "-o", (folder / "{name}.png").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("(01) check digit 3 does not match, expected 2"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(folder / "third.png"));
+}
+
 }  // namespace
 }  // namespace barcode::testing

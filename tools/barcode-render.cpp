@@ -98,7 +98,21 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
     request.barColor = options.barColor;
     request.backColor = options.backColor;
     request.transparent = options.transparent;
+    request.addOnGap = options.addOnGap;
+    request.bookNumber = options.bookNumber;
+    request.issnVariant = options.issnVariant;
+    request.bookNumberLine = options.bookNumberLine;
     return request;
+}
+
+// What a reader reports of the label: the symbol's data, and an add-on's after a space.
+EncodedSymbol readBackExpectation(const LabelPlan& plan) {
+    EncodedSymbol expected = *plan.symbol;
+    if (plan.addOn) {
+        expected.data += ' ';
+        expected.data += plan.addOn->data;
+    }
+    return expected;
 }
 
 // Sizes are judged apart, with advice; these problems are the text's.
@@ -316,8 +330,8 @@ public:
         }
         outcome.notes = drawnProblemNotes(plan, text);
         if (options.verify) {
-            const EncodedSymbol& encoded = *plan.symbol;
-            if (const ReadBackResult read = readBack(image_.view(), options.symbology, encoded); !read) {
+            const EncodedSymbol encoded = readBackExpectation(plan);
+            if (const ReadBackResult read = readBack(image_.view(), plan.symbology, encoded); !read) {
                 return failure(labelName(index) + " does not read back as " + encoded.data + ": " + read.reason +
                                "; its file was not written");
             }

@@ -504,6 +504,9 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
         return "--verify reads an add-on at most " + std::to_string(verifiedAddOnGapMaximum) +
                " modules from its symbol: use --addon-gap " + std::to_string(verifiedAddOnGapMaximum) + " or less";
     }
+    if (options.bookNumber && options.count) {
+        return "a series counts EAN-13 numbers: draw it with -s ean13 and the number's 13 digits";
+    }
     if ((seen(given, OptionId::BookNumberLine) || seen(given, OptionId::IssnVariant)) && !options.bookNumber) {
         return "--isbn-line and --issn-variant need -s isbn, issn or ismn";
     }

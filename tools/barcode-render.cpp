@@ -457,11 +457,13 @@ private:
             return failed(problemMessage(firstPlan_, *refused, options_.text) + "; nothing was written");
         }
         std::string text = firstPlan_.text;
+        // The main number counts; the add-on stays on every label.
+        const std::string addOn = firstPlan_.addOn ? "+" + firstPlan_.addOn->data : std::string();
         for (std::uint32_t index = 0; index < count && stopSignal() == 0; ++index) {
             if (index > 0) {
                 text = incrementText(text, options_.step, options_.symbology);
             }
-            if (std::string problem = sizeProblem(text, index); !problem.empty()) {
+            if (std::string problem = sizeProblem(text + addOn, index); !problem.empty()) {
                 return failed(problem + "; nothing was written");
             }
             const std::string name =
@@ -473,7 +475,7 @@ private:
                 return failed("symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem +
                               "; nothing was written");
             }
-            plan_.texts.add(text);
+            plan_.texts.add(text + addOn);
             plan_.names.add(name);
         }
         return exitSuccess;

@@ -266,7 +266,7 @@ struct RunContext {
 VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& raster, const LabelPlan& plan) {
     const LabelPlan page = vectorPlan(labelRequestOf(options, raster, plan.text), plan);
     VectorDrawing drawing;
-    drawing.symbol.symbology = options.symbology;
+    drawing.symbol.symbology = plan.symbology;
     drawing.symbol.text = plan.text;
     drawing.symbol.drawing = page.drawing.drawing;
     drawing.symbol.margin = page.margin;
@@ -275,6 +275,10 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.symbol.transparent = options.transparent;
     drawing.millimetresPerPixel = page.millimetresPerPixel.value_or(0.0);
     drawing.quietZones = page.quietZones;
+    drawing.addOn = page.addOn ? page.addOn->data : std::string();
+    drawing.addOnGap = page.addOnGap;
+    drawing.topLine = page.bookNumberLine;
+    drawing.moduleWidth = page.drawing.moduleWidth;
     return drawing;
 }
 

@@ -77,6 +77,12 @@ void takeAddOn(LabelPlan& plan, const LabelRequest& request, const std::string& 
     plan.addOnGap = gap;
 }
 
+// Modules of the bars' row: the main symbol's, and the gap and the add-on's when there is one.
+std::int64_t symbolRowModules(const LabelPlan& plan) noexcept {
+    const auto main = static_cast<std::int64_t>(plan.symbol->modules.size());
+    return plan.addOn ? main + plan.addOnGap + static_cast<std::int64_t>(plan.addOn->modules.size()) : main;
+}
+
 std::int32_t lineBand(const LabelPlan& plan) noexcept {
     return plan.bookNumberLine.empty() ? 0 : lineBandModules * plan.drawing.moduleWidth;
 }
@@ -145,8 +151,7 @@ void extendDrawing(LabelPlan& plan, const SizeRequest& size) {
             drawing.drawing.width = std::int64_t{modules} * drawing.moduleWidth;
             drawing.requested.width = drawing.drawing.width;
         }
-        drawing.symbolModules = static_cast<std::int64_t>(plan.symbol->modules.size() + plan.addOn->modules.size()) +
-                                plan.addOnGap;
+        drawing.symbolModules = symbolRowModules(plan);
     }
     // The band is part of what was asked for, so that it is no enlargement to report.
     drawing.drawing.height += lineBand(plan);
@@ -180,6 +185,27 @@ void paintExtendedDrawing(const LabelPlan& plan, DrawSurface& surface) {
     } else {
         painterFor(plan.symbology)(surface, symbolArea, plan.barColor, *plan.symbol);
     }
+}
+
+void paintExtendedDrawing(const ExtendedDrawing& drawing, DrawSurface& surface) {
+    LabelPlan plan;
+    plan.symbology = drawing.symbology;
+    plan.symbol = encodeSymbol(drawing.symbology, drawing.text);
+    if (!plan.symbol) {
+        return;
+    }
+    if (!drawing.addOn.empty()) {
+        plan.addOn = eanupc::encodeAddOn(drawing.addOn);
+        plan.addOnGap = drawing.addOnGap;
+    }
+    plan.bookNumberLine = drawing.line;
+    plan.drawingRect = drawing.drawingRect;
+    plan.drawing.moduleWidth = drawing.moduleWidth;
+    plan.drawing.drawing = {drawing.drawingRect.right - drawing.drawingRect.left,
+                            drawing.drawingRect.bottom - drawing.drawingRect.top};
+    plan.drawing.symbolModules = symbolRowModules(plan);
+    plan.barColor = drawing.barColor;
+    paintExtendedDrawing(plan, surface);
 }
 
 std::string describeAddOnLabelProblem(const std::string& symbologyName, const LabelProblem& problem) {

@@ -35,6 +35,23 @@ void extendDrawing(LabelPlan& plan, const SizeRequest& size);
 // Paints the main symbol, its add-on and the line above in plan.drawingRect.
 void paintExtendedDrawing(const LabelPlan& plan, DrawSurface& surface);
 
+// What a painter of an extended drawing sized elsewhere (a vector page) needs: the
+// symbology and its text as planned, the add-on's digits and gap, the line above.
+struct ExtendedDrawing {
+    std::int32_t symbology = 0;
+    std::string text;
+    std::string addOn;  // empty: none
+    std::int32_t addOnGap = 0;
+    std::string line;   // empty: none
+    Rect drawingRect;
+    std::int32_t moduleWidth = 0;
+    ColorRef barColor = 0x000000;
+};
+
+// Paints drawing as paintExtendedDrawing paints the plan it came from; nothing when its
+// text makes no symbol.
+void paintExtendedDrawing(const ExtendedDrawing& drawing, DrawSurface& surface);
+
 [[nodiscard]] std::string describeAddOnLabelProblem(const std::string& symbologyName, const LabelProblem& problem);
 
 }  // namespace barcode

@@ -17,9 +17,18 @@ namespace fs = std::filesystem;
 
 class AddOnCliTest : public ::testing::Test {
 protected:
-    static CommandResult tool(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), BARCODE_RENDER_TOOL);
-        return runCommand(arguments);
+    // The arguments, then "-o" and output when one is given.
+    static CommandResult tool(const std::vector<std::string>& arguments, const std::string& output = {}) {
+        std::vector<std::string> command{BARCODE_RENDER_TOOL};
+        command.reserve(arguments.size() + 3);
+        for (const std::string& argument : arguments) {
+            command.push_back(argument);
+        }
+        if (!output.empty()) {
+            command.push_back("-o");
+            command.push_back(output);
+        }
+        return runCommand(command);
     }
     std::string at(std::string_view name) const { return (folder_ / name).string(); }
     ScratchDirectory folder_;
@@ -93,8 +102,8 @@ TEST_F(AddOnCliTest, DrawsWhatBothReadersReadWithTheAddOn) {
     for (const DrawnCase& c : cases) {
         SCOPED_TRACE(c.arguments[1] + " " + c.arguments[3]);
         std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"--verify", "-o", at("label.png")});
-        const CommandResult run = tool(arguments);
+        arguments.push_back("--verify");
+        const CommandResult run = tool(arguments, at("label.png"));
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(zbarLines(at("label.png")), c.zbar);
         EXPECT_TRUE(holds(zxingTexts(at("label.png")), c.zxing));
@@ -120,9 +129,7 @@ TEST_F(AddOnCliTest, RefusesWrongNumbersAndGapsNamingTheFault) {
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.message);
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"-o", at("refused.png")});
-        const CommandResult run = tool(arguments);
+        const CommandResult run = tool(c.arguments, at("refused.png"));
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(at("refused.png")));
@@ -146,7 +153,7 @@ TEST_F(AddOnCliTest, VectorDocumentsReadBackWithTheAddOn) {
     for (const Format& format : formats) {
         SCOPED_TRACE(format.ending);
         const CommandResult run =
-            tool({"-s", "ean13", "-t", "9781565812314+52495", "--xdim", "0.33mm", "-o", at("label." + format.ending)});
+            tool({"-s", "ean13", "-t", "9781565812314+52495", "--xdim", "0.33mm"}, at("label." + format.ending));
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const CommandResult rasterised = runCommand(format.rasterise);
         ASSERT_EQ(rasterised.exitCode, 0) << rasterised.err;
@@ -159,7 +166,7 @@ TEST_F(AddOnCliTest, VectorDocumentsReadBackWithTheAddOn) {
 // The main number counts; every label keeps the add-on.
 TEST_F(AddOnCliTest, SeriesCountTheMainNumberAndKeepTheAddOn) {
     const CommandResult run =
-        tool({"-s", "ean13", "-t", "977031784700+05", "--count", "2", "--step", "10", "-o", at("{text}.png")});
+        tool({"-s", "ean13", "-t", "977031784700+05", "--count", "2", "--step", "10"}, at("{text}.png"));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(zbarLines(at("977031784700.png")), (std::vector<std::string>{"EAN-13:9770317847001", "EAN-2:05"}));
     EXPECT_EQ(zbarLines(at("977031784710.png")), (std::vector<std::string>{"EAN-13:9770317847100", "EAN-2:05"}));

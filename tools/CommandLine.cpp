@@ -498,9 +498,8 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
         case CliAction::List:
             return only({OptionId::List}) ? std::string() : "--list takes no other options";
         case CliAction::Check:
-            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict, OptionId::AddOnGap,
-                       OptionId::IssnVariant})) {
-                return "--check takes only -s, -t, --strict, --addon-gap and --issn-variant";
+            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict})) {
+                return "--check takes only -s, -t and --strict";
             }
             break;
         case CliAction::Draw:

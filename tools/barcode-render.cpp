@@ -548,7 +548,7 @@ private:
         for (std::size_t label = 0; label < plan_.texts.size(); ++label) {
             const std::string text(plan_.texts[label]);
             const std::string name = batchFileName(
-                options_.output, {namedByText ? encodedText(options_.symbology, text) : text, records.indices[label],
+                options_.output, {namedByText ? textForName(text) : text, records.indices[label],
                                   records.count, records.givenNames[label], plan_.lines[label]});
             if (const std::string problem = nameCheck_.problem(name); !problem.empty()) {
                 if (const int code = badLine(plan_.lines[label], problem); code != exitSuccess) {
@@ -602,8 +602,26 @@ private:
         if (namedByName && line.name.value_or("").empty()) {
             return "no name for {name} in the file name (give one after a tab or a comma)";
         }
-        text = plan.text;
+        text = replannedText(plan, line.text);
         return {};
+    }
+
+    // The text a label is planned from again when it is drawn: the typed one for a book
+    // number, which only its entry reads; else the planned data and the add-on after "+".
+    [[nodiscard]] std::string replannedText(const LabelPlan& plan, const std::string& typed) const {
+        if (options_.bookNumber) {
+            return typed;
+        }
+        return plan.addOn ? plan.text + "+" + plan.addOn->data : plan.text;
+    }
+
+    // What {text} names a label by: its main symbol's text, without the add-on.
+    [[nodiscard]] std::string textForName(const std::string& text) const {
+        if (options_.bookNumber) {
+            return planLabel(labelRequestOf(options_, sizeRequest_, text)).text;
+        }
+        return encodedText(options_.symbology,
+                           eanupc::splitAddOn(static_cast<Symbology>(options_.symbology), text).main);
     }
 
     // --verify of a symbol the reader never reads is refused before anything is drawn.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,41 @@ TEST_F(AddOnCliTest, SeriesCountTheMainNumberAndKeepTheAddOn) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(zbarLines(at("977031784700.png")), (std::vector<std::string>{"EAN-13:9770317847001", "EAN-2:05"}));
     EXPECT_EQ(zbarLines(at("977031784710.png")), (std::vector<std::string>{"EAN-13:9770317847100", "EAN-2:05"}));
+}
+
+// A batch's lines keep their add-ons, and book numbers are entered line by line; {text}
+// names each label by its main number.
+TEST_F(AddOnCliTest, BatchesKeepAddOnsAndTakeBookNumbers) {
+    struct Batch {
+        std::string symbology;
+        std::string lines;
+        std::vector<std::pair<std::string, std::vector<std::string>>> files;  // name, zbar's lines
+    };
+    const std::vector<Batch> batches = {
+        {"ean13",
+         "9781565812314+52495\n977031784700+05\n",
+         {{"978156581231.png", {"EAN-13:9781565812314", "EAN-5:52495"}},
+          {"977031784700.png", {"EAN-13:9770317847001", "EAN-2:05"}}}},
+        {"isbn",
+         "1-56581-231-X+52495\n0-306-40615-2\n",
+         {{"978156581231.png", {"EAN-13:9781565812314", "EAN-5:52495"}},
+          {"978030640615.png", {"EAN-13:9780306406157"}}}},
+    };
+    for (const Batch& batch : batches) {
+        SCOPED_TRACE(batch.symbology);
+        const fs::path folder = folder_ / batch.symbology;
+        const std::string list = at(batch.symbology + ".txt");
+        std::FILE* file = std::fopen(list.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(batch.lines.c_str(), file);
+        std::fclose(file);
+        const CommandResult run =
+            tool({"-s", batch.symbology, "--batch", list, "--verify"}, (folder / "{text}.png").string());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const auto& [name, lines] : batch.files) {
+            EXPECT_EQ(zbarLines((folder / name).string()), lines) << name;
+        }
+    }
 }
 
 }  // namespace

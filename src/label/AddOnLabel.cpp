@@ -158,6 +158,13 @@ void extendDrawing(LabelPlan& plan, const SizeRequest& size) {
     drawing.requested.height += lineBand(plan);
 }
 
+PlannedDrawing withoutLineBand(const LabelPlan& plan) noexcept {
+    PlannedDrawing drawing = plan.drawing;
+    drawing.drawing.height -= lineBand(plan);
+    drawing.requested.height -= lineBand(plan);
+    return drawing;
+}
+
 QuietZonePixels extendedQuietZonePixels(const LabelPlan& plan, std::optional<std::int32_t> modules) {
     if (!plan.addOn) {
         return quietZonePixels(plan.symbology, plan.drawing, modules);

@@ -28,6 +28,9 @@ struct TypedAddOn {
 // by the line above the symbol.
 void extendDrawing(LabelPlan& plan, const SizeRequest& size);
 
+// The planned drawing as it was before extendDrawing heightened it by the line above.
+[[nodiscard]] PlannedDrawing withoutLineBand(const LabelPlan& plan) noexcept;
+
 // The quiet zones beside an extended drawing: the symbology's on the left, the add-on's
 // 5 modules on the right, or modules on both sides when given.
 [[nodiscard]] QuietZonePixels extendedQuietZonePixels(const LabelPlan& plan, std::optional<std::int32_t> modules);

@@ -244,7 +244,8 @@ LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster) {
         return plan;
     }
     LabelRequest vector = request;
-    vector.size = vectorRequest(request.size, raster.drawing);
+    // The line above the symbol is planned anew on the page, not carried in its height.
+    vector.size = vectorRequest(request.size, withoutLineBand(raster));
     vector.margin = static_cast<std::int32_t>(
         std::min<std::int64_t>(vectorPixels(request.margin, request.size, vector.size), int32Maximum));
     // Only the geometry is planned anew: the problems of the text stay the raster's.

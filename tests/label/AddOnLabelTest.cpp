@@ -234,6 +234,14 @@ TEST(AddOnLabel, BookNumberLineStandsAboveAnUnchangedSymbol) {
         ASSERT_EQ(std::memcmp(a.view().row(y), b.view().row(y + band), static_cast<std::size_t>(a.width()) * 4), 0)
             << "row " << y;
     }
+    // A page of a label sized in pixels carries the band once: the size asked for is the
+    // symbol's.
+    plain.size.size = DrawingSize{218, 152};
+    lined.size.size = DrawingSize{218, 152};
+    const LabelPlan plainPage = vectorPlan(plain, planLabel(plain));
+    const LabelPlan linedPage = vectorPlan(lined, planLabel(lined));
+    ASSERT_TRUE(linedPage.paintable());
+    EXPECT_EQ(linedPage.image.height - plainPage.image.height, 8 * vectorModuleWidth);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/QrMatrix.h"
 #include "symbologies/SymbolOptions.h"
 #include "surface/Geometry.h"
+#include "symbologies/eanupc/BookNumbers.h"
 
 namespace barcode {
 
@@ -61,6 +62,10 @@ struct CliOptions {
     bool verify = false;                 // every image read back before its file is written
     bool skipExisting = false;           // a file already there is kept and counted as skipped
     std::uint32_t jobs = 0;              // threads of a run; 0: one per available processor
+    std::optional<std::int32_t> addOnGap;               // modules; unset: the symbology's default
+    std::optional<eanupc::BookNumberType> bookNumber;   // -s isbn, issn, ismn: the text is one, drawn as EAN-13
+    std::string issnVariant = "00";
+    bool bookNumberLine = false;                        // the number printed above the symbol
     // How a matrix symbol is encoded: --ec-level (QR Code's letter or PDF417's number),
     // --dm-shape and --dm-size.
     std::optional<QrErrorCorrection> qrLevel;

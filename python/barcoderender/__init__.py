@@ -38,7 +38,7 @@ from typing import Callable, List, NamedTuple, Optional, Tuple, Union
 
 from PIL import Image
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 __all__ = [
     "BarcodeError",
@@ -258,7 +258,7 @@ class _Renderer:
 
 
 def version() -> str:
-    """The library's version, e.g. "1.1.0"."""
+    """The library's version, e.g. "1.2.0"."""
     return _lib().br_version().decode()
 
 

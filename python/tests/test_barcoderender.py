@@ -338,7 +338,7 @@ def test_the_modules_version_is_the_librarys():
 
 def test_text_face_and_version():
     assert barcoderender.text_face() == ("requested", "OCR B")
-    assert barcoderender.version() == "1.1.0"
+    assert barcoderender.version() == "1.2.0"
 
 
 def test_threads_render_at_once():
@@ -386,4 +386,4 @@ def test_without_a_recorded_path_the_loader_finds_the_library(tmp_path):
     run = run_module("import barcoderender; print(barcoderender.library_path()); print(barcoderender.version())",
                      tmp_path, PYTHONPATH=str(tmp_path), LD_LIBRARY_PATH=str(library.parent))
     assert run.returncode == 0, run.stderr
-    assert run.stdout.split() == ["libbarcoderender.so.1", "1.1.0"]
+    assert run.stdout.split() == ["libbarcoderender.so.1", "1.2.0"]

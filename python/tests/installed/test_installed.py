@@ -17,7 +17,7 @@ def test_loads_the_library_the_install_recorded():
     assert barcoderender.library_path() == expected
     assert pathlib.Path(barcoderender.__file__).resolve().is_relative_to(
         pathlib.Path(expected).resolve().parent.parent)
-    assert barcoderender.version() == "1.1.0"
+    assert barcoderender.version() == "1.2.0"
 
 
 def test_ean13_at_a_third_of_a_millimetre_decodes(tmp_path):

@@ -80,6 +80,7 @@ _STATUS_NAMES = {
     -12: "BR_ERROR_TEXT_REFUSED",
 }
 _BAD_INDEX = -6
+_TOO_LARGE = -8
 _NO_SYMBOL = -11
 _TEXT_REFUSED = -12
 _QUIET_ZONE_NONE = -1
@@ -127,9 +128,11 @@ class TextProblem(NamedTuple):
 
 
 class InvalidTextError(BarcodeError, ValueError):
-    """A strict call was given a text its symbology refuses. ``status`` is the problem's
-    kind (positive, unlike the library's error codes), ``problem`` the whole
-    TextProblem and ``position`` its byte position (0 when not about one byte)."""
+    """A call was given a text its symbology refuses. ``status`` is the problem's
+    kind (positive, unlike the library's error codes): a br_label_problem_kind from a
+    drawing or a file (3 a bad character, 2 a wrong length, 1 a wrong check digit, ...),
+    ``problem`` the whole TextProblem and ``position`` its byte position in the text as
+    typed (0 when not about one byte)."""
 
     def __init__(self, text: Text, symbology: int, problem: TextProblem) -> None:
         self.problem = problem
@@ -502,8 +505,11 @@ def encoded_data(symbology: SymbologyName, text: Text) -> Tuple[bytes, str]:
 
 
 def _whole(value: object, what: str, lowest: int) -> int:
-    if isinstance(value, bool) or not isinstance(value, int) or not lowest <= value <= _INT32_MAX:
-        raise ValueError(f"{what} is a whole number from {lowest} to {_INT32_MAX}, not {value!r}")
+    """A whole number the request holds; one beyond 32 bits is a size beyond the bound."""
+    if isinstance(value, bool) or not isinstance(value, int) or value < lowest:
+        raise ValueError(f"{what} is a whole number of at least {lowest}, not {value!r}")
+    if value > _INT32_MAX:
+        raise BarcodeError(_TOO_LARGE, f"{what} of {value}")
     return value
 
 
@@ -570,11 +576,11 @@ def _planned(symbology: SymbologyName, text: Text, options: dict) -> Tuple[int, 
     if status in (_TEXT_REFUSED, _NO_SYMBOL):
         raise InvalidTextError(text, number, TextProblem(plan.problem_kind, plan.problem_position, reason))
     _checked(status, f"{_about(text, number)}" + (f" ({reason})" if reason else ""))
-    if plan.problem_kind != 0:
-        drawn = ""
-        if plan.problem_weight == _WEIGHT_CHANGES_DATA and number < _renderer_count():
-            drawn = f"; drawn as {_quoted(encoded_data(number, data)[0])}"
-        warnings.warn(f"{_about(text, number)}: {reason}{drawn}", stacklevel=3)
+    if plan.problem_kind != 0 and plan.problem_weight == _WEIGHT_CHANGES_DATA:
+        drawn = f"; drawn as {_quoted(encoded_data(number, data)[0])}" if number < _renderer_count() else ""
+        warnings.warn(f"{_about(text, number)} is not valid: {reason}{drawn}", stacklevel=3)
+    elif plan.problem_kind != 0:
+        warnings.warn(f"{_about(text, number)}: {reason}", stacklevel=3)
     _check_face(number, data)
     return number, request, plan
 
@@ -588,8 +594,9 @@ _DEFAULTS = {"size": None, "xdim": None, "height": None, "dpi": None, "bar": "00
 def render(symbology: SymbologyName, text: Text, **options: object) -> Image.Image:
     """Draws the label of text as barcode-render draws it for the same options.
 
-    size: (width, height) of the drawing in pixels, drawn at the widest module width
-        that fits (the tool's --size); not together with xdim or height.
+    size: (width, height) of the drawing in pixels, as the tool's --size: the widest
+        module width the width takes, the size enlarged where the symbol needs more;
+        not together with xdim or height.
     xdim: the X dimension, e.g. "0.33mm", "13mil", "0.013in" or a number of
         millimetres, drawn as whole pixels at dpi (--xdim).
     height: the drawing's height, "15mm", "0.6in", "120px" or a number of pixels

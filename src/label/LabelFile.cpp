@@ -35,10 +35,12 @@ std::string writeVectorFile(const LabelRequest& request, const LabelPlan& plan, 
 }  // namespace
 
 std::string writeLabelFile(const LabelRequest& request, const LabelPlan& plan, FileFormat format, ByteSink& sink) {
-    if (!plan.paintable()) {
-        return "the label cannot be drawn";
+    // A page is planned anew from the symbol and its drawing: an image too large is no
+    // page too large.
+    if (recordOf(format).vector && plan.symbol && plan.drawing.ok()) {
+        return writeVectorFile(request, plan, format, sink);
     }
-    return recordOf(format).vector ? writeVectorFile(request, plan, format, sink) : writePngFile(plan, sink);
+    return plan.paintable() ? writePngFile(plan, sink) : "the label cannot be drawn";
 }
 
 }  // namespace barcode

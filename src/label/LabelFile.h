@@ -8,9 +8,10 @@
 
 namespace barcode {
 
-// Writes the label of a paintable plan, made of request, as a file of format into sink:
+// Writes the label of plan, made of request, as a file of format into sink:
 // a PNG of its image, stating the plan's resolution when it has one, or a vector page
-// of vectorPlan(request, plan), on which a module measures the X dimension. Empty on
+// of vectorPlan(request, plan), on which a module measures the X dimension (a plan whose
+// image alone is too large still has a page). Empty on
 // success; otherwise why nothing whole was written.
 [[nodiscard]] std::string writeLabelFile(const LabelRequest& request, const LabelPlan& plan, FileFormat format,
                                          ByteSink& sink);

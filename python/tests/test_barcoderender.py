@@ -140,7 +140,7 @@ def test_transparent_leaves_the_background_clear():
 def test_a_size_draws_the_widest_module_of_its_width(size, module, drawn, tmp_path):
     image = barcoderender.render("ean13", "400638133393", size=size, quiet_zone=0)
     assert image.size == drawn
-    assert narrowest_dark_run(image, size[1] // 3) == module
+    assert narrowest_dark_run(image, drawn[1] // 3) == module
     if module > 1:
         png = tmp_path / "sized.png"
         image.save(png)
@@ -358,7 +358,7 @@ def test_a_complete_gtin_draws_its_number_and_a_wrong_check_digit_is_refused(tmp
 def test_x_dimension_with_height_and_quiet_zones_in_modules():
     image = barcoderender.render("code39", "ABC-123", xdim="0.25mm", height="10mm", quiet_zone=0)
     assert image.height == 118  # 10 mm at 300 dpi
-    assert narrowest_dark_run(image, 10) == 3
+    assert narrowest_dark_run(image, image.height // 3) == 3
     wider = barcoderender.render("code39", "ABC-123", xdim="0.25mm", height="10mm", quiet_zone=20)
     assert wider.size == (image.width + 2 * 20 * 3, image.height)
     with pytest.raises(ValueError):

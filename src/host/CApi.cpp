@@ -494,4 +494,15 @@ int32_t br_text_face(char* out, int32_t out_size, int32_t* kind) {
     });
 }
 
+int32_t br_keep_font_cache(int32_t keep) {
+    return guarded([&] {
+        std::string folder = keep != 0 ? barcode::defaultFontCacheFolder() : std::string();
+        if (keep != 0 && folder.empty()) {
+            return std::int32_t{BR_ERROR_OUT_OF_RANGE};
+        }
+        barcode::setFontCacheFolder(std::move(folder));
+        return std::int32_t{BR_OK};
+    });
+}
+
 }  // extern "C"

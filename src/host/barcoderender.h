@@ -523,6 +523,18 @@ BARCODERENDER_API int32_t br_label_plan_request(const br_label_request* request,
 BARCODERENDER_API int32_t br_label_draw(const br_label_request* request, void* pixels, int32_t width,
                                         int32_t height, int32_t stride);
 
+/*
+ * Whether the face the human-readable characters are drawn with is kept for later
+ * processes, as the command-line tool keeps it: keep nonzero keeps it in the tool's
+ * folder, $XDG_CACHE_HOME/barcoderender (else ~/.cache/barcoderender), so that a later
+ * process opens its face without asking fontconfig; 0 keeps nothing. A host keeps
+ * nothing unless it calls this: the library writes no file of its own accord. The face
+ * is looked for once per process, so call it before the first draw. Result: BR_OK.
+ * Errors: OUT_OF_RANGE (keep nonzero, and neither $XDG_CACHE_HOME nor $HOME names an
+ * absolute folder; nothing changes), INTERNAL.
+ */
+BARCODERENDER_API int32_t br_keep_font_cache(int32_t keep);
+
 /* br_label_write's formats. */
 enum br_file_format { BR_FORMAT_PNG = 0, BR_FORMAT_SVG = 1, BR_FORMAT_PDF = 2, BR_FORMAT_EPS = 3 };
 

@@ -25,14 +25,18 @@ std::string writeVectorFile(const LabelRequest& request, const LabelPlan& plan, 
         const LabelProblem* problem = page.firstOf(ProblemWeight::Blocking);
         return problem != nullptr ? describeLabelProblem(page, *problem) : "the page cannot be drawn";
     }
+    return writeLabelPage(page, format, sink);
+}
+
+}  // namespace
+
+std::string writeLabelPage(const LabelPlan& page, FileFormat format, ByteSink& sink) {
     const VectorPage size{static_cast<std::int32_t>(page.image.width), static_cast<std::int32_t>(page.image.height),
                           page.millimetresPerPixel.value_or(0.0)};
     const VectorWriteResult written =
         writeVectorDocument(format, size, [&page](DrawSurface& surface) { paintLabel(page, surface); }, sink);
     return written ? std::string() : written.reason;
 }
-
-}  // namespace
 
 std::string writeLabelFile(const LabelRequest& request, const LabelPlan& plan, FileFormat format, ByteSink& sink) {
     // A page is planned anew from the symbol and its drawing: an image too large is no

@@ -16,4 +16,8 @@ namespace barcode {
 [[nodiscard]] std::string writeLabelFile(const LabelRequest& request, const LabelPlan& plan, FileFormat format,
                                          ByteSink& sink);
 
+// Writes a page planned already (by vectorPlan, or by the tool's vector module from what
+// it is given) as a document of a vector format. Empty on success; otherwise why not.
+[[nodiscard]] std::string writeLabelPage(const LabelPlan& page, FileFormat format, ByteSink& sink);
+
 }  // namespace barcode

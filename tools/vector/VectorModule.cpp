@@ -1,17 +1,18 @@
-// The vector output module: draws one symbol through the renderer onto the library's
-// vector document writer. Only its entry point is visible outside it.
+// The vector output module: paints one label onto the library's vector document writer,
+// through the same page writer as the C interface's documents. Only its entry point is
+// visible outside it.
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
-#include "renderer/BarcodeRenderer.h"
-#include "output/VectorWriter.h"
+#include "label/LabelFile.h"
+#include "symbologies/Encoders.h"
 #include "vector/VectorModuleAbi.h"
 
 namespace barcode {
@@ -65,34 +66,35 @@ std::string jobProblem(const barcode_vector_job& job) {
     return {};
 }
 
-// Paints the page's background unless it is transparent, then the symbol into the
-// drawing inside the margin, beside its quiet zones.
+// The page of the label: its background unless it is transparent, then the symbol in
+// the drawing inside the margin, beside its quiet zones. jobProblem has held the page
+// within 32-bit coordinates.
 std::string writeSymbol(const barcode_vector_job& job) {
-    const VectorPage page{job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin,
-                            job.drawing_height + 2 * job.margin, job.millimetres_per_pixel};
-    BarcodeSettings settings;
-    settings.symbology = job.symbology;
-    settings.barColor = job.bar_color;
-    settings.backColor = job.back_color;
-    settings.skipBackground = job.transparent != 0 ? 1 : 0;
-    settings.text.assign(job.text == nullptr ? "" : job.text, job.text_length);
+    const std::int32_t pageWidth = job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin;
+    const std::int32_t pageHeight = job.drawing_height + 2 * job.margin;
     const std::int32_t left = job.margin + job.quiet_left;
-    const Rect drawing{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
-    const auto renderer = std::make_unique<BarcodeRenderer>();
-    JobSink sink(job);
-    const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), page,
-                                                          [&](DrawSurface& surface) {
-                                                              if (job.transparent == 0) {
-                                                                  surface.fillRect(0, 0, page.width, page.height,
-                                                                                   job.back_color);
-                                                              }
-                                                              renderer->draw(&surface, &drawing, &settings);
-                                                          },
-                                                          sink);
-    if (written && job.text_written_back != nullptr) {
-        job.text_written_back(job.text_closure, renderer->settings.text.data(), renderer->settings.text.size());
+    LabelPlan label;
+    label.symbology = job.symbology;
+    const Encoder encode = encoderFor(job.symbology);
+    if (encode != nullptr) {
+        label.symbol = encode(std::string_view(job.text == nullptr ? "" : job.text, job.text_length), SymbolOptions{});
     }
-    return written.reason;
+    if (!label.symbol) {
+        return "the symbology draws no symbol of the text";
+    }
+    label.drawingRect = Rect{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
+    label.image = DrawingSize{pageWidth, pageHeight};
+    label.barColor = job.bar_color;
+    label.backColor = job.back_color;
+    label.transparent = job.transparent != 0;
+    label.millimetresPerPixel = job.millimetres_per_pixel;
+    JobSink sink(job);
+    std::string problem = writeLabelPage(label, fileFormat(job.format), sink);
+    if (problem.empty() && job.text_written_back != nullptr) {
+        const std::string& text = label.symbol->writtenBackText;
+        job.text_written_back(job.text_closure, text.data(), text.size());
+    }
+    return problem;
 }
 
 void report(barcode_vector_result* result, const char* problem, const char* detail = "") noexcept {

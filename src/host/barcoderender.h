@@ -181,7 +181,8 @@ BARCODERENDER_API int32_t br_draw(br_renderer* renderer, void* pixels, int32_t w
  * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BUSY, INTERNAL. */
 BARCODERENDER_API int32_t br_renderer_text(const br_renderer* renderer, char* out, int32_t out_size);
 
-/* The number of symbologies (11).
+/* The number of symbologies br_draw draws (11); br_catalogue_count gives every record,
+ * those drawn through the label entry points included.
  * Errors: NULL_POINTER (renderer), BUSY. */
 BARCODERENDER_API int32_t br_symbology_count(const br_renderer* renderer);
 
@@ -261,7 +262,8 @@ BARCODERENDER_API int32_t br_symbol_size(int32_t symbology, const char* text, in
  * (length 0) for a symbology without a symbol. Result: the length. Needs no renderer.
  * Errors, with which out is left as it was: NULL_POINTER (out with a positive
  * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BAD_INDEX (index outside
- * 0 .. count - 1; no message is shown), INTERNAL. */
+ * 0 .. br_catalogue_count() - 1, which takes every record; no message is shown),
+ * INTERNAL. */
 BARCODERENDER_API int32_t br_symbology_short_name(int32_t index, char* out, int32_t out_size);
 
 /* What br_text_problem finds wrong with a text. */

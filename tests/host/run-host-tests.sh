@@ -93,12 +93,17 @@ echo "== the tool, Python and a C host write the same PNG and SVG labels"
 (cd "$scratch" && env -u BARCODERENDER_LIBRARY PYTHONPATH="$prefix/$python_dir" PYTHONDONTWRITEBYTECODE=1 \
     "$python" "$hosts/same-labels.py" "$prefix/bin/barcode-render" "$scratch/label-host" "$scratch")
 
-echo "== the example of examples/ builds and runs"
+echo "== the examples of examples/ build and run"
 # shellcheck disable=SC2086
 "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/example" "$source/examples/draw-upca.c" $flags \
     "-Wl,-rpath,$lib"
 (cd "$scratch" && "$scratch/example")
 decodes_to "$scratch/upca.ppm" "UPC-A:123456789012"
+# shellcheck disable=SC2086
+"$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/write-label" "$source/examples/write-label.c" $flags \
+    "-Wl,-rpath,$lib"
+(cd "$scratch" && "$scratch/write-label")
+decodes_to "$scratch/ean13.png" "EAN-13:4006381333931"
 
 echo "== CMake project with find_package"
 "$cmake" -S "$hosts/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \

@@ -86,6 +86,14 @@ for keeper in "$scratch/silent-host keep" "$prefix/bin/barcode-render -s ean13 -
     fi
 done
 
+echo "== the tool tells its user of symbology 99"
+if "$prefix/bin/barcode-render" -s 99 -t 1 -o "$scratch/99.png" 2>"$scratch/tool-99.err" ||
+    ! grep -q "unknown symbology '99'" "$scratch/tool-99.err"; then
+    echo "FAIL barcode-render -s 99 did not refuse with a message:"
+    cat "$scratch/tool-99.err"
+    exit 1
+fi
+
 echo "== the tool, Python and a C host write the same PNG and SVG labels"
 # shellcheck disable=SC2086
 "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/label-host" "$hosts/label-host.c" $flags \

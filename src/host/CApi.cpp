@@ -177,6 +177,8 @@ constexpr const char* statusSentence(std::int32_t status) noexcept {
         case BR_ERROR_BUSY: return "another call on the same renderer is still running";
         case BR_ERROR_OUT_OF_RANGE: return "a value is outside the range the call takes";
         case BR_ERROR_NO_SYMBOL: return "the symbology draws no symbol of this text";
+        case BR_ERROR_TEXT_REFUSED:
+            return "the text is refused: a wrong check digit, or data the symbol would change (see the label's problem)";
         default: break;
     }
     return "not a status of this library";

@@ -25,6 +25,10 @@ struct VectorDrawing {
     SymbolRequest symbol;
     double millimetresPerPixel = 0.0;
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
+    std::string addOn;           // an EAN/UPC add-on's digits; empty: none
+    std::int32_t addOnGap = 0;
+    std::string topLine;         // printed above the symbol; empty: none
+    std::int32_t moduleWidth = 0;
 };
 
 struct SymbolDocumentResult {

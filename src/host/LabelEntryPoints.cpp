@@ -31,6 +31,9 @@ constexpr std::int32_t labelProblemKind(LabelProblemKind kind) noexcept {
         case LabelProblemKind::XDimensionTooLarge: return BR_LABEL_X_DIMENSION_TOO_LARGE;
         case LabelProblemKind::HeightTooLarge: return BR_LABEL_HEIGHT_TOO_LARGE;
         case LabelProblemKind::ImageTooLarge: return BR_LABEL_IMAGE_TOO_LARGE;
+        case LabelProblemKind::AddOnNotTaken: return BR_LABEL_ADD_ON_NOT_TAKEN;
+        case LabelProblemKind::AddOnGap: return BR_LABEL_ADD_ON_GAP;
+        case LabelProblemKind::BookNumber: return BR_LABEL_BOOK_NUMBER;
         default: break;
     }
     return BR_LABEL_OTHER;

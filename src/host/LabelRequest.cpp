@@ -29,6 +29,12 @@ constexpr std::array fieldEnds{
     offsetof(br_label_request, back_color) + sizeof(br_label_request::back_color),
     offsetof(br_label_request, transparent) + sizeof(br_label_request::transparent),
     offsetof(br_label_request, lenient) + sizeof(br_label_request::lenient),
+    // 1.2
+    offsetof(br_label_request, add_on) + sizeof(br_label_request::add_on),
+    offsetof(br_label_request, add_on_gap) + sizeof(br_label_request::add_on_gap),
+    offsetof(br_label_request, input_form) + sizeof(br_label_request::input_form),
+    offsetof(br_label_request, issn_variant) + sizeof(br_label_request::issn_variant),
+    offsetof(br_label_request, number_line) + sizeof(br_label_request::number_line),
     offsetof(br_label_request, width_pixels) + sizeof(br_label_request::width_pixels),
     offsetof(br_label_request, strict) + sizeof(br_label_request::strict),
 };
@@ -131,6 +137,34 @@ SizeRequest sizeRequestOf(const br_label_request& record) {
     return size;
 }
 
+constexpr int highestIssnVariant = 99;
+
+bool extrasInRange(const br_label_request& record) noexcept {
+    return record.add_on_gap >= 0 && record.input_form >= BR_INPUT_TEXT && record.input_form <= BR_INPUT_ISMN &&
+           record.issn_variant >= 0 && record.issn_variant <= highestIssnVariant;
+}
+
+std::optional<eanupc::BookNumberType> bookNumberOf(std::int32_t form) noexcept {
+    switch (form) {
+        case BR_INPUT_ISBN: return eanupc::BookNumberType::Isbn;
+        case BR_INPUT_ISSN: return eanupc::BookNumberType::Issn;
+        case BR_INPUT_ISMN: return eanupc::BookNumberType::Ismn;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+// The add-on field's digits: up to its terminator, or all of it.
+std::string addOnOf(const br_label_request& record) {
+    const char* field = record.add_on;
+    const std::size_t length = static_cast<std::size_t>(std::find(field, field + sizeof record.add_on, '\0') - field);
+    return std::string(field, length);
+}
+
+std::string issnVariantOf(std::int32_t variant) {
+    return std::string{static_cast<char>('0' + variant / 10), static_cast<char>('0' + variant % 10)};
+}
+
 std::optional<std::int32_t> quietZoneOf(std::int32_t field) noexcept {
     if (field == 0) {
         return std::nullopt;
@@ -144,7 +178,7 @@ std::int32_t labelRequestOf(const br_label_request& record, LabelRequest& reques
     if (const std::int32_t status = checkInputText(record.text, record.text_length); status != BR_OK) {
         return status;
     }
-    if (!sizesInRange(record) || !sizesAgree(record)) {
+    if (!sizesInRange(record) || !sizesAgree(record) || !extrasInRange(record)) {
         return BR_ERROR_OUT_OF_RANGE;
     }
     constexpr ColorRef colourBits = 0xFFFFFF;
@@ -157,6 +191,13 @@ std::int32_t labelRequestOf(const br_label_request& record, LabelRequest& reques
     made.barColor = record.bar_color & colourBits;
     made.backColor = record.back_color & colourBits;
     made.transparent = record.transparent != 0;
+    made.addOn = addOnOf(record);
+    if (record.add_on_gap > 0) {
+        made.addOnGap = record.add_on_gap;
+    }
+    made.bookNumber = bookNumberOf(record.input_form);
+    made.issnVariant = issnVariantOf(record.issn_variant);
+    made.bookNumberLine = record.number_line != 0;
     request = std::move(made);
     return BR_OK;
 }

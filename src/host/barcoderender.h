@@ -372,12 +372,32 @@ typedef struct br_label_request {
     int32_t transparent;      /* nonzero: the background is left transparent */
     int32_t lenient;          /* nonzero: a text the symbology refuses is drawn as the encoder
                                  makes of it, instead of being refused */
-    /* Since 1.2 */
+    /* Since 1.2: EAN/UPC add-ons, and book, serial and music numbers as printed. */
+    char add_on[8];           /* the 2 or 5 digits of an add-on beside an EAN-13, UPC-A or UPC-E
+                                 symbol, NUL-terminated when shorter; "": none, or the one
+                                 typed after "+" in text */
+    int32_t add_on_gap;       /* modules between the symbol and its add-on, 7 to 12; 0: 7,
+                                 after UPC-A 9 */
+    int32_t input_form;       /* a br_input_form: what the text is */
+    int32_t issn_variant;     /* BR_INPUT_ISSN: its two variant digits, 0 to 99 */
+    int32_t number_line;      /* nonzero: a book, serial or music number printed as typed
+                                 above the symbol, e.g. "ISBN 978-1-56581-231-4" */
+    /* Since 1.2: the tool's --size and --strict. */
     int32_t width_pixels;     /* with height_pixels: the drawing's area, drawn at the widest module
                                  width that fits (the tool's --size); 0: the size follows the module */
     int32_t strict;           /* nonzero: a symbol drawn as typed that readers refuse (a '*' inside
                                  Code 39, a UPC-E number system other than 0 and 1) is refused too */
 } br_label_request;
+
+/* br_label_request.input_form. A book, serial or music number is drawn as the EAN-13
+   it stands for, whatever the symbology field says; its check character is verified.
+   An ISSN's issue number is its add-on ("0317-8471+05"); an ISMN takes none. */
+typedef enum br_input_form {
+    BR_INPUT_TEXT = 0, /* the text is the symbol's data */
+    BR_INPUT_ISBN = 1, /* ISBN-10 (its X included) or ISBN-13 */
+    BR_INPUT_ISSN = 2,
+    BR_INPUT_ISMN = 3  /* 979-0 and nine digits, or the older M form */
+} br_input_form;
 
 /* br_label_request.quiet_zone for a label without quiet zones. */
 enum { BR_QUIET_ZONE_NONE = -1 };
@@ -388,7 +408,7 @@ enum { BR_LABEL_REQUEST_MAX_SIZE = 4096 };
 /* A request with every default, to start from:
  *     br_label_request request = BR_LABEL_REQUEST_INIT; */
 #define BR_LABEL_REQUEST_INIT \
-    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0, 0, 0 }
+    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0, {0}, 0, 0, 0, 0, 0, 0 }
 
 
 /* --- Since 1.2: labels planned, drawn and written as the command-line tool does ----- */
@@ -443,13 +463,16 @@ enum br_label_problem_kind {
     BR_LABEL_BAD_CHARACTER = 3,       /* a character outside the symbology's set */
     BR_LABEL_FILLER_CHARACTER = 4,    /* a character the symbol draws as its filler, 0 */
     BR_LABEL_MISSING_PREFIX = 5,      /* the fixed prefix is not there */
-    BR_LABEL_ADD_ON = 6,              /* an add-on, "+" and 2 or 5 digits */
+    BR_LABEL_ADD_ON = 6,              /* an add-on that is not 2 or 5 digits */
     BR_LABEL_START_STOP_INSIDE = 7,   /* a Code 39 '*' where readers stop */
     BR_LABEL_UPC_E_NUMBER_SYSTEM = 8, /* a UPC-E number system readers refuse */
     BR_LABEL_NO_SYMBOL = 9,           /* no symbol holds the text */
     BR_LABEL_X_DIMENSION_TOO_LARGE = 10,
     BR_LABEL_HEIGHT_TOO_LARGE = 11,
     BR_LABEL_IMAGE_TOO_LARGE = 12,    /* the image exceeds BR_MAX_IMAGE_PIXELS */
+    BR_LABEL_ADD_ON_NOT_TAKEN = 13,   /* an add-on for a symbology that has none */
+    BR_LABEL_ADD_ON_GAP = 14,         /* an add-on gap outside 7 to 12 modules */
+    BR_LABEL_BOOK_NUMBER = 15,        /* a wrong book, serial or music number */
     BR_LABEL_OTHER = 99               /* a problem this header does not name yet */
 };
 

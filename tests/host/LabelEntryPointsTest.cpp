@@ -169,6 +169,30 @@ TEST(LabelPlanEntryPoint, RequestsNoLabelCanHaveAreRefusedAndThePlanLeftAsItWas)
     EXPECT_EQ(br_label_plan_request(&unterminated, &plan), BR_ERROR_TOO_LARGE);
 }
 
+TEST(LabelPlanEntryPoint, AddOnsAndBookNumbersOfTheRequestReachThePlan) {
+    br_label_request plain = requestFor(BR_EAN_13, "400638133393");
+    br_label_plan without = emptyPlan();
+    ASSERT_EQ(br_label_plan_request(&plain, &without), BR_OK);
+    br_label_request withAddOn = plain;
+    std::memcpy(withAddOn.add_on, "12", 3);
+    br_label_plan with = emptyPlan();
+    ASSERT_EQ(br_label_plan_request(&withAddOn, &with), BR_OK);
+    EXPECT_GT(with.image_width, without.image_width);
+    std::memcpy(withAddOn.add_on, "123", 4);
+    EXPECT_EQ(br_label_plan_request(&withAddOn, &with), BR_ERROR_TEXT_REFUSED);
+    EXPECT_EQ(with.problem_kind, BR_LABEL_ADD_ON);
+
+    br_label_request book = requestFor(BR_EAN_13, "978-1-56581-231-4");
+    book.input_form = BR_INPUT_ISBN;
+    br_label_plan plan = emptyPlan();
+    EXPECT_EQ(br_label_plan_request(&book, &plan), BR_OK);
+    book.text = "978-1-56581-231-5";
+    EXPECT_EQ(br_label_plan_request(&book, &plan), BR_ERROR_TEXT_REFUSED);
+    EXPECT_EQ(plan.problem_kind, BR_LABEL_BOOK_NUMBER);
+    book.input_form = 4;
+    EXPECT_EQ(br_label_plan_request(&book, &plan), BR_ERROR_OUT_OF_RANGE);
+}
+
 TEST(LabelDrawEntryPoint, PaintsThePlansPixelsIntoTheHostsImage) {
     br_label_request request = requestFor(BR_CODE_39, "ABC-123");
     request.x_dimension_mm = 0.25;

@@ -1,5 +1,5 @@
 // The vector output module: paints one label onto the library's vector document writer,
-// through the same page writer as the C interface's documents. Only its entry point is
+// through the page writer of the C interface's documents. Only its entry point is
 // visible outside it.
 
 #include <cerrno>
@@ -11,7 +11,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "label/AddOnLabel.h"
 #include "label/LabelFile.h"
+#include "output/VectorWriter.h"
 #include "symbologies/Encoders.h"
 #include "vector/VectorModuleAbi.h"
 
@@ -53,6 +55,9 @@ std::string jobProblem(const barcode_vector_job& job) {
     if (job.write == nullptr || (job.text == nullptr && job.text_length != 0)) {
         return "the request has no output or no text";
     }
+    if ((job.add_on == nullptr && job.add_on_length != 0) || (job.top_line == nullptr && job.top_line_length != 0)) {
+        return "the request's add-on or line has no characters";
+    }
     if (job.drawing_width <= 0 || job.drawing_height <= 0 || job.margin < 0 || job.quiet_left < 0 ||
         job.quiet_right < 0) {
         return "the drawing has no area, or a negative margin or quiet zone";
@@ -66,33 +71,72 @@ std::string jobProblem(const barcode_vector_job& job) {
     return {};
 }
 
+bool isExtended(const barcode_vector_job& job) noexcept { return job.add_on_length > 0 || job.top_line_length > 0; }
+
+// The symbol with its add-on or line above, as the label plan paints it.
+void paintExtended(const barcode_vector_job& job, const Rect& drawing, DrawSurface& surface) {
+    ExtendedDrawing extended;
+    extended.symbology = job.symbology;
+    extended.text.assign(job.text == nullptr ? "" : job.text, job.text_length);
+    extended.addOn.assign(job.add_on == nullptr ? "" : job.add_on, job.add_on_length);
+    extended.addOnGap = job.add_on_gap;
+    extended.line.assign(job.top_line == nullptr ? "" : job.top_line, job.top_line_length);
+    extended.drawingRect = drawing;
+    extended.moduleWidth = job.module_width;
+    extended.barColor = job.bar_color;
+    paintExtendedDrawing(extended, surface);
+}
+
+// The page of a symbol with its add-on or line above, painted as the label plan paints it.
+std::string writeExtended(const barcode_vector_job& job, const LabelPlan& page, ByteSink& sink) {
+    const VectorPage size{static_cast<std::int32_t>(page.image.width), static_cast<std::int32_t>(page.image.height),
+                          job.millimetres_per_pixel};
+    const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), size,
+                                                          [&](DrawSurface& surface) {
+                                                              if (!page.transparent) {
+                                                                  surface.fillRect(0, 0, size.width, size.height,
+                                                                                   page.backColor);
+                                                              }
+                                                              paintExtended(job, page.drawingRect, surface);
+                                                          },
+                                                          sink);
+    return written.reason;
+}
+
 // The page of the label: its background unless it is transparent, then the symbol in
-// the drawing inside the margin, beside its quiet zones. jobProblem has held the page
-// within 32-bit coordinates.
+// the drawing inside the margin, beside its quiet zones, through the page writer of the
+// C interface's documents. jobProblem has held the page within 32-bit coordinates.
 std::string writeSymbol(const barcode_vector_job& job) {
-    const std::int32_t pageWidth = job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin;
-    const std::int32_t pageHeight = job.drawing_height + 2 * job.margin;
     const std::int32_t left = job.margin + job.quiet_left;
-    LabelPlan label;
-    label.symbology = job.symbology;
+    const std::string_view text(job.text == nullptr ? "" : job.text, job.text_length);
+    LabelPlan page;
+    page.symbology = job.symbology;
+    page.drawingRect = Rect{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
+    page.image = DrawingSize{std::int64_t{job.drawing_width} + job.quiet_left + job.quiet_right + 2 * job.margin,
+                             std::int64_t{job.drawing_height} + 2 * job.margin};
+    page.barColor = job.bar_color;
+    page.backColor = job.back_color;
+    page.transparent = job.transparent != 0;
+    page.millimetresPerPixel = job.millimetres_per_pixel;
+    JobSink sink(job);
+    if (isExtended(job)) {
+        std::string problem = writeExtended(job, page, sink);
+        if (problem.empty() && job.text_written_back != nullptr) {
+            job.text_written_back(job.text_closure, text.data(), text.size());
+        }
+        return problem;
+    }
     const Encoder encode = encoderFor(job.symbology);
     if (encode != nullptr) {
-        label.symbol = encode(std::string_view(job.text == nullptr ? "" : job.text, job.text_length), SymbolOptions{});
+        page.symbol = encode(text, SymbolOptions{});
     }
-    if (!label.symbol) {
+    if (!page.symbol) {
         return "the symbology draws no symbol of the text";
     }
-    label.drawingRect = Rect{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
-    label.image = DrawingSize{pageWidth, pageHeight};
-    label.barColor = job.bar_color;
-    label.backColor = job.back_color;
-    label.transparent = job.transparent != 0;
-    label.millimetresPerPixel = job.millimetres_per_pixel;
-    JobSink sink(job);
-    std::string problem = writeLabelPage(label, fileFormat(job.format), sink);
+    std::string problem = writeLabelPage(page, fileFormat(job.format), sink);
     if (problem.empty() && job.text_written_back != nullptr) {
-        const std::string& text = label.symbol->writtenBackText;
-        job.text_written_back(job.text_closure, text.data(), text.size());
+        const std::string& written = page.symbol->writtenBackText;
+        job.text_written_back(job.text_closure, written.data(), written.size());
     }
     return problem;
 }

@@ -88,6 +88,7 @@ _WEIGHT_CHANGES_DATA = 1
 _LENGTH_X_DIMENSION, _LENGTH_HEIGHT = 0, 1
 _UNIT_PIXELS = 1
 _FORMATS = {"png": 0, "svg": 1, "pdf": 2, "eps": 3}
+_INPUT_FORMS = {None: 0, "isbn": 1, "issn": 2, "ismn": 3}
 # BR_MAX_IMAGE_PIXELS: the library draws no image larger, and neither does this module.
 MAX_IMAGE_PIXELS = 64 << 20
 _INT32_MAX = (1 << 31) - 1
@@ -189,6 +190,11 @@ class _LabelRequest(ctypes.Structure):
         ("back_color", ctypes.c_uint32),
         ("transparent", ctypes.c_int32),
         ("lenient", ctypes.c_int32),
+        ("add_on", ctypes.c_char * 8),
+        ("add_on_gap", ctypes.c_int32),
+        ("input_form", ctypes.c_int32),
+        ("issn_variant", ctypes.c_int32),
+        ("number_line", ctypes.c_int32),
         ("width_pixels", ctypes.c_int32),
         ("strict", ctypes.c_int32),
     ]
@@ -529,7 +535,9 @@ def _length(value: Union[str, float, int], kind: int, what: str) -> Tuple[float,
 
 def _request(number: int, data: bytes, size: Optional[Tuple[int, int]], xdim: Union[str, float, None],
              height: Union[str, int, None], dpi: Optional[int], bar: str, back: str, transparent: bool,
-             margin: int, quiet_zone: Optional[int], lenient: bool) -> _LabelRequest:
+             margin: int, quiet_zone: Optional[int], lenient: bool, add_on: Optional[str],
+             add_on_gap: Optional[int], input_form: Optional[str], issn_variant: int,
+             number_line: bool) -> _LabelRequest:
     """The br_label_request of the tool's options."""
     request = _LabelRequest(struct_size=ctypes.sizeof(_LabelRequest), symbology=number, text=data,
                             text_length=len(data), bar_color=_colour(bar, "bar"),
@@ -556,6 +564,20 @@ def _request(number: int, data: bytes, size: Optional[Tuple[int, int]], xdim: Un
         request.dpi = dpi
     if quiet_zone is not None:
         request.quiet_zone = _QUIET_ZONE_NONE if _whole(quiet_zone, "quiet zone", 0) == 0 else quiet_zone
+    if add_on is not None:
+        digits = add_on.encode() if isinstance(add_on, str) else b""
+        if not isinstance(add_on, str) or len(digits) > 7:
+            raise ValueError(f"add_on is 2 or 5 digits, not {add_on!r}")
+        request.add_on = digits
+    if add_on_gap is not None:
+        request.add_on_gap = _whole(add_on_gap, "add-on gap", 1)
+    if input_form not in _INPUT_FORMS:
+        raise ValueError(f"input_form is None, 'isbn', 'issn' or 'ismn', not {input_form!r}")
+    request.input_form = _INPUT_FORMS[input_form]
+    if isinstance(issn_variant, bool) or not isinstance(issn_variant, int) or not 0 <= issn_variant <= 99:
+        raise ValueError("issn_variant is a whole number from 0 to 99")
+    request.issn_variant = issn_variant
+    request.number_line = 1 if number_line else 0
     return request
 
 
@@ -585,10 +607,10 @@ def _planned(symbology: SymbologyName, text: Text, options: dict) -> Tuple[int, 
     return number, request, plan
 
 
-_OPTIONS = {"size", "xdim", "height", "dpi", "bar", "back", "transparent", "margin", "quiet_zone", "lenient",
-            "strict"}
 _DEFAULTS = {"size": None, "xdim": None, "height": None, "dpi": None, "bar": "000000", "back": "FFFFFF",
-             "transparent": False, "margin": 0, "quiet_zone": None}
+             "transparent": False, "margin": 0, "quiet_zone": None, "add_on": None, "add_on_gap": None,
+             "input_form": None, "issn_variant": 0, "number_line": False}
+_OPTIONS = set(_DEFAULTS) | {"lenient", "strict"}
 
 
 def render(symbology: SymbologyName, text: Text, **options: object) -> Image.Image:
@@ -608,6 +630,11 @@ def render(symbology: SymbologyName, text: Text, **options: object) -> Image.Ima
     margin: pixels of background around everything (--margin).
     quiet_zone: None for the symbology's own quiet zones, a number of modules on both
         sides, 0 for none (--quiet-zone).
+    add_on, add_on_gap: an EAN-13, UPC-A or UPC-E add-on of 2 or 5 digits (as "+12"
+        after the text) and the modules between it and the symbol (--addon-gap).
+    input_form: "isbn", "issn" or "ismn" for a book, serial or music number as printed,
+        drawn as its EAN-13; issn_variant its two variant digits; number_line prints the
+        number as typed above the symbol.
     lenient: a text the symbol would change is drawn as the library makes of it, with a
         warning naming the data encoded (--lenient); otherwise it raises
         InvalidTextError naming the problem and its position. strict=False, the older

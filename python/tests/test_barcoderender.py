@@ -420,3 +420,16 @@ def test_without_a_recorded_path_the_loader_finds_the_library(tmp_path):
                      tmp_path, PYTHONPATH=str(tmp_path), LD_LIBRARY_PATH=str(library.parent))
     assert run.returncode == 0, run.stderr
     assert run.stdout.split() == ["libbarcoderender.so.1", "1.2.0"]
+
+
+def test_add_ons_and_book_numbers_follow_the_request_fields():
+    plain = barcoderender.render("ean13", "400638133393")
+    with_add_on = barcoderender.render("ean13", "400638133393", add_on="12")
+    assert with_add_on.width > plain.width
+    assert barcoderender.render("ean13", "400638133393+12").tobytes() == with_add_on.tobytes()
+    with pytest.raises(barcoderender.InvalidTextError, match="add-on"):
+        barcoderender.render("ean13", "400638133393", add_on="123")
+    book = barcoderender.render("ean13", "978-1-56581-231-4", input_form="isbn")
+    assert book.size == plain.size
+    with pytest.raises(ValueError):
+        barcoderender.render("ean13", "978-1-56581-231-4", input_form="isbn13")

@@ -9,6 +9,8 @@
 
 #include "label/PrintSize.h"
 #include "surface/Geometry.h"
+#include "surface/raster/ImageTurn.h"
+#include "symbologies/PaintStyle.h"
 
 namespace barcode {
 
@@ -58,6 +60,12 @@ struct CliOptions {
     bool verify = false;                 // every image read back before its file is written
     bool skipExisting = false;           // a file already there is kept and counted as skipped
     std::uint32_t jobs = 0;              // threads of a run; 0: one per available processor
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::optional<Length> textSize;      // unset: the layout's own
+    std::string fontFace{barcode::fontFace};
+    bool startStopText = true;           // Code 39's "*" printed
+    std::optional<Length> barReduction;
+    Rotation rotation = Rotation::None;
 
     friend bool operator==(const CliOptions&, const CliOptions&) = default;
 };

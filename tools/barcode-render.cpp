@@ -98,7 +98,19 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
     request.barColor = options.barColor;
     request.backColor = options.backColor;
     request.transparent = options.transparent;
+    request.textPlacement = options.textPlacement;
+    request.textSize = options.textSize;
+    request.fontFace = options.fontFace;
+    request.startStopText = options.startStopText;
+    request.barReduction = options.barReduction;
+    request.rotation = options.rotation;
     return request;
+}
+
+// Whether a layout option other than the fixed drawing's is asked for.
+bool asksForLayout(const CliOptions& options) noexcept {
+    return options.textPlacement != TextPlacement::Below || options.textSize || options.fontFace != fontFace ||
+           !options.startStopText || options.barReduction || options.rotation != Rotation::None;
 }
 
 // Sizes are judged apart, with advice; these problems are the text's.
@@ -107,10 +119,19 @@ bool isTextProblem(const LabelProblem& problem) noexcept {
         case LabelProblemKind::XDimensionTooLarge:
         case LabelProblemKind::HeightTooLarge:
         case LabelProblemKind::ImageTooLarge:
+        case LabelProblemKind::TextTooLarge:
+        case LabelProblemKind::BarReductionTooLarge:
+        case LabelProblemKind::NoBarReduction:
             return false;
         default:
             return true;
     }
+}
+
+// Problems of the layout options, which --check leaves to the draw.
+bool isLayoutProblem(const LabelProblem& problem) noexcept {
+    return problem.kind == LabelProblemKind::TextTooLarge || problem.kind == LabelProblemKind::BarReductionTooLarge ||
+           problem.kind == LabelProblemKind::NoBarReduction;
 }
 
 // What stops a label's text from being drawn: anything that leaves no symbol, data
@@ -120,7 +141,7 @@ const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& p
         const bool refused = problem.weight == ProblemWeight::Blocking ||
                              (problem.weight == ProblemWeight::ChangesData && !options.lenient) ||
                              (problem.weight == ProblemWeight::ScanWarning && options.strict);
-        if (refused && isTextProblem(problem)) {
+        if (refused && (isTextProblem(problem) || isLayoutProblem(problem))) {
             return &problem;
         }
     }
@@ -129,7 +150,7 @@ const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& p
 
 std::string problemMessage(const LabelPlan& plan, const LabelProblem& problem, const std::string& typed) {
     const std::string reason = describeLabelProblem(plan, problem);
-    if (problem.kind == LabelProblemKind::NoSymbol) {
+    if (problem.kind == LabelProblemKind::NoSymbol || isLayoutProblem(problem)) {
         return reason;
     }
     switch (problem.weight) {
@@ -280,6 +301,7 @@ void paintInto(const LabelPlan& plan, RasterImage& image) {
     }
     RasterSurface surface(image.view());
     paintLabel(plan, surface);
+    image = turnedImage(std::move(image), plan.rotation);
 }
 
 ContentWriter vectorContent(OutputFormat format, VectorDrawing drawing) {
@@ -415,18 +437,21 @@ public:
     }
 
 private:
-    // Only a symbol that prints its text needs a face.
+    // Only a symbol that prints its text needs a face. A face the user named is reported
+    // as fontconfig answers it.
     int checkFace() {
-        if (!findSymbologyRecord(options_.symbology)->printsText) {
+        if (!findSymbologyRecord(options_.symbology)->printsText || options_.textPlacement == TextPlacement::None) {
             return exitSuccess;
         }
-        const FaceReport face = reportFace(fontFace);
+        const FaceReport face = reportFace(options_.fontFace);
         if (face.kind == FaceReport::Kind::None) {
             return failed("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)");
         }
         if (face.kind == FaceReport::Kind::Fallback) {
-            say("warning: ", "font '" + std::string(fontFace) + "' is not installed; text drawn with " + face.family +
+            say("warning: ", "font '" + options_.fontFace + "' is not installed; text drawn with " + face.family +
                                  " (" + face.file + ")");
+        } else if (options_.fontFace != fontFace) {
+            say("note: ", "font '" + options_.fontFace + "' drawn with " + face.family + " (" + face.file + ")");
         }
         return exitSuccess;
     }
@@ -841,6 +866,11 @@ int runAction(int argc, const char* const* argv) {
                                                       namesSpecialFile(parsed.options.output));
     if (!format.ok()) {
         tellUser("error: ", format.error + "; see barcode-render --help");
+        return exitUsage;
+    }
+    if (format.format != OutputFormat::Png && asksForLayout(parsed.options)) {
+        tellUser("error: ", "--text-position, --text-size, --font, --no-asterisks, --bar-reduction and --rotate "
+                            "are drawn in PNG images only so far");
         return exitUsage;
     }
     SeriesWriter writer(parsed.options, format.format);

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "catalogue/EncodedSymbol.h"
+#include "label/PrintSize.h"
 #include "label/SymbolLayout.h"
+#include "surface/raster/ImageTurn.h"
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
 #include "symbologies/Encoders.h"
+#include "symbologies/PaintStyle.h"
 
 namespace barcode {
 
@@ -25,6 +28,13 @@ struct LabelRequest {
     ColorRef backColor = 0xFFFFFF;
     bool transparent = false;
     SymbolOptions options;  // how the symbol is encoded beyond its text
+    // How the symbol is laid out beyond its drawing; the defaults draw the fixed drawing.
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::optional<Length> textSize;      // height of the text's character cell; none: the layout's
+    std::string fontFace{barcode::fontFace};  // a fontconfig pattern
+    bool startStopText = true;           // Code 39 prints its "*" start and stop
+    std::optional<Length> barReduction;  // how much narrower every dark element is drawn
+    Rotation rotation = Rotation::None;  // of the whole image, margins and quiet zones with it
 };
 
 enum class LabelProblemKind {
@@ -40,6 +50,9 @@ enum class LabelProblemKind {
     XDimensionTooLarge,  // the X dimension is beyond 32-bit pixels at the resolution
     HeightTooLarge,      // the height is beyond 32-bit pixels at the resolution
     ImageTooLarge,       // image: the label's image exceeds the draw bound
+    TextTooLarge,          // the text size asked (actualLength pixels) beyond the room (expectedLength)
+    BarReductionTooLarge,  // a reduction of actualLength pixels removes modules of expectedLength
+    NoBarReduction,        // a matrix symbol, whose dark areas are not narrowed
 };
 
 // How a problem stands in the way of drawing.
@@ -83,11 +96,21 @@ struct LabelPlan {
     std::optional<double> magnification;          // against the nominal EAN/UPC X dimension
     std::optional<double> millimetresPerPixel;    // of a vector page
     std::vector<LabelProblem> problems;           // in the order found
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::optional<std::int32_t> textHeight;       // pixels
+    std::string fontFace{barcode::fontFace};
+    bool startStopText = true;
+    std::int32_t barReduction = 0;                // pixels
+    Rotation rotation = Rotation::None;
 
     // Whether the image can be made at all; problems of data or scanning aside.
     [[nodiscard]] bool paintable() const noexcept;
     // The first problem of the given weight, or null.
     [[nodiscard]] const LabelProblem* firstOf(ProblemWeight weight) const noexcept;
+    // The style the painter draws with; it refers to this plan's font face.
+    [[nodiscard]] PaintStyle paintStyle() const noexcept;
+    // The image as written: plan.image, its sides swapped by a quarter turn.
+    [[nodiscard]] DrawingSize turnedImage() const noexcept;
 };
 
 // The plan of request, its text encoded once by the symbology's encoder.

@@ -138,8 +138,12 @@ void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor
     });
 }
 
-void paintQrCode(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+// A matrix symbol prints no text, and its dark areas are not narrowed: the plan refuses
+// a reduction for it.
+PaintFit paintQrCode(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                     const PaintStyle&) {
     paintMatrixSymbol(surface, area, barColor, symbol, qrRecord().drawnMarginModules);
+    return {true, 0};
 }
 
 // The matrix straight from the encoder: a draw needs no module string.

@@ -69,6 +69,36 @@ std::set<std::uint32_t> middleRowColours(const Png& png) {
     return colours;
 }
 
+// A series takes the layout options: every file is turned, its resolution kept; a
+// vector document refuses them rather than dropping them.
+TEST_F(CliTest, ASeriesOfTurnedLabelsKeepsItsResolution) {
+    const std::vector<std::string> common = {"-s", "ean13", "-t", "400638133393", "--xdim", "0.33mm", "--dpi", "300"};
+    std::vector<std::string> upright = common;
+    upright.insert(upright.end(), {"-o", at("upright.png")});
+    ASSERT_EQ(tool(upright).exitCode, 0);
+    std::vector<std::string> series = common;
+    series.insert(series.end(), {"--count", "2", "--rotate", "90", "--text-position", "none", "-o", at("{index}.png")});
+    const auto run = tool(series);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto uprightHeader = readPngHeader(at("upright.png"));
+    ASSERT_TRUE(uprightHeader);
+    for (const char* name : {"0.png", "1.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readPngHeader(at(name)), (PngHeader{uprightHeader->height, uprightHeader->width}));
+        EXPECT_NE(fileBytes(at(name)).find("pHYs"), std::string::npos);
+    }
+    const auto second = decodeWithZbar(at("1.png"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text, "4006381333948");
+
+    std::vector<std::string> vector = common;
+    vector.insert(vector.end(), {"--rotate", "90", "-o", at("turned.svg")});
+    const auto refused = tool(vector);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("PNG images only"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(at("turned.svg")));
+}
+
 TEST_F(CliTest, ColoursReachThePixelsAndTransparencyLeavesTheBackgroundClear) {
     const auto run = tool({"-s", "ean8", "-t", "9638507", "--margin", "5", "--bar-color", "C01020", "--back-color",
                            "F0E0D0", "-o", at("coloured.png")});

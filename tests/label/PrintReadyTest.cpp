@@ -423,7 +423,7 @@ TEST_F(PrintReadyTest, GalleryImagesMatchWhatTheToolDraws) {
     const fs::path docs = fs::path(BARCODE_SOURCE_DIR) / "docs";
     std::ifstream list(docs / "gallery.txt");
     ASSERT_TRUE(list);
-    int checked = 0;
+    std::set<std::string> sampled;
     for (std::string line; std::getline(list, line);) {
         if (line.empty() || line.front() == '#') {
             continue;
@@ -450,11 +450,15 @@ TEST_F(PrintReadyTest, GalleryImagesMatchWhatTheToolDraws) {
         EXPECT_EQ(committed->height, now->height);
         EXPECT_TRUE(committed->pixels == now->pixels)
             << "docs/" << fields.front() << ".png differs from what the tool draws; run scripts/render-samples.sh";
-        ++checked;
+        if (fields.size() > 2 && fields[1] == "-s") {
+            sampled.insert(fields[2]);
+        }
     }
-    EXPECT_EQ(checked, static_cast<int>(std::count_if(symbologyRecords.begin(), symbologyRecords.end(),
-                                                     [](const SymbologyRecord& r) { return !r.shortName.empty(); })))
-        << "one sample per symbology with a symbol";
+    for (const SymbologyRecord& record : symbologyRecords) {
+        if (!record.shortName.empty()) {
+            EXPECT_TRUE(sampled.contains(std::string(record.shortName))) << record.shortName << " has no sample";
+        }
+    }
 }
 
 }  // namespace

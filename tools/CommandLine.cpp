@@ -124,6 +124,30 @@ const OptionSpec* findOption(std::string_view name) noexcept {
     return nullptr;
 }
 
+// The option an argument names, with the value it carries: "--name=value", or a short
+// option's value attached ("-t400638133393", "-o-"). name keeps the whole argument when
+// it names no option, for the message.
+const OptionSpec* splitOption(std::string_view& name, std::optional<std::string_view>& inlineValue) noexcept {
+    if (name.starts_with("--")) {
+        if (const auto equals = name.find('='); equals != std::string_view::npos) {
+            inlineValue = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        return findOption(name);
+    }
+    constexpr std::size_t shortLength = 2;
+    if (name.size() > shortLength && name.front() == '-') {
+        const OptionSpec* attached = findOption(name.substr(0, shortLength));
+        if (attached == nullptr || !attached->takesValue) {
+            return nullptr;
+        }
+        inlineValue = name.substr(shortLength);
+        name = name.substr(0, shortLength);
+        return attached;
+    }
+    return findOption(name);
+}
+
 std::string quoted(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 2);
@@ -178,7 +202,6 @@ std::optional<int> hexValue(char c) noexcept {
     return std::nullopt;
 }
 
-// RRGGBB as people write colours, turned round into 0x00BBGGRR.
 // A length that ends in suffix, its number of units converted to millimetres.
 std::optional<Length> lengthWithSuffix(std::string_view text, std::string_view suffix,
                                        double millimetresPerUnit) noexcept {
@@ -233,7 +256,11 @@ std::optional<Rotation> rotationNamed(std::string_view text) noexcept {
     return static_cast<Rotation>(*degrees);
 }
 
+// RRGGBB or #RRGGBB as people write colours, turned round into 0x00BBGGRR.
 std::optional<ColorRef> parseColor(std::string_view text) noexcept {
+    if (text.starts_with('#')) {
+        text.remove_prefix(1);
+    }
     if (text.size() != 6) {
         return std::nullopt;
     }
@@ -346,7 +373,7 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
                 (id == OptionId::BarColor ? options.barColor : options.backColor) = *color;
                 return {};
             }
-            return "malformed colour " + quoted(value) + " (use six hexadecimal digits RRGGBB)";
+            return "malformed colour " + quoted(value) + " (use six hexadecimal digits, RRGGBB or #RRGGBB)";
         case OptionId::Output:
             if (value.empty()) {
                 return "empty output file name";
@@ -604,13 +631,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
             break;
         }
         std::optional<std::string_view> inlineValue;
-        if (name.starts_with("--")) {
-            if (const auto equals = name.find('='); equals != std::string_view::npos) {
-                inlineValue = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            }
-        }
-        const OptionSpec* definition = findOption(name);
+        const OptionSpec* definition = splitOption(name, inlineValue);
         if (definition == nullptr) {
             const bool looksLikeOption = name.size() > 1 && name.front() == '-';
             result.error = (looksLikeOption ? "unknown option " : "unexpected argument ") + quoted(name);
@@ -660,6 +681,14 @@ std::vector<std::string_view> argumentsOf(int argc, const char* const* argv) {
         arguments.emplace_back(argv[i]);
     }
     return arguments;
+}
+
+std::vector<OptionName> optionNames() {
+    std::vector<OptionName> names;
+    for (const OptionSpec& definition : optionSpecs) {
+        names.push_back({definition.longName, definition.shortName});
+    }
+    return names;
 }
 
 std::string_view shortSymbologyName(std::int32_t symbology) noexcept {
@@ -731,8 +760,8 @@ Options:
                         much wider: micrometres (50um), a length (0.05mm) or
                         whole pixels (1px); less than one module
   --rotate DEG          turn the image 0, 90, 180 or 270 degrees clockwise
-  --bar-color RRGGBB    bar and text colour (default 000000)
-  --back-color RRGGBB   background colour (default FFFFFF)
+  --bar-color RRGGBB    bar and text colour, RRGGBB or #RRGGBB (default 000000)
+  --back-color RRGGBB   background colour, RRGGBB or #RRGGBB (default FFFFFF)
   --transparent         leave the background transparent
   --strict              refuse also a text that readers would refuse
   --lenient             draw a text whose data the symbol would change (wrong

@@ -759,7 +759,7 @@ Options:
   --bar-reduction LEN   draw every bar this much narrower and every space this
                         much wider: micrometres (50um), a length (0.05mm) or
                         whole pixels (1px); less than one module
-  --rotate DEG          turn the image 0, 90, 180 or 270 degrees clockwise
+  --rotate DEG          turn the image or page 0, 90, 180 or 270 degrees clockwise
   --bar-color RRGGBB    bar and text colour, RRGGBB or #RRGGBB (default 000000)
   --back-color RRGGBB   background colour, RRGGBB or #RRGGBB (default FFFFFF)
   --transparent         leave the background transparent

@@ -95,6 +95,7 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     job.back_color = drawing.symbol.backColor;
     job.transparent = drawing.symbol.transparent ? 1 : 0;
     job.millimetres_per_pixel = drawing.millimetresPerPixel;
+    job.rotation = static_cast<std::int32_t>(drawing.rotation);
     job.write = passToSink;
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;

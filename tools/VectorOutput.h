@@ -25,6 +25,7 @@ struct VectorDrawing {
     SymbolRequest symbol;
     double millimetresPerPixel = 0.0;
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
+    Rotation rotation = Rotation::None;  // of the whole page
 };
 
 struct SymbolDocumentResult {

@@ -108,9 +108,10 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
 }
 
 // Whether a layout option other than the fixed drawing's is asked for.
+// Vector documents are drawn in the fixed layout so far, turned as asked.
 bool asksForLayout(const CliOptions& options) noexcept {
     return options.textPlacement != TextPlacement::Below || options.textSize || options.fontFace != fontFace ||
-           !options.startStopText || options.barReduction || options.rotation != Rotation::None;
+           !options.startStopText || options.barReduction;
 }
 
 // Sizes are judged apart, with advice; these problems are the text's.
@@ -282,6 +283,7 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.symbol.transparent = options.transparent;
     drawing.millimetresPerPixel = page.millimetresPerPixel.value_or(0.0);
     drawing.quietZones = page.quietZones;
+    drawing.rotation = page.rotation;
     return drawing;
 }
 
@@ -870,8 +872,8 @@ int runAction(int argc, const char* const* argv) {
         return exitUsage;
     }
     if (format.format != OutputFormat::Png && asksForLayout(parsed.options)) {
-        tellUser("error: ", "--text-position, --text-size, --font, --no-asterisks, --bar-reduction and --rotate "
-                            "are drawn in PNG images only so far");
+        tellUser("error: ", "--text-position, --text-size, --font, --no-asterisks and --bar-reduction are drawn "
+                            "in PNG images only so far");
         return exitUsage;
     }
     SeriesWriter writer(parsed.options, format.format);

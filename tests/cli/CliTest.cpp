@@ -17,6 +17,7 @@
 #include "catalogue/Symbology.h"
 #include "fixtures/Decoders.h"
 #include "fixtures/ToolFiles.h"
+#include "fixtures/VectorFiles.h"
 #include "surface/raster/RasterImage.h"
 
 namespace barcode::testing {
@@ -70,7 +71,7 @@ std::set<std::uint32_t> middleRowColours(const Png& png) {
 }
 
 // A series takes the layout options: every file is turned, its resolution kept; a
-// vector document refuses them rather than dropping them.
+// vector document refuses the text options rather than dropping them.
 TEST_F(CliTest, ASeriesOfTurnedLabelsKeepsItsResolution) {
     const std::vector<std::string> common = {"-s", "ean13", "-t", "400638133393", "--xdim", "0.33mm", "--dpi", "300"};
     std::vector<std::string> upright = common;
@@ -92,11 +93,45 @@ TEST_F(CliTest, ASeriesOfTurnedLabelsKeepsItsResolution) {
     EXPECT_EQ(second->text, "4006381333948");
 
     std::vector<std::string> vector = common;
-    vector.insert(vector.end(), {"--rotate", "90", "-o", at("turned.svg")});
+    vector.insert(vector.end(), {"--text-position", "none", "-o", at("turned.svg")});
     const auto refused = tool(vector);
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("PNG images only"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(at("turned.svg")));
+}
+
+// The SVG page of a turned symbol: its sides swapped, every box where the quarter turn
+// carries the upright page's, and readers read it once rasterised.
+TEST_F(CliTest, AQuarterTurnedSvgPageIsTheUprightPageTurned) {
+    const std::vector<std::string> common = {"-s", "ean13", "-t", "400638133393", "--xdim", "0.33mm"};
+    std::vector<std::string> upright = common;
+    upright.insert(upright.end(), {"-o", at("upright.svg")});
+    std::vector<std::string> turned = common;
+    turned.insert(turned.end(), {"--rotate", "90", "-o", at("turned.svg")});
+    ASSERT_EQ(tool(upright).exitCode, 0);
+    ASSERT_EQ(tool(turned).exitCode, 0);
+    const auto before = svgShapes(readWholeFile(at("upright.svg")));
+    const auto after = svgShapes(readWholeFile(at("turned.svg")));
+    ASSERT_TRUE(before && after);
+    EXPECT_DOUBLE_EQ(after->pageWidth, before->pageHeight);
+    EXPECT_DOUBLE_EQ(after->pageHeight, before->pageWidth);
+    ASSERT_FALSE(before->boxes.empty());
+    ASSERT_EQ(after->boxes.size(), before->boxes.size());
+    ASSERT_EQ(after->curvedFills, before->curvedFills);
+    for (std::size_t i = 0; i < before->boxes.size(); ++i) {
+        const FilledBox& box = before->boxes[i];
+        const FilledBox& moved = after->boxes[i];
+        EXPECT_NEAR(moved.left, before->pageHeight - box.bottom, 1e-9) << i;
+        EXPECT_NEAR(moved.right, before->pageHeight - box.top, 1e-9) << i;
+        EXPECT_NEAR(moved.top, box.left, 1e-9) << i;
+        EXPECT_NEAR(moved.bottom, box.right, 1e-9) << i;
+    }
+    const auto raster = runCommand({"rsvg-convert", "-d", "300", "-p", "300", at("turned.svg"), "-o", at("turned.png")});
+    ASSERT_EQ(raster.exitCode, 0) << raster.err;
+    EXPECT_EQ(decodeWithZbar(at("turned.png")), (DecodedSymbol{"EAN-13", "4006381333931"}));
+    const auto zxing = decodeWithZxing(at("turned.png"));
+    ASSERT_TRUE(zxing);
+    EXPECT_EQ(zxing->text, "4006381333931");
 }
 
 TEST_F(CliTest, ColoursReachThePixelsAndTransparencyLeavesTheBackgroundClear) {

@@ -52,6 +52,9 @@ std::string jobProblem(const barcode_vector_job& job) {
     if (job.write == nullptr || (job.text == nullptr && job.text_length != 0)) {
         return "the request has no output or no text";
     }
+    if (!isRotation(job.rotation)) {
+        return "unknown rotation " + std::to_string(job.rotation);
+    }
     if (job.drawing_width <= 0 || job.drawing_height <= 0 || job.margin < 0 || job.quiet_left < 0 ||
         job.quiet_right < 0) {
         return "the drawing has no area, or a negative margin or quiet zone";
@@ -69,7 +72,8 @@ std::string jobProblem(const barcode_vector_job& job) {
 // drawing inside the margin, beside its quiet zones.
 std::string writeSymbol(const barcode_vector_job& job) {
     const VectorPage page{job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin,
-                            job.drawing_height + 2 * job.margin, job.millimetres_per_pixel};
+                            job.drawing_height + 2 * job.margin, job.millimetres_per_pixel,
+                            static_cast<Rotation>(job.rotation)};
     BarcodeSettings settings;
     settings.symbology = job.symbology;
     settings.barColor = job.bar_color;

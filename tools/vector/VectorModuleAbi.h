@@ -48,6 +48,8 @@ typedef struct barcode_vector_job {
     void* write_closure;
     barcode_vector_text_fn text_written_back; /* may be null */
     void* text_closure;
+    int32_t rotation; /* 0, 90, 180 or 270: the page turned clockwise */
+    int32_t reserved; /* 0 */
 } barcode_vector_job;
 
 typedef struct barcode_vector_result {

@@ -122,7 +122,7 @@ bool isTextProblem(const LabelProblem& problem) noexcept {
         case LabelProblemKind::ImageTooLarge:
         case LabelProblemKind::TextTooLarge:
         case LabelProblemKind::BarReductionTooLarge:
-        case LabelProblemKind::NoBarReduction:
+        case LabelProblemKind::LayoutNotDrawn:
             return false;
         default:
             return true;
@@ -132,7 +132,7 @@ bool isTextProblem(const LabelProblem& problem) noexcept {
 // Problems of the layout options, which --check leaves to the draw.
 bool isLayoutProblem(const LabelProblem& problem) noexcept {
     return problem.kind == LabelProblemKind::TextTooLarge || problem.kind == LabelProblemKind::BarReductionTooLarge ||
-           problem.kind == LabelProblemKind::NoBarReduction;
+           problem.kind == LabelProblemKind::LayoutNotDrawn;
 }
 
 // What stops a label's text from being drawn: anything that leaves no symbol, data

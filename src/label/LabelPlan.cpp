@@ -201,8 +201,8 @@ private:
 };
 
 // The layout of the request beyond its drawing, in pixels, and what stands in its way:
-// a text higher than the layout has room for, a reduction that removes whole modules or
-// falls on a matrix symbol.
+// a painter that draws only its own layout, a text higher than the layout has room for,
+// a reduction that removes whole modules.
 void planStyle(LabelPlan& plan, const LabelRequest& request) {
     plan.textPlacement = request.textPlacement;
     plan.fontFace = request.fontFace;
@@ -214,16 +214,20 @@ void planStyle(LabelPlan& plan, const LabelRequest& request) {
     if (request.barReduction) {
         plan.barReduction = stylePixels(*request.barReduction, request.size).value_or(int32Maximum);
     }
-    if (plan.barReduction > 0 && plan.symbol->rows > 1) {
-        plan.problems.push_back(problemOf(LabelProblemKind::NoBarReduction, ProblemWeight::Blocking));
-    } else if (plan.barReduction >= plan.drawing.moduleWidth && plan.barReduction > 0) {
+    const StyledPainter paint = styledPainterFor(plan.symbology);
+    const bool ownLayout = plan.textPlacement == TextPlacement::Below && !plan.textHeight &&
+                           plan.fontFace == fontFace && plan.startStopText && plan.barReduction == 0;
+    if (paint == nullptr && !ownLayout) {
+        plan.problems.push_back(problemOf(LabelProblemKind::LayoutNotDrawn, ProblemWeight::Blocking));
+        return;
+    }
+    if (plan.barReduction >= plan.drawing.moduleWidth && plan.barReduction > 0) {
         LabelProblem problem = problemOf(LabelProblemKind::BarReductionTooLarge, ProblemWeight::Blocking);
         problem.actualLength = static_cast<std::size_t>(plan.barReduction);
         problem.expectedLength = static_cast<std::size_t>(plan.drawing.moduleWidth);
         plan.problems.push_back(problem);
     }
-    const StyledPainter paint = styledPainterFor(plan.symbology);
-    if (plan.textHeight && paint != nullptr) {
+    if (plan.textHeight) {
         MeasuringSurface measure;
         const PaintFit fit = paint(measure, plan.drawingRect, plan.barColor, *plan.symbol, plan.paintStyle());
         if (!fit.drawn && fit.textRoom > 0) {
@@ -402,7 +406,7 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
             return "a bar reduction of " + std::to_string(problem.actualLength) +
                    " pixels would remove the narrowest bars, which are " + std::to_string(problem.expectedLength) +
                    " pixels wide";
-        case LabelProblemKind::NoBarReduction: return name + " takes no bar reduction: it is a matrix symbol";
+        case LabelProblemKind::LayoutNotDrawn: return name + " is drawn in its own layout only, without these options";
     }
     return "the label cannot be drawn";
 }

@@ -52,7 +52,7 @@ enum class LabelProblemKind {
     ImageTooLarge,       // image: the label's image exceeds the draw bound
     TextTooLarge,          // the text size asked (actualLength pixels) beyond the room (expectedLength)
     BarReductionTooLarge,  // a reduction of actualLength pixels removes modules of expectedLength
-    NoBarReduction,        // a matrix symbol, whose dark areas are not narrowed
+    LayoutNotDrawn,        // layout options for a symbology whose painter draws only its own layout
 };
 
 // How a problem stands in the way of drawing.

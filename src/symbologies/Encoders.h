@@ -63,8 +63,10 @@ PaintFit paintMsi(DrawSurface& surface, const Rect& area, ColorRef barColor, con
 // with quietZoneModules more on every side, centred in the area.
 PaintFit paintLinearSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
                            const PaintStyle& style = {});
+// A barReduction of pixels less than the module moves the outline of every dark area
+// inward by that much in all, keeping neighbouring modules joined.
 void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
-                       std::int32_t quietZoneModules);
+                       std::int32_t quietZoneModules, std::int32_t barReduction = 0);
 
 // An encoder as the table holds it: nothing when the text makes no symbol. Symbologies
 // without choices of their own ignore the options.

@@ -328,7 +328,46 @@ TEST(LabelStyle, ABarReductionNarrowsEveryBarByItsPixels) {
     }
 }
 
-TEST(LabelStyle, AReductionThatWouldRemoveModulesOrMeetsAMatrixIsRefused) {
+// Along rows through a finder pattern's top edge and through its centre, the dark runs
+// of a matrix symbol: each area one pixel narrower, its modules still joined.
+TEST(LabelStyle, AMatrixReductionShrinksEachDarkAreaNotEachModule) {
+    LabelRequest request = requestFor(Symbology::QrCode, "https://example.com/qr");
+    RasterImage nominal = imageOf(request);
+    request.barReduction = Length{1, Length::Unit::Pixels};
+    const LabelPlan plan = planLabel(request);
+    ASSERT_TRUE(plan.paintable());
+    ASSERT_EQ(plan.drawing.moduleWidth, 4);
+    RasterImage reduced = imageOf(plan);
+    std::int32_t top = 0;
+    while (darkRuns(nominal, top).empty()) {
+        ++top;
+    }
+    const auto edgeRuns = darkRuns(nominal, top);
+    ASSERT_FALSE(edgeRuns.empty());
+    EXPECT_EQ(edgeRuns.front().second - edgeRuns.front().first, 28) << "the finder's edge, 7 modules";
+    EXPECT_EQ(darkRuns(reduced, top).front(), (std::pair{edgeRuns.front().first, edgeRuns.front().second - 1}));
+    const std::int32_t x0 = edgeRuns.front().first;
+    EXPECT_EQ(darkRuns(reduced, top + 2).front(), (std::pair{x0, x0 + 27}));
+    // The edge's foot moved up by the pixel, but for the ring's side below it, whose
+    // inner corner is cut as well.
+    EXPECT_EQ(darkRuns(reduced, top + 3).front(), (std::pair{x0, x0 + 3}));
+    const std::int32_t centre = top + 14;
+    const auto nominalCentre = darkRuns(nominal, centre);
+    const auto reducedCentre = darkRuns(reduced, centre);
+    ASSERT_GE(nominalCentre.size(), 2u);
+    ASSERT_GE(reducedCentre.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(reducedCentre[i].first, nominalCentre[i].first) << i;
+        EXPECT_EQ(reducedCentre[i].second, nominalCentre[i].second - 1) << i;
+    }
+    const ScratchDirectory folder;
+    const auto file = folder / "qr.png";
+    ASSERT_TRUE(writePngFile(file.string(), reduced.view()));
+    EXPECT_EQ(testing::decodeQrBytesWithZbar(file), "https://example.com/qr");
+    EXPECT_EQ(testing::decodeQrBytesWithZxing(file), "https://example.com/qr");
+}
+
+TEST(LabelStyle, AReductionThatWouldRemoveModulesIsRefused) {
     LabelRequest request = requestFor(Symbology::Ean13, "400638133393");
     request.barReduction = Length{4, Length::Unit::Pixels};
     LabelPlan plan = planLabel(request);
@@ -341,11 +380,6 @@ TEST(LabelStyle, AReductionThatWouldRemoveModulesOrMeetsAMatrixIsRefused) {
     request.barReduction = Length{0.25, Length::Unit::Millimetres};  // 3 pixels
     EXPECT_TRUE(planLabel(request).paintable());
 
-    LabelRequest matrix = requestFor(Symbology::QrCode, "hello");
-    matrix.barReduction = Length{1, Length::Unit::Pixels};
-    plan = planLabel(matrix);
-    EXPECT_FALSE(plan.paintable());
-    EXPECT_EQ(plan.problems.back().kind, LabelProblemKind::NoBarReduction);
 }
 
 }  // namespace

@@ -180,6 +180,14 @@ std::optional<std::int32_t> stylePixels(Length length, const SizeRequest& size) 
     return pixelsFor(length, size.resolution().value_or(defaultDotsPerInch));
 }
 
+// A length of the raster's pixels as the millimetres they measure, for another scale.
+std::optional<Length> asMillimetres(std::optional<Length> length, double millimetresPerPixel) noexcept {
+    if (!length || length->unit != Length::Unit::Pixels) {
+        return length;
+    }
+    return Length{length->value * millimetresPerPixel, Length::Unit::Millimetres};
+}
+
 // Takes every call and draws nothing: a painter's layout is measured on it.
 class MeasuringSurface final : public DrawSurface {
 public:
@@ -331,9 +339,17 @@ LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster) {
     vector.size = vectorRequest(request.size, raster.drawing);
     vector.margin = static_cast<std::int32_t>(
         std::min<std::int64_t>(vectorPixels(request.margin, request.size, vector.size), int32Maximum));
-    // Only the geometry is planned anew: the problems of the text stay the raster's.
+    // The raster's pixels of the layout options keep what they measure.
+    const double rasterMillimetresPerPixel = *vector.size.xDimension / raster.drawing.moduleWidth;
+    vector.textSize = asMillimetres(request.textSize, rasterMillimetresPerPixel);
+    vector.barReduction = asMillimetres(request.barReduction, rasterMillimetresPerPixel);
+    // Only the geometry and the layout are planned anew: the problems of the text stay
+    // the raster's.
     std::erase_if(plan.problems, [](const LabelProblem& problem) { return problem.weight == ProblemWeight::Blocking; });
     planGeometry(plan, vector);
+    if (plan.drawing.ok() && plan.firstOf(ProblemWeight::Blocking) == nullptr) {
+        planStyle(plan, vector);
+    }
     plan.dotsPerInch = std::nullopt;
     plan.xDimension = vector.size.xDimension;
     plan.millimetresPerPixel = *vector.size.xDimension / plan.drawing.moduleWidth;

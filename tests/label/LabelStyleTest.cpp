@@ -367,6 +367,29 @@ TEST(LabelStyle, AMatrixReductionShrinksEachDarkAreaNotEachModule) {
     EXPECT_EQ(testing::decodeQrBytesWithZxing(file), "https://example.com/qr");
 }
 
+// A vector page of 10 pixels a module measures the layout's lengths as the raster of 4
+// does, and refuses what the raster refuses.
+TEST(LabelStyle, AVectorPageKeepsTheLayoutsMeasures) {
+    LabelRequest request = requestFor(Symbology::Ean13, "400638133393");
+    request.textSize = Length{20, Length::Unit::Pixels};
+    request.barReduction = Length{2, Length::Unit::Pixels};
+    request.rotation = Rotation::Half;
+    const LabelPlan raster = planLabel(request);
+    ASSERT_TRUE(raster.paintable());
+    ASSERT_EQ(raster.drawing.moduleWidth, 4);
+    const LabelPlan page = vectorPlan(request, raster);
+    ASSERT_TRUE(page.paintable());
+    EXPECT_EQ(page.drawing.moduleWidth, 10);
+    EXPECT_EQ(page.textHeight, 50);
+    EXPECT_EQ(page.barReduction, 5);
+    EXPECT_EQ(page.rotation, Rotation::Half);
+
+    request.barReduction = Length{4, Length::Unit::Pixels};
+    const LabelPlan tooMuch = planLabel(request);
+    EXPECT_FALSE(tooMuch.paintable());
+    EXPECT_FALSE(vectorPlan(request, tooMuch).paintable());
+}
+
 TEST(LabelStyle, AReductionThatWouldRemoveModulesIsRefused) {
     LabelRequest request = requestFor(Symbology::Ean13, "400638133393");
     request.barReduction = Length{4, Length::Unit::Pixels};

@@ -11,6 +11,7 @@
 #include "output/FileFormat.h"
 #include "output/VectorWriter.h"
 #include "surface/Geometry.h"
+#include "symbologies/PaintStyle.h"
 
 struct barcode_vector_job;
 struct barcode_vector_result;
@@ -26,6 +27,12 @@ struct VectorDrawing {
     double millimetresPerPixel = 0.0;
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
     Rotation rotation = Rotation::None;  // of the whole page
+    // The layout beyond the fixed drawing, in the page's pixels.
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::int32_t textHeight = 0;  // 0: the layout's own
+    std::string fontFace{barcode::fontFace};
+    bool startStopText = true;
+    std::int32_t barReduction = 0;
 };
 
 struct SymbolDocumentResult {

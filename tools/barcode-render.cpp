@@ -108,12 +108,6 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
 }
 
 // Whether a layout option other than the fixed drawing's is asked for.
-// Vector documents are drawn in the fixed layout so far, turned as asked.
-bool asksForLayout(const CliOptions& options) noexcept {
-    return options.textPlacement != TextPlacement::Below || options.textSize || options.fontFace != fontFace ||
-           !options.startStopText || options.barReduction;
-}
-
 // Sizes are judged apart, with advice; these problems are the text's.
 bool isTextProblem(const LabelProblem& problem) noexcept {
     switch (problem.kind) {
@@ -284,6 +278,11 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.millimetresPerPixel = page.millimetresPerPixel.value_or(0.0);
     drawing.quietZones = page.quietZones;
     drawing.rotation = page.rotation;
+    drawing.textPlacement = page.textPlacement;
+    drawing.textHeight = page.textHeight.value_or(0);
+    drawing.fontFace = page.fontFace;
+    drawing.startStopText = page.startStopText;
+    drawing.barReduction = page.barReduction;
     return drawing;
 }
 
@@ -869,11 +868,6 @@ int runAction(int argc, const char* const* argv) {
                                                       namesSpecialFile(parsed.options.output));
     if (!format.ok()) {
         tellUser("error: ", format.error + "; see barcode-render --help");
-        return exitUsage;
-    }
-    if (format.format != OutputFormat::Png && asksForLayout(parsed.options)) {
-        tellUser("error: ", "--text-position, --text-size, --font, --no-asterisks and --bar-reduction are drawn "
-                            "in PNG images only so far");
         return exitUsage;
     }
     SeriesWriter writer(parsed.options, format.format);

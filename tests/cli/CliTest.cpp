@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -70,8 +72,7 @@ std::set<std::uint32_t> middleRowColours(const Png& png) {
     return colours;
 }
 
-// A series takes the layout options: every file is turned, its resolution kept; a
-// vector document refuses the text options rather than dropping them.
+// A series takes the layout options: every file is turned, its resolution kept.
 TEST_F(CliTest, ASeriesOfTurnedLabelsKeepsItsResolution) {
     const std::vector<std::string> common = {"-s", "ean13", "-t", "400638133393", "--xdim", "0.33mm", "--dpi", "300"};
     std::vector<std::string> upright = common;
@@ -92,12 +93,6 @@ TEST_F(CliTest, ASeriesOfTurnedLabelsKeepsItsResolution) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->text, "4006381333948");
 
-    std::vector<std::string> vector = common;
-    vector.insert(vector.end(), {"--text-position", "none", "-o", at("turned.svg")});
-    const auto refused = tool(vector);
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_NE(refused.err.find("PNG images only"), std::string::npos) << refused.err;
-    EXPECT_FALSE(fs::exists(at("turned.svg")));
 }
 
 // The SVG page of a turned symbol: its sides swapped, every box where the quarter turn
@@ -132,6 +127,43 @@ TEST_F(CliTest, AQuarterTurnedSvgPageIsTheUprightPageTurned) {
     const auto zxing = decodeWithZxing(at("turned.png"));
     ASSERT_TRUE(zxing);
     EXPECT_EQ(zxing->text, "4006381333931");
+}
+
+// The layout options reach vector pages: no glyph outlines without text, every bar
+// narrower by the reduction to the page's pixel (0.033 mm at 0.33 mm and 10 a module).
+TEST_F(CliTest, VectorPagesTakeTheLayoutOptions) {
+    const std::vector<std::string> common = {"-s", "code39", "-t", "ABC", "--xdim", "0.33mm"};
+    const auto shapesOf = [&](std::vector<std::string> extra, const std::string& name) {
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.insert(arguments.end(), {"-o", at(name)});
+        EXPECT_EQ(tool(arguments).exitCode, 0) << name;
+        return svgShapes(readWholeFile(at(name)));
+    };
+    const auto fixed = shapesOf({}, "fixed.svg");
+    const auto bare = shapesOf({"--text-position", "none"}, "bare.svg");
+    const auto reduced = shapesOf({"--bar-reduction", "0.05mm"}, "reduced.svg");
+    ASSERT_TRUE(fixed && bare && reduced);
+    EXPECT_GT(fixed->curvedFills, 0);
+    EXPECT_EQ(bare->curvedFills, 0);
+    const auto bars = [](const DocumentShapes& shapes) {
+        std::vector<FilledBox> dark;
+        std::copy_if(shapes.boxes.begin(), shapes.boxes.end(), std::back_inserter(dark),
+                     [](const FilledBox& box) { return box.color == 0x000000; });
+        return dark;
+    };
+    const auto nominalBars = bars(*fixed);
+    const auto reducedBars = bars(*reduced);
+    ASSERT_FALSE(nominalBars.empty());
+    ASSERT_EQ(reducedBars.size(), nominalBars.size());
+    const double pagePixel = 0.033;
+    for (std::size_t i = 0; i < nominalBars.size(); ++i) {
+        EXPECT_NEAR(nominalBars[i].width() - reducedBars[i].width(), 2 * pagePixel, 1e-9) << i;
+        EXPECT_NEAR(reducedBars[i].left, nominalBars[i].left + pagePixel, 1e-9) << i;
+    }
+    const auto raster = runCommand({"rsvg-convert", "-d", "300", "-p", "300", at("reduced.svg"), "-o", at("r.png")});
+    ASSERT_EQ(raster.exitCode, 0) << raster.err;
+    EXPECT_EQ(decodeWithZbar(at("r.png")), (DecodedSymbol{"CODE-39", "ABC"}));
 }
 
 TEST_F(CliTest, ColoursReachThePixelsAndTransparencyLeavesTheBackgroundClear) {

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "renderer/BarcodeRenderer.h"
+#include "symbologies/Encoders.h"
 #include "output/VectorWriter.h"
 #include "vector/VectorModuleAbi.h"
 
@@ -55,6 +56,9 @@ std::string jobProblem(const barcode_vector_job& job) {
     if (!isRotation(job.rotation)) {
         return "unknown rotation " + std::to_string(job.rotation);
     }
+    if (job.text_height < 0 || job.bar_reduction < 0 || (job.font == nullptr && job.font_length != 0)) {
+        return "the layout has a negative length or a font pattern without its bytes";
+    }
     if (job.drawing_width <= 0 || job.drawing_height <= 0 || job.margin < 0 || job.quiet_left < 0 ||
         job.quiet_right < 0) {
         return "the drawing has no area, or a negative margin or quiet zone";
@@ -68,8 +72,27 @@ std::string jobProblem(const barcode_vector_job& job) {
     return {};
 }
 
+// The job's layout; the fixed drawing's when every layout field is zero.
+PaintStyle styleOf(const barcode_vector_job& job) noexcept {
+    PaintStyle style;
+    style.text = job.text_none != 0 ? TextPlacement::None : TextPlacement::Below;
+    style.textHeight = job.text_height > 0 ? std::optional<std::int32_t>(job.text_height) : std::nullopt;
+    if (job.font_length > 0) {
+        style.face = std::string_view(job.font, job.font_length);
+    }
+    style.startStopText = job.start_stop_hidden == 0;
+    style.barReduction = job.bar_reduction;
+    return style;
+}
+
+bool fixedLayout(const barcode_vector_job& job) noexcept {
+    return job.text_none == 0 && job.text_height == 0 && job.start_stop_hidden == 0 && job.bar_reduction == 0 &&
+           job.font_length == 0;
+}
+
 // Paints the page's background unless it is transparent, then the symbol into the
-// drawing inside the margin, beside its quiet zones.
+// drawing inside the margin, beside its quiet zones: through the renderer in the fixed
+// layout, else through the symbology's styled painter.
 std::string writeSymbol(const barcode_vector_job& job) {
     const VectorPage page{job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin,
                             job.drawing_height + 2 * job.margin, job.millimetres_per_pixel,
@@ -90,11 +113,24 @@ std::string writeSymbol(const barcode_vector_job& job) {
                                                                   surface.fillRect(0, 0, page.width, page.height,
                                                                                    job.back_color);
                                                               }
-                                                              renderer->draw(&surface, &drawing, &settings);
+                                                              if (fixedLayout(job)) {
+                                                                  renderer->draw(&surface, &drawing, &settings);
+                                                                  return;
+                                                              }
+                                                              const StyledPainter paint =
+                                                                  styledPainterFor(job.symbology);
+                                                              const auto symbol =
+                                                                  encodeSymbol(job.symbology, settings.text);
+                                                              if (paint != nullptr && symbol) {
+                                                                  paint(surface, drawing, job.bar_color, *symbol,
+                                                                        styleOf(job));
+                                                                  settings.text = symbol->writtenBackText;
+                                                              }
                                                           },
                                                           sink);
     if (written && job.text_written_back != nullptr) {
-        job.text_written_back(job.text_closure, renderer->settings.text.data(), renderer->settings.text.size());
+        const std::string& written = fixedLayout(job) ? renderer->settings.text : settings.text;
+        job.text_written_back(job.text_closure, written.data(), written.size());
     }
     return written.reason;
 }

@@ -9,6 +9,7 @@
 
 #include "label/PrintSize.h"
 #include "surface/Geometry.h"
+#include "symbologies/eanupc/BookNumbers.h"
 #include "surface/raster/ImageTurn.h"
 #include "symbologies/PaintStyle.h"
 
@@ -60,6 +61,10 @@ struct CliOptions {
     bool verify = false;                 // every image read back before its file is written
     bool skipExisting = false;           // a file already there is kept and counted as skipped
     std::uint32_t jobs = 0;              // threads of a run; 0: one per available processor
+    std::optional<std::int32_t> addOnGap;               // modules; unset: the symbology's default
+    std::optional<eanupc::BookNumberType> bookNumber;   // -s isbn, issn, ismn: the text is one, drawn as EAN-13
+    std::string issnVariant = "00";
+    bool bookNumberLine = false;                        // the number printed above the symbol
     TextPlacement textPlacement = TextPlacement::Below;
     std::optional<Length> textSize;      // unset: the layout's own
     std::string fontFace{barcode::fontFace};

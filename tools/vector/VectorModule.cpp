@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "label/AddOnLabel.h"
 #include "renderer/BarcodeRenderer.h"
 #include "symbologies/Encoders.h"
 #include "output/VectorWriter.h"
@@ -59,6 +60,9 @@ std::string jobProblem(const barcode_vector_job& job) {
     if (job.text_height < 0 || job.bar_reduction < 0 || (job.font == nullptr && job.font_length != 0)) {
         return "the layout has a negative length or a font pattern without its bytes";
     }
+    if ((job.add_on == nullptr && job.add_on_length != 0) || (job.top_line == nullptr && job.top_line_length != 0)) {
+        return "the request's add-on or line has no characters";
+    }
     if (job.drawing_width <= 0 || job.drawing_height <= 0 || job.margin < 0 || job.quiet_left < 0 ||
         job.quiet_right < 0) {
         return "the drawing has no area, or a negative margin or quiet zone";
@@ -90,6 +94,22 @@ bool fixedLayout(const barcode_vector_job& job) noexcept {
            job.font_length == 0;
 }
 
+bool isExtended(const barcode_vector_job& job) noexcept { return job.add_on_length > 0 || job.top_line_length > 0; }
+
+// The symbol with its add-on or line above, as the label plan paints it.
+void paintExtended(const barcode_vector_job& job, const Rect& drawing, DrawSurface& surface) {
+    ExtendedDrawing extended;
+    extended.symbology = job.symbology;
+    extended.text.assign(job.text == nullptr ? "" : job.text, job.text_length);
+    extended.addOn.assign(job.add_on == nullptr ? "" : job.add_on, job.add_on_length);
+    extended.addOnGap = job.add_on_gap;
+    extended.line.assign(job.top_line == nullptr ? "" : job.top_line, job.top_line_length);
+    extended.drawingRect = drawing;
+    extended.moduleWidth = job.module_width;
+    extended.barColor = job.bar_color;
+    paintExtendedDrawing(extended, surface);
+}
+
 // Paints the page's background unless it is transparent, then the symbol into the
 // drawing inside the margin, beside its quiet zones: through the renderer in the fixed
 // layout, else through the symbology's styled painter.
@@ -112,6 +132,10 @@ std::string writeSymbol(const barcode_vector_job& job) {
                                                               if (job.transparent == 0) {
                                                                   surface.fillRect(0, 0, page.width, page.height,
                                                                                    job.back_color);
+                                                              }
+                                                              if (isExtended(job)) {
+                                                                  paintExtended(job, drawing, surface);
+                                                                  return;
                                                               }
                                                               if (fixedLayout(job)) {
                                                                   renderer->draw(&surface, &drawing, &settings);

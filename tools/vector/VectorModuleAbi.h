@@ -48,6 +48,14 @@ typedef struct barcode_vector_job {
     void* write_closure;
     barcode_vector_text_fn text_written_back; /* may be null */
     void* text_closure;
+    /* An EAN/UPC add-on drawn add_on_gap modules right of the symbol, and a line printed
+       above it (a book number as typed); both drawn at module_width pixels a module. */
+    const char* add_on;
+    size_t add_on_length;
+    int32_t add_on_gap;
+    const char* top_line;
+    size_t top_line_length;
+    int32_t module_width;
     int32_t rotation; /* 0, 90, 180 or 270: the page turned clockwise */
     /* The layout beyond the fixed drawing, in the drawing's pixels; all zero keeps it. */
     int32_t text_none;        /* nonzero: no human-readable text, the bars take its room */

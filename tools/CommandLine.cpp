@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <charconv>
+#include <initializer_list>
+#include <system_error>
 #include <limits>
 
 #include "catalogue/SymbologyRecord.h"
@@ -42,6 +45,12 @@ enum class OptionId {
     AddOnGap,
     BookNumberLine,
     IssnVariant,
+    TextPosition,
+    TextSize,
+    FontFace,
+    NoAsterisks,
+    BarReduction,
+    Rotate,
     Help,
     Version,
 };
@@ -85,6 +94,12 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::AddOnGap, "--addon-gap", "", true},
     {OptionId::BookNumberLine, "--isbn-line", "", false},
     {OptionId::IssnVariant, "--issn-variant", "", true},
+    {OptionId::TextPosition, "--text-position", "", true},
+    {OptionId::TextSize, "--text-size", "", true},
+    {OptionId::FontFace, "--font", "", true},
+    {OptionId::NoAsterisks, "--no-asterisks", "", false},
+    {OptionId::BarReduction, "--bar-reduction", "", true},
+    {OptionId::Rotate, "--rotate", "", true},
     {OptionId::Help, "--help", "-h", false},
     {OptionId::Version, "--version", "", false},
 }};
@@ -193,6 +208,60 @@ std::optional<int> hexValue(char c) noexcept {
         return s - 'A' + 10;
     }
     return std::nullopt;
+}
+
+// A length that ends in suffix, its number of units converted to millimetres.
+std::optional<Length> lengthWithSuffix(std::string_view text, std::string_view suffix,
+                                       double millimetresPerUnit) noexcept {
+    if (!text.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    text.remove_suffix(suffix.size());
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value > 0.0) || value > 1e6) {
+        return std::nullopt;
+    }
+    return Length{value * millimetresPerUnit, Length::Unit::Millimetres};
+}
+
+constexpr double millimetresPerPoint = millimetresPerInch / 72.0;
+constexpr double millimetresPerMicrometre = 0.001;
+
+// A text height: points (10pt), any length of --height, or pixels.
+std::optional<Length> parseTextSize(std::string_view text) noexcept {
+    if (const auto points = lengthWithSuffix(text, "pt", millimetresPerPoint)) {
+        return points;
+    }
+    return parseHeight(text);
+}
+
+// A bar width reduction: micrometres (50um, 50µm), any length of --height, or pixels.
+std::optional<Length> parseBarReduction(std::string_view text) noexcept {
+    for (const std::string_view micrometres : {"um", "\xC2\xB5m"}) {
+        if (const auto length = lengthWithSuffix(text, micrometres, millimetresPerMicrometre)) {
+            return length;
+        }
+    }
+    return parseHeight(text);
+}
+
+std::optional<TextPlacement> textPlacementNamed(std::string_view text) noexcept {
+    if (text == "below") {
+        return TextPlacement::Below;
+    }
+    if (text == "none") {
+        return TextPlacement::None;
+    }
+    return std::nullopt;
+}
+
+std::optional<Rotation> rotationNamed(std::string_view text) noexcept {
+    const auto degrees = parseWholeNumber(text, 270);
+    if (!degrees || !isRotation(*degrees)) {
+        return std::nullopt;
+    }
+    return static_cast<Rotation>(*degrees);
 }
 
 // RRGGBB or #RRGGBB as people write colours, turned round into 0x00BBGGRR.
@@ -397,6 +466,41 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
                 return {};
             }
             return "malformed ISSN variant " + quoted(value) + " (use two digits, e.g. 00)";
+        case OptionId::TextPosition:
+            if (const auto placement = textPlacementNamed(value)) {
+                options.textPlacement = *placement;
+                return {};
+            }
+            return "unknown text position " + quoted(value) + " (use below or none)";
+        case OptionId::TextSize:
+            if (const auto size = parseTextSize(value)) {
+                options.textSize = size;
+                return {};
+            }
+            return "malformed text size " + quoted(value) +
+                   " (use points, 8pt, a length such as 3mm, or pixels, 40px or 40)";
+        case OptionId::FontFace:
+            if (value.empty()) {
+                return "empty font pattern";
+            }
+            options.fontFace = value;
+            return {};
+        case OptionId::NoAsterisks:
+            options.startStopText = false;
+            return {};
+        case OptionId::BarReduction:
+            if (const auto reduction = parseBarReduction(value)) {
+                options.barReduction = reduction;
+                return {};
+            }
+            return "malformed bar reduction " + quoted(value) +
+                   " (use micrometres, 50um, a length such as 0.05mm, or pixels, 1px or 1)";
+        case OptionId::Rotate:
+            if (const auto rotation = rotationNamed(value)) {
+                options.rotation = *rotation;
+                return {};
+            }
+            return "unknown rotation " + quoted(value) + " (use 0, 90, 180 or 270 degrees clockwise)";
         case OptionId::KeepGoing:
             options.keepGoing = true;
             return {};
@@ -721,6 +825,16 @@ Options:
                         bars (default: the symbology's own, e.g. EAN-13 11 left
                         and 7 right)
   --margin PX           background border around everything (default 0)
+  --text-position POS   below (the default) or none: without text the bars take
+                        its room
+  --text-size LEN       height of the printed characters: points (8pt), a length
+                        (3mm) or pixels (40px); at most the room below the bars
+  --font PATTERN        fontconfig pattern of the text's face (default OCR B)
+  --no-asterisks        Code 39 without its printed start and stop '*'
+  --bar-reduction LEN   draw every bar this much narrower and every space this
+                        much wider: micrometres (50um), a length (0.05mm) or
+                        whole pixels (1px); less than one module
+  --rotate DEG          turn the image or page 0, 90, 180 or 270 degrees clockwise
   --bar-color RRGGBB    bar and text colour, RRGGBB or #RRGGBB (default 000000)
   --back-color RRGGBB   background colour, RRGGBB or #RRGGBB (default FFFFFF)
   --transparent         leave the background transparent

@@ -10,6 +10,8 @@
 #include "label/PrintSize.h"
 #include "surface/Geometry.h"
 #include "symbologies/eanupc/BookNumbers.h"
+#include "surface/raster/ImageTurn.h"
+#include "symbologies/PaintStyle.h"
 
 namespace barcode {
 
@@ -63,6 +65,12 @@ struct CliOptions {
     std::optional<eanupc::BookNumberType> bookNumber;   // -s isbn, issn, ismn: the text is one, drawn as EAN-13
     std::string issnVariant = "00";
     bool bookNumberLine = false;                        // the number printed above the symbol
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::optional<Length> textSize;      // unset: the layout's own
+    std::string fontFace{barcode::fontFace};
+    bool startStopText = true;           // Code 39's "*" printed
+    std::optional<Length> barReduction;
+    Rotation rotation = Rotation::None;
 
     friend bool operator==(const CliOptions&, const CliOptions&) = default;
 };

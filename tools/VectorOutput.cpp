@@ -101,6 +101,15 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     job.top_line = drawing.topLine.data();
     job.top_line_length = drawing.topLine.size();
     job.module_width = drawing.moduleWidth;
+    job.rotation = static_cast<std::int32_t>(drawing.rotation);
+    job.text_none = drawing.textPlacement == TextPlacement::None ? 1 : 0;
+    job.text_height = drawing.textHeight;
+    job.start_stop_hidden = drawing.startStopText ? 0 : 1;
+    job.bar_reduction = drawing.barReduction;
+    if (drawing.fontFace != fontFace) {
+        job.font = drawing.fontFace.data();
+        job.font_length = drawing.fontFace.size();
+    }
     job.write = passToSink;
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;

@@ -11,6 +11,7 @@
 #include "output/FileFormat.h"
 #include "output/VectorWriter.h"
 #include "surface/Geometry.h"
+#include "symbologies/PaintStyle.h"
 
 struct barcode_vector_job;
 struct barcode_vector_result;
@@ -29,6 +30,13 @@ struct VectorDrawing {
     std::int32_t addOnGap = 0;
     std::string topLine;         // printed above the symbol; empty: none
     std::int32_t moduleWidth = 0;
+    Rotation rotation = Rotation::None;  // of the whole page
+    // The layout beyond the fixed drawing, in the page's pixels.
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::int32_t textHeight = 0;  // 0: the layout's own
+    std::string fontFace{barcode::fontFace};
+    bool startStopText = true;
+    std::int32_t barReduction = 0;
 };
 
 struct SymbolDocumentResult {

@@ -98,6 +98,12 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
     request.barColor = options.barColor;
     request.backColor = options.backColor;
     request.transparent = options.transparent;
+    request.textPlacement = options.textPlacement;
+    request.textSize = options.textSize;
+    request.fontFace = options.fontFace;
+    request.startStopText = options.startStopText;
+    request.barReduction = options.barReduction;
+    request.rotation = options.rotation;
     request.addOnGap = options.addOnGap;
     request.bookNumber = options.bookNumber;
     request.issnVariant = options.issnVariant;
@@ -121,10 +127,19 @@ bool isTextProblem(const LabelProblem& problem) noexcept {
         case LabelProblemKind::XDimensionTooLarge:
         case LabelProblemKind::HeightTooLarge:
         case LabelProblemKind::ImageTooLarge:
+        case LabelProblemKind::TextTooLarge:
+        case LabelProblemKind::BarReductionTooLarge:
+        case LabelProblemKind::LayoutNotDrawn:
             return false;
         default:
             return true;
     }
+}
+
+// Problems of the layout options, which --check leaves to the draw.
+bool isLayoutProblem(const LabelProblem& problem) noexcept {
+    return problem.kind == LabelProblemKind::TextTooLarge || problem.kind == LabelProblemKind::BarReductionTooLarge ||
+           problem.kind == LabelProblemKind::LayoutNotDrawn;
 }
 
 // What stops a label's text from being drawn: anything that leaves no symbol, data
@@ -134,7 +149,7 @@ const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& p
         const bool refused = problem.weight == ProblemWeight::Blocking ||
                              (problem.weight == ProblemWeight::ChangesData && !options.lenient) ||
                              (problem.weight == ProblemWeight::ScanWarning && options.strict);
-        if (refused && isTextProblem(problem)) {
+        if (refused && (isTextProblem(problem) || isLayoutProblem(problem))) {
             return &problem;
         }
     }
@@ -143,7 +158,7 @@ const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& p
 
 std::string problemMessage(const LabelPlan& plan, const LabelProblem& problem, const std::string& typed) {
     const std::string reason = describeLabelProblem(plan, problem);
-    if (problem.kind == LabelProblemKind::NoSymbol) {
+    if (problem.kind == LabelProblemKind::NoSymbol || isLayoutProblem(problem)) {
         return reason;
     }
     switch (problem.weight) {
@@ -279,6 +294,12 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.addOnGap = page.addOnGap;
     drawing.topLine = page.bookNumberLine;
     drawing.moduleWidth = page.drawing.moduleWidth;
+    drawing.rotation = page.rotation;
+    drawing.textPlacement = page.textPlacement;
+    drawing.textHeight = page.textHeight.value_or(0);
+    drawing.fontFace = page.fontFace;
+    drawing.startStopText = page.startStopText;
+    drawing.barReduction = page.barReduction;
     return drawing;
 }
 
@@ -418,18 +439,21 @@ public:
     }
 
 private:
-    // Only a symbol that prints its text needs a face.
+    // Only a symbol that prints its text needs a face. A face the user named is reported
+    // as fontconfig answers it.
     int checkFace() {
-        if (!findSymbologyRecord(options_.symbology)->printsText) {
+        if (!findSymbologyRecord(options_.symbology)->printsText || options_.textPlacement == TextPlacement::None) {
             return exitSuccess;
         }
-        const FaceReport face = reportFace(fontFace);
+        const FaceReport face = reportFace(options_.fontFace);
         if (face.kind == FaceReport::Kind::None) {
             return failed("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)");
         }
         if (face.kind == FaceReport::Kind::Fallback) {
-            say("warning: ", "font '" + std::string(fontFace) + "' is not installed; text drawn with " + face.family +
+            say("warning: ", "font '" + options_.fontFace + "' is not installed; text drawn with " + face.family +
                                  " (" + face.file + ")");
+        } else if (options_.fontFace != fontFace) {
+            say("note: ", "font '" + options_.fontFace + "' drawn with " + face.family + " (" + face.file + ")");
         }
         return exitSuccess;
     }

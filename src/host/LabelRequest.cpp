@@ -37,6 +37,15 @@ constexpr std::array fieldEnds{
     offsetof(br_label_request, number_line) + sizeof(br_label_request::number_line),
     offsetof(br_label_request, width_pixels) + sizeof(br_label_request::width_pixels),
     offsetof(br_label_request, strict) + sizeof(br_label_request::strict),
+    offsetof(br_label_request, text_position) + sizeof(br_label_request::text_position),
+    offsetof(br_label_request, text_size_pixels) + sizeof(br_label_request::text_size_pixels),
+    offsetof(br_label_request, text_size_mm) + sizeof(br_label_request::text_size_mm),
+    offsetof(br_label_request, font) + sizeof(br_label_request::font),
+    offsetof(br_label_request, font_length) + sizeof(br_label_request::font_length),
+    offsetof(br_label_request, no_start_stop_text) + sizeof(br_label_request::no_start_stop_text),
+    offsetof(br_label_request, bar_reduction_mm) + sizeof(br_label_request::bar_reduction_mm),
+    offsetof(br_label_request, bar_reduction_pixels) + sizeof(br_label_request::bar_reduction_pixels),
+    offsetof(br_label_request, rotation) + sizeof(br_label_request::rotation),
 };
 
 // With padding after the last field, a later field could sit inside sizeof of this

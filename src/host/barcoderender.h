@@ -387,6 +387,16 @@ typedef struct br_label_request {
                                  width that fits (the tool's --size); 0: the size follows the module */
     int32_t strict;           /* nonzero: a symbol drawn as typed that readers refuse (a '*' inside
                                  Code 39, a UPC-E number system other than 0 and 1) is refused too */
+    /* 1.2: the layout beyond the fixed drawing; zero keeps the fixed drawing's. */
+    int32_t text_position;    /* BR_TEXT_BELOW, or BR_TEXT_NONE: no text, the bars take its room */
+    int32_t text_size_pixels; /* the text's character cell height; 0: text_size_mm, else the layout's */
+    double text_size_mm;      /* the same in millimetres at dpi; 0: text_size_pixels decides */
+    const char* font;         /* font_length bytes of a fontconfig pattern; none: OCR B */
+    int32_t font_length;
+    int32_t no_start_stop_text;   /* nonzero: Code 39 without its printed '*' start and stop */
+    double bar_reduction_mm;      /* every dark element this much narrower at dpi; 0: bar_reduction_pixels */
+    int32_t bar_reduction_pixels; /* the same in whole pixels */
+    int32_t rotation;             /* 0, 90, 180 or 270 degrees clockwise, of the whole image */
 } br_label_request;
 
 /* br_label_request.input_form. A book, serial or music number is drawn as the EAN-13
@@ -399,6 +409,9 @@ typedef enum br_input_form {
     BR_INPUT_ISMN = 3  /* 979-0 and nine digits, or the older M form */
 } br_input_form;
 
+/* br_label_request.text_position. */
+enum { BR_TEXT_BELOW = 0, BR_TEXT_NONE = 1 };
+
 /* br_label_request.quiet_zone for a label without quiet zones. */
 enum { BR_QUIET_ZONE_NONE = -1 };
 
@@ -408,7 +421,8 @@ enum { BR_LABEL_REQUEST_MAX_SIZE = 4096 };
 /* A request with every default, to start from:
  *     br_label_request request = BR_LABEL_REQUEST_INIT; */
 #define BR_LABEL_REQUEST_INIT \
-    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0, {0}, 0, 0, 0, 0, 0, 0 }
+    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0, {0}, 0, 0, 0, 0, 0, 0, \
+      0, 0, 0.0, 0, 0, 0, 0.0, 0, 0 }
 
 
 /* --- Since 1.2: labels planned, drawn and written as the command-line tool does ----- */

@@ -32,7 +32,7 @@ std::string writeVectorFile(const LabelRequest& request, const LabelPlan& plan, 
 
 std::string writeLabelPage(const LabelPlan& page, FileFormat format, ByteSink& sink) {
     const VectorPage size{static_cast<std::int32_t>(page.image.width), static_cast<std::int32_t>(page.image.height),
-                          page.millimetresPerPixel.value_or(0.0)};
+                          page.millimetresPerPixel.value_or(0.0), page.rotation};
     const VectorWriteResult written =
         writeVectorDocument(format, size, [&page](DrawSurface& surface) { paintLabel(page, surface); }, sink);
     return written ? std::string() : written.reason;

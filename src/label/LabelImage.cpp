@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
+#include "surface/raster/ImageTurn.h"
 #include "surface/raster/RasterSurface.h"
 
 namespace barcode {
@@ -23,6 +25,9 @@ bool paintLabelInto(const LabelPlan& plan, RasterImage& image) {
         }
     }
     paintLabelOnto(plan, image.view());
+    if (plan.rotation != Rotation::None) {
+        image = turnedImage(std::move(image), plan.rotation);
+    }
     return true;
 }
 

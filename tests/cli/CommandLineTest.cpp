@@ -111,6 +111,24 @@ std::vector<ValidCase> validCases() {
         cases.push_back({"Check", {"--check", "-s", "upca", "-t", "1234567890A"}, expected});
     }
     {
+        CliOptions expected = drawOptions(0, "1", "x.png");
+        expected.textPlacement = TextPlacement::None;
+        expected.fontFace = "DejaVu Sans Mono";
+        expected.startStopText = false;
+        expected.barReduction = Length{0.05, Length::Unit::Millimetres};
+        expected.rotation = Rotation::ThreeQuarters;
+        cases.push_back({"Layout",
+                         {"-s", "upca", "-t", "1", "-o", "x.png", "--text-position", "none", "--font",
+                          "DejaVu Sans Mono", "--no-asterisks", "--bar-reduction", "50um", "--rotate", "270"},
+                         expected});
+        expected = drawOptions(0, "1", "x.png");
+        expected.textSize = Length{25.4 / 72.0 * 9.0, Length::Unit::Millimetres};
+        expected.barReduction = Length{1, Length::Unit::Pixels};
+        cases.push_back({"LayoutLengths",
+                         {"-s", "upca", "-t", "1", "-o", "x.png", "--text-size", "9pt", "--bar-reduction", "1px"},
+                         expected});
+    }
+    {
         CliOptions expected;
         expected.action = CliAction::Help;
         cases.push_back({"Help", {"--help"}, expected});
@@ -185,6 +203,14 @@ TEST(CommandLineTest, RejectsMalformedValuesNamingThem) {
         {{"--count", "2", "--step", "4294967296", "-o", "{index}.png"}, "malformed step"},
         {{"--count", "2", "--step", "-1", "-o", "{index}.png"}, "malformed step"},
         {{"-o", ""}, "empty output file name"},
+        {{"--text-position", "above"}, "unknown text position 'above'"},
+        {{"--text-size", "9pts"}, "malformed text size '9pts'"},
+        {{"--text-size", "0pt"}, "malformed text size"},
+        {{"--font", ""}, "empty font pattern"},
+        {{"--bar-reduction", "-1px"}, "malformed bar reduction '-1px'"},
+        {{"--bar-reduction", "um"}, "malformed bar reduction"},
+        {{"--rotate", "45"}, "unknown rotation '45'"},
+        {{"--rotate", "360"}, "unknown rotation"},
     };
     for (const auto& testCase : cases) {
         const auto arguments = withDrawBasics(testCase.arguments);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +72,18 @@ std::string jobProblem(const barcode_vector_job& job) {
     return {};
 }
 
+// The layout beyond the fixed drawing, as the job carries it.
+void takeLayout(const barcode_vector_job& job, LabelPlan& page) {
+    page.textPlacement = job.text_none != 0 ? TextPlacement::None : TextPlacement::Below;
+    page.textHeight = job.text_height > 0 ? std::optional<std::int32_t>(job.text_height) : std::nullopt;
+    if (job.font_length > 0) {
+        page.fontFace.assign(job.font, job.font_length);
+    }
+    page.startStopText = job.start_stop_hidden == 0;
+    page.barReduction = job.bar_reduction;
+    page.rotation = static_cast<Rotation>(job.rotation);
+}
+
 bool isExtended(const barcode_vector_job& job) noexcept { return job.add_on_length > 0 || job.top_line_length > 0; }
 
 // The symbol with its add-on or line above, as the label plan paints it.
@@ -90,7 +103,7 @@ void paintExtended(const barcode_vector_job& job, const Rect& drawing, DrawSurfa
 // The page of a symbol with its add-on or line above, painted as the label plan paints it.
 std::string writeExtended(const barcode_vector_job& job, const LabelPlan& page, ByteSink& sink) {
     const VectorPage size{static_cast<std::int32_t>(page.image.width), static_cast<std::int32_t>(page.image.height),
-                          job.millimetres_per_pixel};
+                          job.millimetres_per_pixel, page.rotation};
     const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), size,
                                                           [&](DrawSurface& surface) {
                                                               if (!page.transparent) {
@@ -118,6 +131,7 @@ std::string writeSymbol(const barcode_vector_job& job) {
     page.backColor = job.back_color;
     page.transparent = job.transparent != 0;
     page.millimetresPerPixel = job.millimetres_per_pixel;
+    takeLayout(job, page);
     JobSink sink(job);
     if (isExtended(job)) {
         std::string problem = writeExtended(job, page, sink);

@@ -56,6 +56,14 @@ typedef struct barcode_vector_job {
     const char* top_line;
     size_t top_line_length;
     int32_t module_width;
+    int32_t rotation; /* 0, 90, 180 or 270: the page turned clockwise */
+    /* The layout beyond the fixed drawing, in the drawing's pixels; all zero keeps it. */
+    int32_t text_none;        /* nonzero: no human-readable text, the bars take its room */
+    int32_t text_height;      /* the text's cell; 0: the layout's own */
+    int32_t start_stop_hidden; /* nonzero: Code 39 without its printed '*' */
+    int32_t bar_reduction;    /* pixels every dark element loses of its width */
+    const char* font;         /* font_length bytes of a fontconfig pattern; none: OCR B */
+    size_t font_length;
 } barcode_vector_job;
 
 typedef struct barcode_vector_result {

@@ -148,18 +148,39 @@ std::string drawingProblem(cairo_t* canvas) {
     return status == CAIRO_STATUS_SUCCESS ? std::string{} : statusText("drawing the page", status);
 }
 
+// The page's sides as the document shows them.
+std::int32_t shownWidth(const DocumentPage& page) noexcept { return swapsSides(page.rotation) ? page.height : page.width; }
+std::int32_t shownHeight(const DocumentPage& page) noexcept { return swapsSides(page.rotation) ? page.width : page.height; }
+
+// Turns what canvas draws next by the page's rotation, clockwise about the page, with
+// the turned page's corner at the origin again. The matrix holds only 0, 1 and -1, so
+// whole pixels stay whole.
+void turnPage(cairo_t* canvas, const DocumentPage& page) {
+    const auto width = static_cast<double>(page.width);
+    const auto height = static_cast<double>(page.height);
+    cairo_matrix_t turn;
+    switch (page.rotation) {
+        case Rotation::None: return;
+        case Rotation::Quarter: cairo_matrix_init(&turn, 0, 1, -1, 0, height, 0); break;
+        case Rotation::Half: cairo_matrix_init(&turn, -1, 0, 0, -1, width, height); break;
+        case Rotation::ThreeQuarters: cairo_matrix_init(&turn, 0, -1, 1, 0, 0, width); break;
+    }
+    cairo_transform(canvas, &turn);
+}
+
 std::string writeSvg(const DocumentPage& page, DocumentSink sink, const VectorSurface& drawing) {
-    SvgPageSize sized(sink, millimetres(page.width * page.millimetresPerPixel),
-                      millimetres(page.height * page.millimetresPerPixel));
+    SvgPageSize sized(sink, millimetres(shownWidth(page) * page.millimetresPerPixel),
+                      millimetres(shownHeight(page) * page.millimetresPerPixel));
     const DocumentSink filtered = sized.sink();
-    const CairoSurface document(cairo_svg_surface_create_for_stream(filtered.write, filtered.closure, page.width,
-                                                                    page.height));
+    const CairoSurface document(cairo_svg_surface_create_for_stream(filtered.write, filtered.closure,
+                                                                    shownWidth(page), shownHeight(page)));
     if (const cairo_status_t status = cairo_surface_status(document.get()); status != CAIRO_STATUS_SUCCESS) {
         return statusText("starting the document", status);
     }
     cairo_svg_surface_set_document_unit(document.get(), CAIRO_SVG_UNIT_USER);
     {
         const CairoCanvas canvas(cairo_create(document.get()));
+        turnPage(canvas.get(), page);
         drawing.paint(canvas.get());
         if (std::string problem = drawingProblem(canvas.get()); !problem.empty()) {
             return problem;
@@ -175,8 +196,8 @@ std::string writeSvg(const DocumentPage& page, DocumentSink sink, const VectorSu
 std::string writePrinted(DocumentFormat format, const DocumentPage& page, DocumentSink sink,
                          const VectorSurface& drawing) {
     const double pointsPerPixel = page.millimetresPerPixel * pointsPerMillimetre;
-    const double width = page.width * pointsPerPixel;
-    const double height = page.height * pointsPerPixel;
+    const double width = shownWidth(page) * pointsPerPixel;
+    const double height = shownHeight(page) * pointsPerPixel;
     const CairoSurface document(format == DocumentFormat::Pdf
                                     ? cairo_pdf_surface_create_for_stream(sink.write, sink.closure, width, height)
                                     : cairo_ps_surface_create_for_stream(sink.write, sink.closure, width, height));
@@ -196,6 +217,7 @@ std::string writePrinted(DocumentFormat format, const DocumentPage& page, Docume
         }
         const CairoCanvas canvas(cairo_create(document.get()));
         cairo_scale(canvas.get(), pointsPerPixel, pointsPerPixel);
+        turnPage(canvas.get(), page);
         cairo_set_source_surface(canvas.get(), recording.get(), 0.0, 0.0);
         cairo_paint(canvas.get());
         if (std::string problem = drawingProblem(canvas.get()); !problem.empty()) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/EncodedSymbol.h"
 #include "label/PrintSize.h"
 #include "surface/Geometry.h"
 
@@ -58,6 +59,10 @@ struct CliOptions {
     bool verify = false;                 // every image read back before its file is written
     bool skipExisting = false;           // a file already there is kept and counted as skipped
     std::uint32_t jobs = 0;              // threads of a run; 0: one per available processor
+    bool gs1Partial = false;             // GS1 AIs accepted without the companions they require
+    BearerStyle itf14Bearer = BearerStyle::Frame;
+    std::int32_t itf14BearerModules = 5;
+    std::int32_t itf14WideHalves = 5;    // a wide ITF-14 element in half narrow elements
 
     friend bool operator==(const CliOptions&, const CliOptions&) = default;
 };

@@ -40,6 +40,8 @@ enum class LabelProblemKind {
     XDimensionTooLarge,  // the X dimension is beyond 32-bit pixels at the resolution
     HeightTooLarge,      // the height is beyond 32-bit pixels at the resolution
     ImageTooLarge,       // image: the label's image exceeds the draw bound
+    Gs1Element,          // a GS1 element breaks a rule of the dictionary: position, detail
+    Itf14Data,           // no GTIN-14 of the text or no symbol of the options: position, detail
 };
 
 // How a problem stands in the way of drawing.
@@ -59,6 +61,7 @@ struct LabelProblem {
     char given = 0;
     char expected = 0;
     DrawingSize image;
+    std::string detail;  // the component's own sentence, for the kinds that carry one
 
     friend bool operator==(const LabelProblem&, const LabelProblem&) = default;
 };

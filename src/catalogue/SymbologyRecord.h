@@ -255,7 +255,7 @@ constexpr SymbologyRecord itf14() {
     record.textRuleApplies = true;
     record.pad = gtin14Pad;
     record.numberingPad = gtin14Pad;
-    record.minimumSize->heightFactor = 44;  // room for bearers of 5 modules above and below
+    record.minimumSize->heightFactor = 48;  // room for bearers of 5 modules above and below
     record.preferredHeightModules = 100;
     record.preferredModulePixels = 2;
     record.quietZones = {20, 20};

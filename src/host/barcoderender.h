@@ -262,7 +262,8 @@ BARCODERENDER_API int32_t br_symbol_size(int32_t symbology, const char* text, in
  * (length 0) for a symbology without a symbol. Result: the length. Needs no renderer.
  * Errors, with which out is left as it was: NULL_POINTER (out with a positive
  * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BAD_INDEX (index outside
- * 0 .. count - 1; no message is shown), INTERNAL. */
+ * 0 .. BR_ITF_14, the numbers past count - 1 being those of the label plan; no message
+ * is shown), INTERNAL. */
 BARCODERENDER_API int32_t br_symbology_short_name(int32_t index, char* out, int32_t out_size);
 
 /* What br_text_problem finds wrong with a text. */

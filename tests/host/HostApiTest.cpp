@@ -731,7 +731,7 @@ TEST(HostApiShortName, NamesTheToolKnowsLeadBackToTheirSymbology) {
     }
     char out[16] = "unchanged";
     EXPECT_EQ(br_symbology_short_name(-1, out, sizeof out), BR_ERROR_BAD_INDEX);
-    EXPECT_EQ(br_symbology_short_name(kSymbologyCount, out, sizeof out), BR_ERROR_BAD_INDEX);
+    EXPECT_EQ(br_symbology_short_name(BR_ITF_14 + 1, out, sizeof out), BR_ERROR_BAD_INDEX);
     EXPECT_STREQ(out, "unchanged");
 }
 

@@ -72,11 +72,14 @@ TEST(LabelPlan, EncodesItsTextOnceForPlanningVectorPageAndPainting) {
 }
 
 // The plan's painting is the renderer's drawing of the same text in the same place:
-// what the tool drew before, pixel for pixel.
+// what the tool drew before, pixel for pixel, for each symbology the renderer draws.
 TEST(LabelPlan, PaintsThePixelsTheRendererDraws) {
     BarcodeRenderer renderer;
     for (const SymbologyRecord& record : symbologyRecords) {
         const auto symbology = static_cast<std::int32_t>(record.symbology);
+        if (!isCatalogued(symbology)) {
+            continue;
+        }
         for (const bool transparent : {false, true}) {
             SCOPED_TRACE(std::string(record.shortName) + (transparent ? " transparent" : " opaque"));
             LabelRequest request = requestFor(symbology, std::string(record.sampleText));

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "catalogue/SymbologyRecord.h"
 #include "symbologies/Encoders.h"
 #include "symbologies/widthratio/WidthRatioSymbol.h"
@@ -12,10 +14,12 @@ struct BearerBox {
 };
 
 // A frame encloses the quiet zones, so a reader sees its sides as no bars; top and
-// bottom bars alone span the bars.
+// bottom bars alone span the bars. Bearers too wide for the height are narrowed so
+// that a third of the bars' height stays between them.
 BearerBox bearerBox(const EncodedSymbol& symbol, const WidthRatioLayout& layout, std::int64_t symbolPixels) {
     const std::int64_t m = layout.module;
-    const std::int64_t thickness = std::int64_t{symbol.bearers.modules} * symbol.unitsPerModule * m;
+    const std::int64_t thickness =
+        std::min<std::int64_t>(std::int64_t{symbol.bearers.modules} * symbol.unitsPerModule * m, layout.barHeight / 3);
     if (symbol.bearers.style != BearerStyle::Frame) {
         return {layout.left, symbolPixels, thickness};
     }
@@ -52,7 +56,7 @@ void paintItf14(DrawSurface& surface, const Rect& area, ColorRef barColor, const
     const WidthRatioLayout layout = widthratio::code39StyleLayout(area, drawingModules, modules);
     const std::int64_t symbolPixels = modules * layout.module;
     const BearerBox box = bearerBox(symbol, layout, symbolPixels);
-    if (layout.module < 1 || (symbol.bearers.style != BearerStyle::None && layout.barHeight < 3 * box.thickness)) {
+    if (layout.module < 1) {
         return;
     }
     widthratio::drawLinearSymbol(surface, barColor, area, drawingModules, symbol, widthratio::code39StyleLayout);

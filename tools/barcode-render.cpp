@@ -85,6 +85,13 @@ SizeRequest sizeRequestOf(const CliOptions& options) {
     return request;
 }
 
+SymbolOptions symbolOptionsOf(const CliOptions& options) {
+    SymbolOptions symbol;
+    symbol.gs1.acceptMissingPairs = options.gs1Partial;
+    symbol.itf14 = {options.itf14WideHalves, options.itf14Bearer, options.itf14BearerModules};
+    return symbol;
+}
+
 LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, std::string text) {
     LabelRequest request;
     request.symbology = options.symbology;
@@ -95,8 +102,7 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
     request.barColor = options.barColor;
     request.backColor = options.backColor;
     request.transparent = options.transparent;
-    request.options.gs1.acceptMissingPairs = options.gs1Partial;
-    request.options.itf14 = {options.itf14WideHalves, options.itf14Bearer, options.itf14BearerModules};
+    request.options = symbolOptionsOf(options);
     return request;
 }
 
@@ -591,7 +597,8 @@ private:
         }
         for (std::size_t index = 0; index < plan_.texts.size(); ++index) {
             const std::string text(plan_.texts[index]);
-            const EncodedSymbol encoded = BarcodeRenderer::encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{});
+            const EncodedSymbol encoded =
+                encodeSymbol(options_.symbology, text, symbolOptionsOf(options_)).value_or(EncodedSymbol{});
             if (const std::optional<std::string> refusal = readBackUnsupported(options_.symbology, encoded)) {
                 say("error: ", "--verify cannot check '" + text + "': " + *refusal + "; nothing was drawn");
                 return exitUsage;

@@ -288,7 +288,7 @@ std::optional<FoundProblem> gs1Problem(std::string_view text, std::int32_t symbo
         return std::nullopt;
     }
     const barcode::gs1::Problem& first = parsed.problems.front();
-    std::string reason = barcode::gs1::sentence(first);
+    std::string reason = barcode::gs1::locatedSentence(first);
     reason.resize(std::min<std::size_t>(reason.size(), BR_TEXT_PROBLEM_SIZE - 1));
     return FoundProblem{BR_TEXT_GS1_ELEMENT, static_cast<std::int32_t>(first.position), std::move(reason)};
 }

@@ -138,7 +138,7 @@ void addDataProblems(LabelPlan& plan, const EnteredData& entered, const SymbolOp
         for (const gs1::Problem& found : gs1::parseElementString(plan.text, options.gs1).problems) {
             LabelProblem problem = problemOf(LabelProblemKind::Gs1Element, ProblemWeight::Blocking);
             problem.position = typedPosition(entered, found.position);
-            problem.detail = gs1::sentence(found);
+            problem.detail = gs1::locatedSentence(found);
             plan.problems.push_back(problem);
         }
     } else if (plan.symbology == static_cast<std::int32_t>(Symbology::Itf14)) {
@@ -336,11 +336,7 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
             return "the X dimension is more than 2147483647 pixels at this resolution";
         case LabelProblemKind::HeightTooLarge: return "the height is more than 2147483647 pixels at this resolution";
         case LabelProblemKind::Gs1Element:
-        case LabelProblemKind::Itf14Data:
-            // Sentences about one character name its position already.
-            return problem.position == 0 || problem.detail.find(" position ") != std::string::npos
-                       ? problem.detail
-                       : problem.detail + ", at position " + std::to_string(problem.position);
+        case LabelProblemKind::Itf14Data: return problem.detail;
         case LabelProblemKind::ImageTooLarge:
             return "an image of " + std::to_string(problem.image.width) + "x" + std::to_string(problem.image.height) +
                    " pixels is larger than the " + std::to_string(kMaxImageBytes / (1024 * 1024)) +

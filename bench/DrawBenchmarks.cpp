@@ -1,5 +1,7 @@
 #include "DrawBenchmarks.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -9,12 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "PngWriter.h"
 #include "SymbolCases.h"
 #include "label/SymbolImage.h"
 #include "label/SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
 #include "catalogue/Symbology.h"
+#include "output/PngWriter.h"
+#include "platform/FileDescriptor.h"
 #include "surface/raster/RasterImage.h"
 #include "surface/raster/RasterSurface.h"
 #include "text/TextNumbering.h"
@@ -81,18 +84,15 @@ std::string code39Text(std::size_t length) {
     return text;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-
 // The tool's own path through a numbered series: next text, the image the tool draws,
 // PNG encoding. The files go to /dev/null, so the disk is not measured.
 void benchmarkSeries(benchmark::State& state, const SymbolCase& symbol) {
-    const std::unique_ptr<std::FILE, FileCloser> sink(std::fopen("/dev/null", "wb"));
-    if (!sink) {
+    const FileDescriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!devNull.valid()) {
         state.SkipWithError("cannot open /dev/null");
         return;
     }
+    DescriptorSink sink(devNull.get());
     BarcodeRenderer renderer;
     const DrawingSize drawing = defaultDrawingSize(symbol.symbology, symbol.text);
     for (auto _ : state) {
@@ -103,7 +103,7 @@ void benchmarkSeries(benchmark::State& state, const SymbolCase& symbol) {
             }
             const SymbolRequest request{symbol.symbology, text, drawing, 0, barColor, backColor, false};
             RenderedSymbol rendered = renderSymbol(renderer, request);
-            if (!writePng(sink.get(), rendered.image.view())) {
+            if (!writePng(sink, rendered.image.view())) {
                 state.SkipWithError("PNG encoding failed");
                 return;
             }

@@ -1,18 +1,16 @@
 #include "PngBenchmarks.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <array>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "PngWriter.h"
 #include "SymbolCases.h"
 #include "label/SymbolImage.h"
 #include "label/SymbolLayout.h"
 #include "catalogue/Symbology.h"
+#include "output/PngWriter.h"
 #include "renderer/BarcodeRenderer.h"
 
 namespace barcode::bench {
@@ -37,27 +35,33 @@ const std::vector<PngCase>& pngCases() {
     return cases;
 }
 
-struct MemoryStream {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&data, &size);
-
-    MemoryStream() = default;
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-    ~MemoryStream() {
-        if (stream != nullptr) {
-            std::fclose(stream);
+// zlib's settings, set against the default encoder on the first label, by which the
+// default was chosen.
+std::vector<PngCompression> settingsCompared() {
+    std::vector<PngCompression> settings;
+    for (const PngRowFilter filter : {PngRowFilter::None, PngRowFilter::Up, PngRowFilter::UpOnRepeats}) {
+        for (const DeflateStrategy strategy :
+             {DeflateStrategy::Default, DeflateStrategy::Filtered, DeflateStrategy::RunLength}) {
+            for (const int level : {1, 3, 6, 9}) {
+                settings.push_back({PngEncoder::Zlib, filter, strategy, level});
+            }
         }
-        std::free(data);
     }
-};
+    return settings;
+}
+
+std::string nameOf(const PngCompression& compression) {
+    constexpr std::array<const char*, 3> filters = {"none", "up", "up-on-repeats"};
+    constexpr std::array<const char*, 3> strategies = {"default", "filtered", "rle"};
+    return std::string(filters[static_cast<std::size_t>(compression.filter)]) + " " +
+           strategies[static_cast<std::size_t>(compression.strategy)] + " " + std::to_string(compression.level);
+}
 
 // IHDR is the first chunk: its bit depth and colour type are bytes 24 and 25 of a file.
 constexpr std::size_t bitDepthOffset = 24;
 constexpr std::size_t colourTypeOffset = 25;
 
-void benchmarkPng(benchmark::State& state, const PngCase& label) {
+void benchmarkPng(benchmark::State& state, const PngCase& label, const PngCompression& compression) {
     const auto symbology = static_cast<std::int32_t>(label.symbology);
     std::string text;
     BarcodeRenderer renderer;
@@ -65,25 +69,20 @@ void benchmarkPng(benchmark::State& state, const PngCase& label) {
     const SymbolRequest request{symbology,       text,           defaultDrawingSize(symbology, text), 0,
                                 label.barColor, label.backColor, label.transparent};
     RenderedSymbol rendered = renderSymbol(renderer, request);
-    MemoryStream memory;
-    if (memory.stream == nullptr) {
-        state.SkipWithError("cannot open a memory stream");
-        return;
-    }
+    MemorySink memory;
     for (auto _ : state) {
-        std::rewind(memory.stream);
-        if (!writePng(memory.stream, rendered.image.view())) {
+        memory.clear();
+        if (!writePng(memory, rendered.image.view(), {}, compression)) {
             state.SkipWithError("PNG encoding failed");
             return;
         }
     }
-    const auto bytes = static_cast<std::size_t>(std::ftell(memory.stream));
     state.SetItemsProcessed(state.iterations());
     state.counters["width"] = rendered.image.width();
     state.counters["height"] = rendered.image.height();
-    state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["bit_depth"] = static_cast<unsigned char>(memory.data[bitDepthOffset]);
-    state.counters["colour_type"] = static_cast<unsigned char>(memory.data[colourTypeOffset]);
+    state.counters["bytes"] = static_cast<double>(memory.bytes().size());
+    state.counters["bit_depth"] = memory.bytes()[bitDepthOffset];
+    state.counters["colour_type"] = memory.bytes()[colourTypeOffset];
 }
 
 }  // namespace
@@ -91,7 +90,14 @@ void benchmarkPng(benchmark::State& state, const PngCase& label) {
 void registerPngBenchmarks() {
     for (const PngCase& label : pngCases()) {
         benchmark::RegisterBenchmark(("png/" + label.name + "/m:3").c_str(),
-                                     [&label](benchmark::State& state) { benchmarkPng(state, label); });
+                                     [&label](benchmark::State& state) { benchmarkPng(state, label, {}); });
+    }
+    const PngCase& first = pngCases().front();
+    for (const PngCompression& compression : settingsCompared()) {
+        benchmark::RegisterBenchmark(("pngsetting/" + nameOf(compression) + "/m:3").c_str(),
+                                     [&first, compression](benchmark::State& state) {
+                                         benchmarkPng(state, first, compression);
+                                     });
     }
 }
 

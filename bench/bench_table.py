@@ -129,6 +129,20 @@ def png_encoding(runs, out):
     out.append("")
 
 
+def png_settings(runs, out):
+    rows = sorted((name.split("/")[1], run) for name, run in runs.items() if name.startswith("pngsetting/"))
+    if not rows:
+        return
+    default = next((run for name, run in runs.items() if name == "png/EAN-13 black on white/m:3"), None)
+    out.append("zlib's settings on EAN-13 black on white (filter, strategy, level; median)")
+    out.append(f"{'setting':<30} {'bytes':>7} {'us each':>8}")
+    if default:
+        out.append(f"{'(default: row copies)':<30} {int(default['bytes']):>7,} {1e6 / default['items_per_second']:>8.1f}")
+    for setting, run in rows:
+        out.append(f"{setting:<30} {int(run['bytes']):>7,} {1e6 / run['items_per_second']:>8.1f}")
+    out.append("")
+
+
 def read_back(runs, out):
     for name, run in runs.items():
         if name.startswith("readback/"):
@@ -150,6 +164,7 @@ def main(path):
     comparison(runs, out)
     growth(runs, out)
     png_encoding(runs, out)
+    png_settings(runs, out)
     numbered_series(runs, out)
     read_back(runs, out)
     for error in errors:

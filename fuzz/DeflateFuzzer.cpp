@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "Deflate.h"
+#include "output/Deflate.h"
 
 namespace barcode {
 namespace {

@@ -17,13 +17,19 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
+# The sanitizers find what they find at -O1 as well, and their builds take much of the
+# run's time: optimised less, with line tables only for their reports.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+
+# The benchmarks are scripts/bench.sh's: no suite here runs them.
 echo "== optimised build"
-run_suite build/release -DCMAKE_BUILD_TYPE=Release
+run_suite build/release -DCMAKE_BUILD_TYPE=Release -DBARCODE_BUILD_BENCH=OFF
 echo "== sanitizer build (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_SANITIZE=ON -DBARCODE_BUILD_BENCH=OFF
+    run_suite build/asan "${sanitizer_flags[@]}" -DBARCODE_SANITIZE=ON -DBARCODE_BUILD_BENCH=OFF
 echo "== thread sanitizer build (the C interface from many threads)"
-cmake -S . -B build/tsan -DBARCODE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_TSAN=ON \
+cmake -S . -B build/tsan -DBARCODE_WERROR=ON "${sanitizer_flags[@]}" -DBARCODE_TSAN=ON \
     -DBARCODE_BUILD_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target barcode_host_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -147,6 +147,30 @@ const OptionSpec* findOption(std::string_view name) noexcept {
     return nullptr;
 }
 
+// The option an argument names, with the value it carries: "--name=value", or a short
+// option's value attached ("-t400638133393", "-o-"). name keeps the whole argument when
+// it names no option, for the message.
+const OptionSpec* splitOption(std::string_view& name, std::optional<std::string_view>& inlineValue) noexcept {
+    if (name.starts_with("--")) {
+        if (const auto equals = name.find('='); equals != std::string_view::npos) {
+            inlineValue = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        return findOption(name);
+    }
+    constexpr std::size_t shortLength = 2;
+    if (name.size() > shortLength && name.front() == '-') {
+        const OptionSpec* attached = findOption(name.substr(0, shortLength));
+        if (attached == nullptr || !attached->takesValue) {
+            return nullptr;
+        }
+        inlineValue = name.substr(shortLength);
+        name = name.substr(0, shortLength);
+        return attached;
+    }
+    return findOption(name);
+}
+
 std::string quoted(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 2);
@@ -201,8 +225,11 @@ std::optional<int> hexValue(char c) noexcept {
     return std::nullopt;
 }
 
-// RRGGBB as people write colours, turned round into 0x00BBGGRR.
+// RRGGBB or #RRGGBB as people write colours, turned round into 0x00BBGGRR.
 std::optional<ColorRef> parseColor(std::string_view text) noexcept {
+    if (text.starts_with('#')) {
+        text.remove_prefix(1);
+    }
     if (text.size() != 6) {
         return std::nullopt;
     }
@@ -315,7 +342,7 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
                 (id == OptionId::BarColor ? options.barColor : options.backColor) = *color;
                 return {};
             }
-            return "malformed colour " + quoted(value) + " (use six hexadecimal digits RRGGBB)";
+            return "malformed colour " + quoted(value) + " (use six hexadecimal digits, RRGGBB or #RRGGBB)";
         case OptionId::Output:
             if (value.empty()) {
                 return "empty output file name";
@@ -561,13 +588,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
             break;
         }
         std::optional<std::string_view> inlineValue;
-        if (name.starts_with("--")) {
-            if (const auto equals = name.find('='); equals != std::string_view::npos) {
-                inlineValue = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            }
-        }
-        const OptionSpec* definition = findOption(name);
+        const OptionSpec* definition = splitOption(name, inlineValue);
         if (definition == nullptr) {
             const bool looksLikeOption = name.size() > 1 && name.front() == '-';
             result.error = (looksLikeOption ? "unknown option " : "unexpected argument ") + quoted(name);
@@ -617,6 +638,14 @@ std::vector<std::string_view> argumentsOf(int argc, const char* const* argv) {
         arguments.emplace_back(argv[i]);
     }
     return arguments;
+}
+
+std::vector<OptionName> optionNames() {
+    std::vector<OptionName> names;
+    for (const OptionSpec& definition : optionSpecs) {
+        names.push_back({definition.longName, definition.shortName});
+    }
+    return names;
 }
 
 std::string_view shortSymbologyName(std::int32_t symbology) noexcept {
@@ -678,8 +707,8 @@ Options:
                         bars (default: the symbology's own, e.g. EAN-13 11 left
                         and 7 right)
   --margin PX           background border around everything (default 0)
-  --bar-color RRGGBB    bar and text colour (default 000000)
-  --back-color RRGGBB   background colour (default FFFFFF)
+  --bar-color RRGGBB    bar and text colour, RRGGBB or #RRGGBB (default 000000)
+  --back-color RRGGBB   background colour, RRGGBB or #RRGGBB (default FFFFFF)
   --transparent         leave the background transparent
   --strict              refuse also a text that readers would refuse
   --lenient             draw a text whose data the symbol would change (wrong

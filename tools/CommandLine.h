@@ -98,6 +98,14 @@ struct OutputFormatChoice {
 
 [[nodiscard]] std::vector<std::string_view> argumentsOf(int argc, const char* const* argv);
 
+// Every option the parser takes, for the usage text's and the manual page's tests.
+struct OptionName {
+    std::string_view longName;   // "--symbology"
+    std::string_view shortName;  // "-s"; empty when there is none
+};
+
+[[nodiscard]] std::vector<OptionName> optionNames();
+
 // The name -s accepts for a symbology; empty for a value outside the catalogue.
 [[nodiscard]] std::string_view shortSymbologyName(std::int32_t symbology) noexcept;
 

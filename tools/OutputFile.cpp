@@ -547,7 +547,8 @@ OutputResult writeStandardOutput(const ContentWriter& content) {
 
 ContentWriter pngContent(const PixelView& image, const PngOptions& options) {
     return [image, options](std::FILE* stream) {
-        const PngWriteResult written = writePng(stream, image, options);
+        StreamSink sink(stream);
+        const PngWriteResult written = writePng(sink, image, options);
         return written ? std::string() : written.reason;
     };
 }

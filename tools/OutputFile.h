@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "PngWriter.h"
+#include "output/PngWriter.h"
 #include "surface/DrawSurface.h"
 
 namespace barcode {

@@ -1,10 +1,7 @@
 #include "VectorOutput.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -14,53 +11,19 @@
 namespace barcode {
 namespace {
 
-std::int32_t abiFormat(VectorFormat format) noexcept {
+std::int32_t abiFormat(FileFormat format) noexcept {
     switch (format) {
-        case VectorFormat::Pdf: return BARCODE_VECTOR_PDF;
-        case VectorFormat::Eps: return BARCODE_VECTOR_EPS;
-        case VectorFormat::Svg: break;
+        case FileFormat::Pdf: return BARCODE_VECTOR_PDF;
+        case FileFormat::Eps: return BARCODE_VECTOR_EPS;
+        case FileFormat::Svg: return BARCODE_VECTOR_SVG;
+        case FileFormat::Png: break;
     }
-    return BARCODE_VECTOR_SVG;
+    return -1;
 }
 
-}  // namespace
-
-// What the module's writes go to: a file descriptor, written in full, or a stream; and
-// the first error it gave.
-struct VectorModule::Sink {
-    int fd = -1;
-    std::FILE* stream = nullptr;
-    int error = 0;
-};
-
-namespace {
-
-int writeToStream(VectorModule::Sink& sink, const unsigned char* data, std::size_t length) {
-    if (std::fwrite(data, 1, length, sink.stream) != length) {
-        sink.error = errno != 0 ? errno : EIO;
-        return 1;
-    }
-    return 0;
-}
-
-extern "C" int writeToSink(void* closure, const unsigned char* data, std::size_t length) {
-    auto* sink = static_cast<VectorModule::Sink*>(closure);
-    if (sink->stream != nullptr) {
-        return writeToStream(*sink, data, length);
-    }
-    while (length > 0) {
-        const ssize_t written = ::write(sink->fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            sink->error = written < 0 ? errno : EIO;
-            return 1;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return 0;
+extern "C" int passToSink(void* closure, const unsigned char* data, std::size_t length) {
+    auto* sink = static_cast<ByteSink*>(closure);
+    return sink->write(data, length) ? 0 : sink->error();
 }
 
 extern "C" void keepWrittenBackText(void* closure, const char* text, std::size_t length) {
@@ -105,20 +68,8 @@ VectorModule::~VectorModule() {
     }
 }
 
-VectorWriteResult VectorModule::write(VectorFormat format, int fd, const VectorDrawing& drawing) const {
-    Sink sink;
-    sink.fd = fd;
-    return writeInto(format, sink, drawing);
-}
-
-VectorWriteResult VectorModule::write(VectorFormat format, std::FILE* stream, const VectorDrawing& drawing) const {
-    Sink sink;
-    sink.stream = stream;
-    return writeInto(format, sink, drawing);
-}
-
-VectorWriteResult VectorModule::writeInto(VectorFormat format, Sink& sink, const VectorDrawing& drawing) const {
-    VectorWriteResult outcome;
+SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, const VectorDrawing& drawing) const {
+    SymbolDocumentResult outcome;
     if (!loaded()) {
         outcome.reason = loadError_;
         return outcome;
@@ -144,18 +95,15 @@ VectorWriteResult VectorModule::writeInto(VectorFormat format, Sink& sink, const
     job.back_color = drawing.symbol.backColor;
     job.transparent = drawing.symbol.transparent ? 1 : 0;
     job.millimetres_per_pixel = drawing.millimetresPerPixel;
-    job.write = writeToSink;
+    job.write = passToSink;
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;
     job.text_closure = &outcome.writtenBackText;
     barcode_vector_result result{};
     entry_(&job, &result);
-    outcome.ok = result.ok != 0;
+    outcome.ok = result.ok != 0 && sink.flush();
     if (!outcome.ok) {
-        outcome.reason = result.reason;
-        if (sink.error != 0) {
-            outcome.reason += std::string(" (") + std::strerror(sink.error) + ")";
-        }
+        outcome.reason = result.ok != 0 ? "writing the document: " + sink.errorText() : result.reason;
     }
     return outcome;
 }
@@ -195,12 +143,8 @@ const VectorModule& installedModule() {
 
 }  // namespace
 
-VectorWriteResult writeVectorImage(VectorFormat format, int fd, const VectorDrawing& drawing) {
-    return installedModule().write(format, fd, drawing);
-}
-
-VectorWriteResult writeVectorImage(VectorFormat format, std::FILE* stream, const VectorDrawing& drawing) {
-    return installedModule().write(format, stream, drawing);
+SymbolDocumentResult writeVectorImage(FileFormat format, ByteSink& sink, const VectorDrawing& drawing) {
+    return installedModule().write(format, sink, drawing);
 }
 
 }  // namespace barcode

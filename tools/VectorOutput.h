@@ -1,25 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "label/SymbolImage.h"
+#include "output/ByteSink.h"
+#include "output/FileFormat.h"
+#include "output/VectorWriter.h"
 #include "surface/Geometry.h"
 
 struct barcode_vector_job;
 struct barcode_vector_result;
 
 namespace barcode {
-
-enum class VectorFormat {
-    Svg,  // in millimetres
-    Pdf,  // in points
-    Eps,  // in points, its bounding box rounded out to whole points
-};
 
 // One symbol to write as a vector document. The drawing is in surface pixels at a whole
 // number of pixels per module, as for a PNG; millimetresPerPixel says how large a pixel
@@ -31,12 +27,7 @@ struct VectorDrawing {
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
 };
 
-// The size of a pixel that makes a module of moduleWidth pixels xDimension millimetres.
-[[nodiscard]] constexpr double millimetresPerPixel(double xDimension, std::int32_t moduleWidth) noexcept {
-    return xDimension / moduleWidth;
-}
-
-struct VectorWriteResult {
+struct SymbolDocumentResult {
     bool ok = false;
     std::string reason;           // when not ok: what went wrong
     std::string writtenBackText;  // the renderer's text after the draw, when ok
@@ -44,9 +35,10 @@ struct VectorWriteResult {
     explicit operator bool() const noexcept { return ok; }
 };
 
-// The module that writes vector documents, loaded from a file and kept loaded while the
-// object lives. Programs that write only PNG files never load it, nor the libraries it
-// draws with.
+// The module that writes vector documents through the library's vector writer, loaded
+// from a file and kept loaded while the object lives. Programs that write only PNG files
+// never load it, nor cairo and the libraries it draws with: loading them costs about as
+// much as the rest of a one-label run.
 class VectorModule {
 public:
     // file must be an absolute path.
@@ -61,13 +53,9 @@ public:
     // Why the module did not load; empty when it did.
     [[nodiscard]] const std::string& loadError() const noexcept { return loadError_; }
 
-    // Writes the document to fd, which stays open. Fails with loadError when the module
-    // did not load.
-    [[nodiscard]] VectorWriteResult write(VectorFormat format, int fd, const VectorDrawing& drawing) const;
-    // The same into an open stream, which stays open and is not flushed.
-    [[nodiscard]] VectorWriteResult write(VectorFormat format, std::FILE* stream, const VectorDrawing& drawing) const;
-
-    struct Sink;
+    // Writes the document of a vector format into sink, which is flushed. Fails with
+    // loadError when the module did not load.
+    [[nodiscard]] SymbolDocumentResult write(FileFormat format, ByteSink& sink, const VectorDrawing& drawing) const;
 
     // The places the tool looks for the module, in order: beside the running program, as
     // in the build tree, then where the install rule puts it relative to the installed
@@ -77,8 +65,6 @@ public:
     [[nodiscard]] static VectorModule installed();
 
 private:
-    [[nodiscard]] VectorWriteResult writeInto(VectorFormat format, Sink& sink, const VectorDrawing& drawing) const;
-
     using Entry = void (*)(const barcode_vector_job*, barcode_vector_result*);
 
     struct NotFound {
@@ -93,7 +79,6 @@ private:
 
 // Writes through the installed module, loaded on the first call and kept for the life of
 // the process.
-[[nodiscard]] VectorWriteResult writeVectorImage(VectorFormat format, int fd, const VectorDrawing& drawing);
-[[nodiscard]] VectorWriteResult writeVectorImage(VectorFormat format, std::FILE* stream, const VectorDrawing& drawing);
+[[nodiscard]] SymbolDocumentResult writeVectorImage(FileFormat format, ByteSink& sink, const VectorDrawing& drawing);
 
 }  // namespace barcode

@@ -174,14 +174,14 @@ int checkText(const CliOptions& options) {
     return exitSuccess;
 }
 
-VectorFormat vectorFormatOf(OutputFormat format) noexcept {
+FileFormat fileFormatOf(OutputFormat format) noexcept {
     switch (format) {
-        case OutputFormat::Pdf: return VectorFormat::Pdf;
-        case OutputFormat::Eps: return VectorFormat::Eps;
-        case OutputFormat::Svg:
+        case OutputFormat::Svg: return FileFormat::Svg;
+        case OutputFormat::Pdf: return FileFormat::Pdf;
+        case OutputFormat::Eps: return FileFormat::Eps;
         case OutputFormat::Png: break;
     }
-    return VectorFormat::Svg;
+    return FileFormat::Png;
 }
 
 // A name that leads to something other than a regular file: a device, a FIFO.
@@ -288,8 +288,9 @@ void paintInto(const LabelPlan& plan, RasterImage& image) {
 }
 
 ContentWriter vectorContent(OutputFormat format, VectorDrawing drawing) {
-    return [format = vectorFormatOf(format), drawing = std::move(drawing)](std::FILE* stream) {
-        const VectorWriteResult written = writeVectorImage(format, stream, drawing);
+    return [format = fileFormatOf(format), drawing = std::move(drawing)](std::FILE* stream) {
+        StreamSink sink(stream);
+        const SymbolDocumentResult written = writeVectorImage(format, sink, drawing);
         return written ? std::string() : written.reason;
     };
 }
@@ -865,6 +866,9 @@ int run(int argc, const char* const* argv) {
         },
         nullptr);
     catchEndingSignals();
+    // The library keeps nothing between processes unless asked; the tool's later runs
+    // open their face without loading fontconfig.
+    setFontCacheFolder(defaultFontCacheFolder());
     const int code = runAction(argc, argv);
     const bool delivered = everythingDelivered();
     if (stopSignal() != 0) {

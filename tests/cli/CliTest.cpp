@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "OutputFile.h"
-#include "PngWriter.h"
+#include "output/PngWriter.h"
 #include "catalogue/SymbologyRecord.h"
 #include "fixtures/Decoders.h"
 #include "fixtures/ToolFiles.h"
@@ -423,7 +423,8 @@ TEST_F(PngWriterTest, FailuresLeaveNothingBehind) {
     }
     std::FILE* stream = std::fopen(full.c_str(), "wb");
     ASSERT_NE(stream, nullptr);
-    const auto result = writePng(stream, image_.view());
+    StreamSink sink(stream);
+    const auto result = writePng(sink, image_.view());
     std::fclose(stream);
     EXPECT_FALSE(result);
     EXPECT_NE(result.reason.find("No space left"), std::string::npos) << result.reason;

@@ -33,6 +33,15 @@ std::vector<ValidCase> validCases() {
                      drawOptions(0, "12345678901", "a.png")});
     cases.push_back({"LongNamesWithEquals", {"--symbology=ean13", "--text=400638133393", "--output=e.png"},
                      drawOptions(2, "400638133393", "e.png")});
+    {
+        auto expected = drawOptions(2, "400638133393", "-");
+        expected.jobs = 4;
+        cases.push_back({"ShortValuesAttached", {"-sean13", "-t400638133393", "-j4", "-o-"}, expected});
+        cases.push_back(
+            {"LongValuesAsNextArgument", {"--symbology", "ean13", "--text", "400638133393", "--jobs", "4", "--output", "-"},
+             expected});
+    }
+    cases.push_back({"AttachedValueStartingWithDash", {"-s5", "-t-A1", "-ox.png"}, drawOptions(5, "-A1", "x.png")});
     cases.push_back({"CatalogueNumber", {"-s", "10", "-t", "X", "-o", "x.png"}, drawOptions(10, "X", "x.png")});
     for (const auto& [name, number] : std::vector<std::pair<std::string_view, std::int32_t>>{
              {"upce", 1}, {"ean8", 3}, {"itf", 4}, {"code39", 5}, {"ean13-prefixed", 6}}) {
@@ -62,6 +71,10 @@ std::vector<ValidCase> validCases() {
         expected.transparent = true;
         cases.push_back({"ColoursTurnedRound",
                          {"-s", "0", "-t", "1", "--bar-color", "FF0000", "--back-color", "00ff80", "--transparent",
+                          "-o", "a.png"},
+                         expected});
+        cases.push_back({"ColoursWithHash",
+                         {"-s", "0", "-t", "1", "--bar-color=#FF0000", "--back-color", "#00ff80", "--transparent",
                           "-o", "a.png"},
                          expected});
     }
@@ -163,6 +176,9 @@ TEST(CommandLineTest, RejectsMalformedValuesNamingThem) {
         {{"--bar-color", "1234567"}, "malformed colour"},
         {{"--back-color", "GG0000"}, "malformed colour 'GG0000'"},
         {{"--back-color", "#FF000"}, "malformed colour"},
+        {{"--back-color", "##FF0000"}, "malformed colour '##FF0000'"},
+        {{"--bar-color", "FF0000#"}, "malformed colour"},
+        {{"-j0"}, "malformed jobs '0'"},
         {{"--count", "0", "-o", "{index}.png"}, "malformed count '0'"},
         {{"--count", "1000001", "-o", "{index}.png"}, "malformed count"},
         {{"--count", "-3", "-o", "{index}.png"}, "malformed count"},
@@ -191,6 +207,11 @@ TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
         {{"-s", "upca", "-t", "1", "--size"}, "--size needs a value"},
         {{"-s", "upca", "-t", "1", "-o", "x.png", "--foo"}, "unknown option '--foo'"},
         {{"-s", "upca", "-t", "1", "-o", "x.png", "-x"}, "unknown option '-x'"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "-xyz"}, "unknown option '-xyz'"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "-hx"}, "unknown option '-hx'"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "-j"}, "--jobs needs a value"},
+        {{"-s", "upca", "-t", "1", "-o", "x.png", "-t2"}, "--text is given twice"},
+        {{"-s", "upca", "-o", "x.png", "--", "-A1", "-B2"}, "unexpected argument '-B2'"},
         {{"-s", "upca", "-t", "1", "-o", "x.png", "stray"}, "unexpected argument 'stray'"},
         {{"-s", "upca", "-t", "1", "-o", "x.png", "-"}, "unexpected argument '-'"},
         {{"-s", "upca", "-s", "ean13", "-t", "1", "-o", "x.png"}, "--symbology is given twice"},

@@ -395,29 +395,7 @@ TEST_F(PrintReadyTest, AnUnknownEndingIsAnErrorNotAPngUnderThatName) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
-// Every option the usage text names is in the manual page.
-TEST(ManualPageTest, NamesEveryOptionOfTheUsageText) {
-    const std::string manual = fileBytes(fs::path(BARCODE_SOURCE_DIR) / "tools/barcode-render.1");
-    ASSERT_FALSE(manual.empty());
-    const CommandResult help = runCommand({tool, "--help"});
-    std::set<std::string> options;
-    for (std::size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
-        const std::size_t end = help.out.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
-        if (end > at + 2 && help.out[at + 2] != '-') {
-            options.insert(help.out.substr(at, end - at));
-        }
-    }
-    EXPECT_TRUE(options.contains("--xdim") && options.contains("--version"));
-    for (const std::string& option : options) {
-        std::string escaped;
-        for (const char c : option) {
-            escaped += c == '-' ? "\\-" : std::string(1, c);
-        }
-        EXPECT_NE(manual.find(escaped), std::string::npos) << option;
-    }
-}
-
-// The README's gallery images are what the tool draws now with the arguments in
+// The README's gallery images are the files the tool writes now with the arguments in
 // docs/gallery.txt, the ones scripts/render-samples.sh draws them with.
 TEST_F(PrintReadyTest, GalleryImagesMatchWhatTheToolDraws) {
     const fs::path docs = fs::path(BARCODE_SOURCE_DIR) / "docs";
@@ -443,13 +421,12 @@ TEST_F(PrintReadyTest, GalleryImagesMatchWhatTheToolDraws) {
         arguments.insert(arguments.end(), {"-o", drawn.string()});
         const CommandResult run = render(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const auto now = readGrey(drawn);
-        const auto committed = readGrey(docs / (fields.front() + ".png"));
-        ASSERT_TRUE(now && committed) << "docs/" << fields.front() << ".png is missing or unreadable";
-        EXPECT_EQ(committed->width, now->width);
-        EXPECT_EQ(committed->height, now->height);
-        EXPECT_TRUE(committed->pixels == now->pixels)
-            << "docs/" << fields.front() << ".png differs from what the tool draws; run scripts/render-samples.sh";
+        // Bytes, not pixels: the script redraws these files in a checkout, and an image
+        // that decodes alike but encodes otherwise would leave it changed.
+        const std::string committed = fileBytes(docs / (fields.front() + ".png"));
+        ASSERT_FALSE(committed.empty()) << "docs/" << fields.front() << ".png is missing";
+        EXPECT_TRUE(committed == fileBytes(drawn))
+            << "docs/" << fields.front() << ".png differs from what the tool writes; run scripts/render-samples.sh";
         ++checked;
     }
     EXPECT_EQ(checked, static_cast<int>(std::count_if(symbologyRecords.begin(), symbologyRecords.end(),

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/Symbology.h"
@@ -37,13 +37,30 @@ bool blockedBySize(const LabelPlan& plan) {
     return blocking != nullptr && blocking->kind == LabelProblemKind::ImageTooLarge;
 }
 
+// The number that stands in text right after marker, from at; npos past the text when
+// there is none.
+std::optional<long long> numberAfter(const std::string& text, std::string_view marker, std::size_t& at) {
+    at = text.find(marker, at);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    at += marker.size();
+    std::size_t digits = 0;
+    const long long value = std::stoll(text.substr(at), &digits);
+    at += digits;
+    return value;
+}
+
 // Every "--size WxH" the advice gives.
 std::vector<DrawingSize> suggestedSizes(const std::string& advice) {
     std::vector<DrawingSize> sizes;
-    const std::regex size(R"(--size (\d+)x(\d+))");
-    for (auto match = std::sregex_iterator(advice.begin(), advice.end(), size); match != std::sregex_iterator();
-         ++match) {
-        sizes.push_back({std::stoll((*match)[1]), std::stoll((*match)[2])});
+    std::size_t at = 0;
+    while (const std::optional<long long> width = numberAfter(advice, "--size ", at)) {
+        const std::optional<long long> height = numberAfter(advice, "x", at);
+        if (!height) {
+            break;
+        }
+        sizes.push_back({*width, *height});
     }
     return sizes;
 }
@@ -112,14 +129,11 @@ TEST(SizeAdvice, AMarginTooLargeGetsTheLargestThatWorks) {
     const LabelPlan plan = planLabel(hugeMargin());
     ASSERT_TRUE(blockedBySize(plan));
     const std::string advice = largestSizeThatWorks(plan);
-    const std::smatch match = [&] {
-        std::smatch found;
-        std::regex_search(advice, found, std::regex(R"(largest margin that works is (\d+) pixels)"));
-        return found;
-    }();
-    ASSERT_FALSE(match.empty()) << advice;
+    std::size_t at = 0;
+    const std::optional<long long> margin = numberAfter(advice, "largest margin that works is ", at);
+    ASSERT_TRUE(margin.has_value()) << advice;
     LabelRequest request = hugeMargin();
-    request.margin = std::stoi(match[1]);
+    request.margin = static_cast<std::int32_t>(*margin);
     EXPECT_TRUE(planLabel(request).paintable());
     ++request.margin;
     EXPECT_TRUE(blockedBySize(planLabel(request)));

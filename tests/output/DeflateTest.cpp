@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Deflate.h"
+#include "output/Deflate.h"
 
 namespace barcode::testing {
 namespace {

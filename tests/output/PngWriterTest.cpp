@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "OutputFile.h"
-#include "PngWriter.h"
+#include "output/PngWriter.h"
 #include "label/SymbolImage.h"
 #include "catalogue/Symbology.h"
 #include "fixtures/Decoders.h"
@@ -96,18 +96,10 @@ struct Written {
     std::string bytes;
 };
 
-Written writeToMemory(const PixelView& image, const PngOptions& options = {}) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&data, &size);
-    if (stream == nullptr) {
-        return {{false, "open_memstream failed"}, {}};
-    }
-    Written written{writePng(stream, image, options), {}};
-    std::fclose(stream);
-    written.bytes.assign(data, size);
-    std::free(data);
-    return written;
+Written writeToMemory(const PixelView& image, const PngOptions& options = {}, const PngCompression& compression = {}) {
+    MemorySink sink;
+    PngWriteResult result = writePng(sink, image, options, compression);
+    return {std::move(result), sink.text()};
 }
 
 struct Resolution {
@@ -390,6 +382,128 @@ TEST(PngFormatTest, LargeImagesComeBackPixelForPixel) {
     }
 }
 
+// The image data of a PNG, its IDAT chunks joined, inflated by zlib, which checks the
+// stream's header and its Adler-32; nullopt when zlib refuses it.
+std::optional<std::string> inflatedImageData(const std::string& bytes) {
+    std::string stream;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        std::uint32_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
+        }
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) {
+            stream += bytes.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    std::string inflated(std::size_t{1} << 24, '\0');
+    uLongf size = inflated.size();
+    if (uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size, reinterpret_cast<const Bytef*>(stream.data()),
+                   stream.size()) != Z_OK) {
+        return std::nullopt;
+    }
+    inflated.resize(size);
+    return inflated;
+}
+
+// Under zlib every filter, strategy and level gives the same pixels in a valid zlib
+// stream: runs of repeated rows, rows that differ and rows that repeat after a
+// different one. (The default encoder's streams are checked in the deflate tests.)
+TEST(PngCompressionTest, EverySettingGivesTheSamePixelsInAValidStream) {
+    const std::vector<Picture> pictures = [] {
+        std::vector<Picture> made;
+        made.push_back(label(0x000000, 0xFFFFFF, false));
+        made.push_back(label(0x2010C0, 0xD0E0F0, true));
+        made.push_back(window());
+        made.push_back(pictureOf(300, 40, [](std::int32_t x, std::int32_t y) {
+            return opaque(static_cast<std::uint32_t>(x * (y / 3)) & 0xFF, static_cast<std::uint32_t>(y * 5), 0x40);
+        }));
+        return made;
+    }();
+    for (const PngRowFilter filter : {PngRowFilter::None, PngRowFilter::Up, PngRowFilter::UpOnRepeats}) {
+        for (const DeflateStrategy strategy :
+             {DeflateStrategy::Default, DeflateStrategy::Filtered, DeflateStrategy::RunLength}) {
+            for (const int level : {1, 6, 9}) {
+                for (std::size_t index = 0; index < pictures.size(); ++index) {
+                    SCOPED_TRACE(::testing::Message() << "filter " << static_cast<int>(filter) << ", strategy "
+                                                      << static_cast<int>(strategy) << ", level " << level
+                                                      << ", picture " << index);
+                    const Picture& picture = pictures[index];
+                    const Written written =
+                        writeToMemory(picture.view, {}, {PngEncoder::Zlib, filter, strategy, level});
+                    ASSERT_TRUE(written.result) << written.result.reason;
+                    EXPECT_TRUE(inflatedImageData(written.bytes)) << "zlib refuses the image data";
+                    const auto decoded = decode(written.bytes);
+                    ASSERT_TRUE(decoded);
+                    EXPECT_EQ(firstDifference(picture.view, *decoded), "");
+                }
+            }
+        }
+    }
+}
+
+// The filter type byte of each row, as written.
+std::string filterBytes(const std::string& inflated, std::size_t rowBytes) {
+    std::string filters;
+    for (std::size_t at = 0; at < inflated.size(); at += rowBytes) {
+        filters += static_cast<char>('0' + inflated[at]);
+    }
+    return filters;
+}
+
+TEST(PngCompressionTest, RowsTakeTheFilterAskedFor) {
+    // Rows 0, 1 and 3 differ from the row above; 2, 4 and 5 repeat it. One bit a pixel
+    // in 16 pixels: two bytes a row behind the filter byte.
+    const Picture picture = pictureOf(16, 6, [](std::int32_t x, std::int32_t y) {
+        const int pattern = y < 1 ? 0 : y < 3 ? 1 : 2;
+        return (x + pattern) % 3 == 0 ? black : white;
+    });
+    const PngRowFilter anyFilter = PngRowFilter::Up;  // not the default encoder's
+    const std::vector<std::pair<PngCompression, std::string>> cases = {
+        {{PngEncoder::Zlib, PngRowFilter::None, DeflateStrategy::Default, 6}, "000000"},
+        {{PngEncoder::Zlib, PngRowFilter::Up, DeflateStrategy::Default, 6}, "222222"},
+        {{PngEncoder::Zlib, PngRowFilter::UpOnRepeats, DeflateStrategy::Default, 6}, "002022"},
+        {{PngEncoder::RowCopies, anyFilter, DeflateStrategy::Default, 6}, "000000"},
+    };
+    for (const auto& [compression, expected] : cases) {
+        const Written written = writeToMemory(picture.view, {}, compression);
+        ASSERT_TRUE(written.result) << written.result.reason;
+        const std::optional<std::string> inflated = inflatedImageData(written.bytes);
+        ASSERT_TRUE(inflated);
+        EXPECT_EQ(filterBytes(*inflated, 3), expected);
+        const auto decoded = decode(written.bytes);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(firstDifference(picture.view, *decoded), "");
+    }
+}
+
+TEST(PngCompressionTest, ALevelZlibHasNotWritesNothing) {
+    const Picture picture = bars(20, 4, black, white);
+    for (const int level : {0, 10, -1}) {
+        const Written written =
+            writeToMemory(picture.view, {}, {PngEncoder::Zlib, PngRowFilter::None, DeflateStrategy::Default, level});
+        EXPECT_FALSE(written.result);
+        EXPECT_EQ(written.result.reason, "the compression level must be 1 to 9");
+        EXPECT_EQ(written.bytes, "");
+    }
+}
+
+// A sink that fails anywhere, at the signature, a chunk's head or inside the image data:
+// the system's reason, and nothing taken after the failure.
+TEST(PngFormatTest, ASinkThatFailsPartWayGivesItsReason) {
+    const Picture picture = label(0x000000, 0xFFFFFF, false);
+    const std::size_t whole = writeToMemory(picture.view).bytes.size();
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{5}, std::size_t{33}, whole / 2, whole - 1}) {
+        MemorySink sink(limit);
+        const PngWriteResult result = writePng(sink, picture.view);
+        EXPECT_FALSE(result) << limit;
+        EXPECT_EQ(result.reason, std::strerror(ENOSPC)) << limit;
+        EXPECT_LE(sink.bytes().size(), limit);
+    }
+    MemorySink exact(whole);
+    EXPECT_TRUE(writePng(exact, picture.view));
+}
+
 // A stream that cannot take the bytes: the reason is the system's.
 TEST(PngFormatTest, AFullDeviceIsReportedWithTheSystemsReason) {
     std::FILE* full = std::fopen("/dev/full", "wb");
@@ -397,7 +511,8 @@ TEST(PngFormatTest, AFullDeviceIsReportedWithTheSystemsReason) {
     const Picture picture = pictureOf(400, 400, [](std::int32_t x, std::int32_t y) {
         return opaque(static_cast<std::uint32_t>(x) & 0xFF, static_cast<std::uint32_t>(y) & 0xFF, 0x40);
     });
-    const PngWriteResult result = writePng(full, picture.view);
+    StreamSink sink(full);
+    const PngWriteResult result = writePng(sink, picture.view);
     std::fclose(full);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.reason, std::strerror(ENOSPC));

@@ -15,6 +15,8 @@
 
 #include "fixtures/Decoders.h"
 #include "fixtures/ToolFiles.h"
+#include "surface/raster/FaceCache.h"
+#include "surface/raster/FontLibrary.h"
 
 namespace barcode::testing {
 namespace {
@@ -45,6 +47,18 @@ std::string withFontFile(const std::string& entry, const fs::path& path, const s
     const std::size_t end = entry.find('\n', start);
     return entry.substr(0, start) + "file " + index + " " + fileSignature(path) + " " + path.string() +
            entry.substr(end);
+}
+
+// An entry's lines without its checksum line, which sealed() puts back as the cache would
+// for the entry's name.
+std::string withoutChecksum(const std::string& entry) { return entry.substr(0, entry.rfind("\nsum ") + 1); }
+std::string sealed(const fs::path& entry, const std::string& text) {
+    return sealedFaceEntry(entry.filename().string(), text);
+}
+
+std::string flipped(std::string text, std::size_t at) {
+    text.at(at) = static_cast<char>(text.at(at) ^ 0x01);
+    return text;
 }
 
 class FaceCacheTest : public ::testing::Test {
@@ -114,13 +128,11 @@ protected:
         return loaded;
     }
 
-    // Every file in the cache folder but the glyph cache's entries.
+    // Every file in the cache folder.
     std::vector<fs::path> entries() const {
         std::vector<fs::path> found;
         for (const auto& item : fs::directory_iterator(scratch_ / "cache/barcoderender")) {
-            if (!item.path().filename().string().starts_with("glyphs-")) {
-                found.push_back(item.path());
-            }
+            found.push_back(item.path());
         }
         return found;
     }
@@ -202,8 +214,18 @@ TEST_F(FaceCacheTest, DamagedEntriesAreNeverTrustedAndAreReplaced) {
     const fs::path stored = entry();
     ASSERT_FALSE(stored.empty());
     const std::string valid = fileBytes(stored);
+    const std::string lines = withoutChecksum(valid);
+    const fs::path serifFile = scratch_ / "serif/DejaVuSerif.ttf";
     const fs::path elsewhere = scratch_ / "elsewhere/target";
     writeFile(elsewhere, "not to be touched\n");
+    // The monospace configuration's entry, whole and valid under its own name.
+    std::string otherEntry;
+    for (const auto& item : fs::directory_iterator(scratch_ / "reference-cache/barcoderender")) {
+        if (item.path().filename() != stored.filename()) {
+            otherEntry = fileBytes(item.path());
+        }
+    }
+    ASSERT_FALSE(otherEntry.empty());
 
     struct Damage {
         const char* what;
@@ -215,13 +237,23 @@ TEST_F(FaceCacheTest, DamagedEntriesAreNeverTrustedAndAreReplaced) {
         {"empty", ""},
         {"garbage", "\x01\xff garbage\n\n"},
         {"cut short", valid.substr(0, valid.size() / 2)},
-        {"without its end", valid.substr(0, valid.size() - 4)},
-        {"a line added", valid.substr(0, valid.size() - 4) + "watch - /\nend\n"},
-        {"an unknown line", valid.substr(0, valid.size() - 4) + "run rm -rf\nend\n"},
-        {"a negative face index", withFontFile(valid, scratch_ / "serif/DejaVuSerif.ttf", "-1")},
-        {"a face index beyond the file's", withFontFile(valid, scratch_ / "serif/DejaVuSerif.ttf", "7")},
-        {"a face index that is no number", withFontFile(valid, scratch_ / "serif/DejaVuSerif.ttf", "0x")},
-        {"a font file that is a device", withFontFile(valid, "/dev/zero")},
+        // Damage the checksum sees: one bit anywhere, a missing or moved checksum line,
+        // another entry in this one's place.
+        {"a bit flipped in the head", flipped(valid, valid.find("family "))},
+        {"a bit flipped in the font's path", flipped(valid, valid.find("DejaVuSerif.ttf"))},
+        {"a bit flipped in the face index", flipped(valid, valid.find("\nfile ") + 6)},
+        {"a bit flipped in the checksum", flipped(valid, valid.size() - 2)},
+        {"without its checksum", lines},
+        {"the checksum line twice", valid + valid.substr(lines.size())},
+        {"another configuration's entry", otherEntry},
+        // Damage behind a checksum that matches, which the reader still refuses.
+        {"without its end", sealed(stored, lines.substr(0, lines.size() - 4))},
+        {"a line added", sealed(stored, lines.substr(0, lines.size() - 4) + "watch - /\nend\n")},
+        {"an unknown line", sealed(stored, lines.substr(0, lines.size() - 4) + "run rm -rf\nend\n")},
+        {"a negative face index", sealed(stored, withFontFile(lines, serifFile, "-1"))},
+        {"a face index beyond the file's", sealed(stored, withFontFile(lines, serifFile, "7"))},
+        {"a face index that is no number", sealed(stored, withFontFile(lines, serifFile, "0x"))},
+        {"a font file that is a device", sealed(stored, withFontFile(lines, "/dev/zero"))},
         {"oversized", valid + std::string(300 * 1024, '#')},
         {"a symbolic link", {}, [](const fs::path& e, const fs::path& target) { fs::create_symlink(target, e); }},
         {"a FIFO", {}, [](const fs::path& e, const fs::path&) { ASSERT_EQ(::mkfifo(e.c_str(), 0600), 0); }},
@@ -247,27 +279,31 @@ TEST_F(FaceCacheTest, DamagedEntriesAreNeverTrustedAndAreReplaced) {
     }
 }
 
-// An entry is trusted for the face it names only while that file loads as one: here the
-// stored entry is pointed at another font, which is then drawn with, and at files that
-// are no fonts, which are not.
-TEST_F(FaceCacheTest, AStoredFaceIsDrawnOnlyWhenItLoadsAsAFace) {
+// An entry rewritten to name another font, with its checksum left or made to match, or a
+// file that is no font: the face drawn is fontconfig's, never the one the entry names,
+// and the entry is stored anew.
+TEST_F(FaceCacheTest, AStoredFaceIsDrawnOnlyWhenItLoadsAsTheFaceTheEntryNames) {
     ASSERT_EQ(draw(serifConfig_), serifImage_);
     const fs::path stored = entry();
     const std::string valid = fileBytes(stored);
-
-    const std::string otherFont = withFontFile(valid, scratch_ / "mono/DejaVuSansMono.ttf");
-    writeFile(stored, otherFont);
-    fontconfigLoaded();
-    EXPECT_EQ(draw(serifConfig_), monoImage_);
-    EXPECT_FALSE(fontconfigLoaded());
-    EXPECT_EQ(fileBytes(stored), otherFont);
-
+    const std::string lines = withoutChecksum(valid);
     const fs::path notAFont = scratch_ / "elsewhere/notes.ttf";
     writeFile(notAFont, std::string(4096, 'x'));
-    writeFile(stored, withFontFile(valid, notAFont));
-    EXPECT_EQ(draw(serifConfig_), serifImage_);
-    EXPECT_TRUE(fontconfigLoaded());
-    EXPECT_EQ(fileBytes(stored), valid);
+    const std::string otherFont = withFontFile(lines, scratch_ / "mono/DejaVuSansMono.ttf");
+
+    const std::pair<const char*, std::string> rewrites[] = {
+        {"another font, old checksum", otherFont + valid.substr(lines.size())},
+        {"another font, checksum to match", sealed(stored, otherFont)},
+        {"no font, checksum to match", sealed(stored, withFontFile(lines, notAFont))},
+    };
+    for (const auto& [what, text] : rewrites) {
+        SCOPED_TRACE(what);
+        writeFile(stored, text);
+        fontconfigLoaded();
+        EXPECT_EQ(draw(serifConfig_), serifImage_);
+        EXPECT_TRUE(fontconfigLoaded());
+        EXPECT_EQ(fileBytes(stored), valid);
+    }
 }
 
 TEST_F(FaceCacheTest, AnUnusableCacheFolderOnlyCostsTheCache) {
@@ -353,6 +389,30 @@ TEST_F(FaceCacheTest, QrCodeNeedsNoFace) {
     EXPECT_EQ(drawn.err, "");
     EXPECT_EQ(decodeWithZbar(output()), (DecodedSymbol{"QR-Code", "https://example.com/qr"}));
     EXPECT_FALSE(fontconfigLoaded());
+}
+
+// The library keeps faces between processes only in a folder its host names.
+TEST(FontCacheFolderTest, NothingIsKeptUnlessTheHostAsks) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", scratch.path().c_str(), 1), 0);
+    EXPECT_EQ(defaultFontCacheFolder(), scratch.path() / "barcoderender");
+    // Names no font has, so that each is resolved, and stored, once in this process.
+    EXPECT_NE(reportFace("Unheard-of Family A").kind, FaceReport::Kind::None);
+    EXPECT_TRUE(fs::is_empty(scratch.path())) << "no folder named: nothing kept";
+
+    const fs::path chosen = scratch.path() / "chosen/faces";
+    setFontCacheFolder(chosen.string());
+    EXPECT_NE(reportFace("Unheard-of Family B").kind, FaceReport::Kind::None);
+    EXPECT_TRUE(fs::is_directory(chosen));
+    EXPECT_FALSE(fs::exists(scratch.path() / "barcoderender"));
+    const auto entriesKept = [&chosen] {
+        return std::distance(fs::directory_iterator(chosen), fs::directory_iterator());
+    };
+    EXPECT_EQ(entriesKept(), 1);
+
+    setFontCacheFolder("");
+    EXPECT_NE(reportFace("Unheard-of Family C").kind, FaceReport::Kind::None);
+    EXPECT_EQ(entriesKept(), 1) << "turned off again";
 }
 
 }  // namespace

@@ -295,8 +295,6 @@ constexpr std::int32_t pixelsPerModule = 10;
 constexpr std::int32_t quietModules = 10;
 constexpr double tolerance = 0.001;  // millimetres
 
-const char* const extensionOf[] = {"svg", "pdf", "eps"};
-
 // Where the module lies in the build tree.
 VectorModule builtModule() { return VectorModule(BARCODE_VECTOR_MODULE); }
 
@@ -312,33 +310,35 @@ VectorDrawing sampleDrawing(std::int32_t symbology) {
 }
 
 // Writes through a file descriptor, as the tool does.
-VectorWriteResult writeFile(const VectorModule& module, VectorFormat format, const VectorDrawing& drawing,
+SymbolDocumentResult writeFile(const VectorModule& module, FileFormat format, const VectorDrawing& drawing,
                             const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return {false, "cannot create " + file.string(), {}};
     }
-    VectorWriteResult result = module.write(format, fd, drawing);
+    DescriptorSink sink(fd);
+    SymbolDocumentResult result = module.write(format, sink, drawing);
     ::close(fd);
     return result;
 }
 
-std::filesystem::path rasterised(VectorFormat format, const std::filesystem::path& document) {
+std::filesystem::path rasterised(FileFormat format, const std::filesystem::path& document) {
     const std::filesystem::path png = document.string() + ".png";
     CommandResult run;
     switch (format) {
-        case VectorFormat::Svg:
+        case FileFormat::Svg:
             run = runCommand({"rsvg-convert", "--dpi-x", "300", "--dpi-y", "300", "--background-color", "white", "-o",
                               png.string(), document.string()});
             break;
-        case VectorFormat::Pdf:
+        case FileFormat::Pdf:
             run = runCommand({"pdftoppm", "-r", "300", "-png", "-singlefile", document.string(),
                               (document.parent_path() / document.stem()).string() + ".pdf"});
             break;
-        case VectorFormat::Eps:
+        case FileFormat::Eps:
             run = runCommand({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-dEPSCrop", "-r300",
                               "-sOutputFile=" + png.string(), document.string()});
             break;
+        case FileFormat::Png: ADD_FAILURE() << "not a vector document"; break;
     }
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return png;
@@ -371,31 +371,32 @@ void expectReads(const std::optional<DecodedSymbol>& decoded, const Reading& rea
     }
 }
 
-std::optional<DocumentShapes> shapesOf(VectorFormat format, const std::string& contents) {
-    return format == VectorFormat::Svg ? svgShapes(contents) : pdfShapes(contents);
+std::optional<DocumentShapes> shapesOf(FileFormat format, const std::string& contents) {
+    return format == FileFormat::Svg ? svgShapes(contents) : pdfShapes(contents);
 }
 
 // Text drawn as a font would leave the font's name or program in the file.
-void expectNoFont(VectorFormat format, const std::string& contents) {
+void expectNoFont(FileFormat format, const std::string& contents) {
     switch (format) {
-        case VectorFormat::Svg:
+        case FileFormat::Svg:
             EXPECT_EQ(contents.find("<text"), std::string::npos);
             EXPECT_EQ(contents.find("font"), std::string::npos);
             EXPECT_EQ(contents.find("<symbol"), std::string::npos);
             break;
-        case VectorFormat::Pdf:
+        case FileFormat::Pdf:
             EXPECT_EQ(contents.find("/Font"), std::string::npos);
             EXPECT_EQ(contents.find("/FontFile"), std::string::npos);
             break;
-        case VectorFormat::Eps:
+        case FileFormat::Eps:
             EXPECT_EQ(contents.find("%%BeginResource: font"), std::string::npos);
             EXPECT_EQ(contents.find("/FontName"), std::string::npos);
             EXPECT_EQ(contents.find("/FontType"), std::string::npos);
             break;
+        case FileFormat::Png: ADD_FAILURE() << "not a vector document"; break;
     }
 }
 
-using DocumentParam = std::tuple<std::int32_t, VectorFormat>;
+using DocumentParam = std::tuple<std::int32_t, FileFormat>;
 
 class VectorDocument : public ::testing::TestWithParam<DocumentParam> {};
 
@@ -405,15 +406,15 @@ TEST_P(VectorDocument, ScansAtItsXDimensionWithDigitsAsOutlines) {
     ASSERT_TRUE(module.loaded()) << module.loadError();
     const VectorDrawing drawing = sampleDrawing(symbology);
     const ScratchDirectory folder;
-    const std::filesystem::path file = folder / (std::string("symbol.") + extensionOf[static_cast<int>(format)]);
+    const std::filesystem::path file = folder / ("symbol." + std::string(recordOf(format).name));
 
-    const VectorWriteResult written = writeFile(module, format, drawing, file);
+    const SymbolDocumentResult written = writeFile(module, format, drawing, file);
     ASSERT_TRUE(written) << written.reason;
     const std::string contents = readWholeFile(file);
     expectNoFont(format, contents);
     const Reading reading = readingOf(symbology);
 
-    if (format != VectorFormat::Eps) {
+    if (format != FileFormat::Eps) {
         const std::optional<DocumentShapes> shapes = shapesOf(format, contents);
         ASSERT_TRUE(shapes.has_value());
         const double pixel = drawing.millimetresPerPixel;
@@ -434,13 +435,13 @@ TEST_P(VectorDocument, ScansAtItsXDimensionWithDigitsAsOutlines) {
 
 std::string documentName(const ::testing::TestParamInfo<DocumentParam>& info) {
     static const char* const names[] = {"UpcA", "UpcE", "Ean13", "Ean8", "Interleaved2of5", "Code39", "PrefixedEan13"};
-    return std::string(names[std::get<0>(info.param)]) + "_" + extensionOf[static_cast<int>(std::get<1>(info.param))];
+    return std::string(names[std::get<0>(info.param)]) + "_" + std::string(recordOf(std::get<1>(info.param)).name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbologies, VectorDocument,
                          ::testing::Combine(::testing::Range(0, 7),
-                                            ::testing::Values(VectorFormat::Svg, VectorFormat::Pdf,
-                                                              VectorFormat::Eps)),
+                                            ::testing::Values(FileFormat::Svg, FileFormat::Pdf,
+                                                              FileFormat::Eps)),
                          documentName);
 
 TEST(VectorDocumentOptions, TransparentSymbolInItsOwnColourHasNoBackground) {
@@ -450,9 +451,9 @@ TEST(VectorDocumentOptions, TransparentSymbolInItsOwnColourHasNoBackground) {
     drawing.symbol.transparent = true;
     drawing.symbol.barColor = red;
     const ScratchDirectory folder;
-    for (const VectorFormat format : {VectorFormat::Svg, VectorFormat::Pdf}) {
-        const std::filesystem::path file = folder / (std::string("symbol.") + extensionOf[static_cast<int>(format)]);
-        const VectorWriteResult written = writeFile(module, format, drawing, file);
+    for (const FileFormat format : {FileFormat::Svg, FileFormat::Pdf}) {
+        const std::filesystem::path file = folder / ("symbol." + std::string(recordOf(format).name));
+        const SymbolDocumentResult written = writeFile(module, format, drawing, file);
         ASSERT_TRUE(written) << written.reason;
         EXPECT_EQ(written.writtenBackText, "400638133393");
         const std::optional<DocumentShapes> shapes = shapesOf(format, readWholeFile(file));
@@ -481,7 +482,7 @@ TEST(VectorDocumentOptions, RefusedRequestsAndFailedWritesSayWhy) {
     VectorDrawing wide = sampleDrawing(5);  // more pixels a side than cairo's coordinates reach
     wide.symbol.drawing.width = 5'000'000;
     for (const VectorDrawing& drawing : {unscaled, notANumber, empty, vast, wide}) {
-        const VectorWriteResult written = writeFile(module, VectorFormat::Svg, drawing, file);
+        const SymbolDocumentResult written = writeFile(module, FileFormat::Svg, drawing, file);
         EXPECT_FALSE(written);
         EXPECT_FALSE(written.reason.empty());
     }
@@ -489,8 +490,9 @@ TEST(VectorDocumentOptions, RefusedRequestsAndFailedWritesSayWhy) {
     // Open for reading only: every write fails.
     const int readOnly = ::open(BARCODE_VECTOR_MODULE, O_RDONLY | O_CLOEXEC);
     ASSERT_GE(readOnly, 0);
-    for (const VectorFormat format : {VectorFormat::Svg, VectorFormat::Pdf, VectorFormat::Eps}) {
-        const VectorWriteResult written = module.write(format, readOnly, sampleDrawing(0));
+    for (const FileFormat format : {FileFormat::Svg, FileFormat::Pdf, FileFormat::Eps}) {
+        DescriptorSink sink(readOnly);
+        const SymbolDocumentResult written = module.write(format, sink, sampleDrawing(0));
         EXPECT_FALSE(written);
         EXPECT_NE(written.reason.find("Bad file descriptor"), std::string::npos) << written.reason;
     }
@@ -501,7 +503,8 @@ TEST(VectorModuleLoading, MissingModuleFailsEveryWriteWithTheReason) {
     const VectorModule missing("/nonexistent/barcode-vector.so");
     EXPECT_FALSE(missing.loaded());
     EXPECT_NE(missing.loadError().find("/nonexistent/barcode-vector.so"), std::string::npos);
-    const VectorWriteResult written = missing.write(VectorFormat::Svg, STDOUT_FILENO, sampleDrawing(0));
+    DescriptorSink sink(STDOUT_FILENO);
+    const SymbolDocumentResult written = missing.write(FileFormat::Svg, sink, sampleDrawing(0));
     EXPECT_FALSE(written);
     EXPECT_EQ(written.reason, missing.loadError());
 }

@@ -1,15 +1,17 @@
-// The vector output module: draws one symbol through the renderer onto a vector
-// document. Only its entry point is visible outside it.
+// The vector output module: draws one symbol through the renderer onto the library's
+// vector document writer. Only its entry point is visible outside it.
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 
 #include "renderer/BarcodeRenderer.h"
-#include "surface/vector/VectorDocument.h"
+#include "output/VectorWriter.h"
 #include "vector/VectorModuleAbi.h"
 
 namespace barcode {
@@ -17,20 +19,29 @@ namespace {
 
 constexpr std::int64_t int32Maximum = std::numeric_limits<std::int32_t>::max();
 
-extern "C" cairo_status_t writeThroughJob(void* closure, const unsigned char* data, unsigned int length) {
-    const auto* job = static_cast<const barcode_vector_job*>(closure);
-    return job->write(job->write_closure, data, length) == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
+// The job's output, whose error number becomes the sink's.
+class JobSink final : public ByteSink {
+public:
+    explicit JobSink(const barcode_vector_job& job) noexcept : job_(job) {}
+
+private:
+    int take(std::span<const std::uint8_t> bytes) noexcept override {
+        const int error = job_.write(job_.write_closure, bytes.data(), bytes.size());
+        return error >= 0 ? error : EIO;
+    }
+
+    const barcode_vector_job& job_;
+};
 
 bool knownFormat(std::int32_t format) noexcept {
     return format == BARCODE_VECTOR_SVG || format == BARCODE_VECTOR_PDF || format == BARCODE_VECTOR_EPS;
 }
 
-DocumentFormat documentFormat(std::int32_t format) noexcept {
+FileFormat fileFormat(std::int32_t format) noexcept {
     switch (format) {
-        case BARCODE_VECTOR_PDF: return DocumentFormat::Pdf;
-        case BARCODE_VECTOR_EPS: return DocumentFormat::Eps;
-        default: return DocumentFormat::Svg;
+        case BARCODE_VECTOR_PDF: return FileFormat::Pdf;
+        case BARCODE_VECTOR_EPS: return FileFormat::Eps;
+        default: return FileFormat::Svg;
     }
 }
 
@@ -57,7 +68,7 @@ std::string jobProblem(const barcode_vector_job& job) {
 // Paints the page's background unless it is transparent, then the symbol into the
 // drawing inside the margin, beside its quiet zones.
 std::string writeSymbol(const barcode_vector_job& job) {
-    const DocumentPage page{job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin,
+    const VectorPage page{job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin,
                             job.drawing_height + 2 * job.margin, job.millimetres_per_pixel};
     BarcodeSettings settings;
     settings.symbology = job.symbology;
@@ -68,18 +79,20 @@ std::string writeSymbol(const barcode_vector_job& job) {
     const std::int32_t left = job.margin + job.quiet_left;
     const Rect drawing{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
     const auto renderer = std::make_unique<BarcodeRenderer>();
-    std::string problem = writeDocument(documentFormat(job.format), page,
-                                        DocumentSink{writeThroughJob, const_cast<barcode_vector_job*>(&job)},
-                                        [&](DrawSurface& surface) {
-                                            if (job.transparent == 0) {
-                                                surface.fillRect(0, 0, page.width, page.height, job.back_color);
-                                            }
-                                            renderer->draw(&surface, &drawing, &settings);
-                                        });
-    if (problem.empty() && job.text_written_back != nullptr) {
+    JobSink sink(job);
+    const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), page,
+                                                          [&](DrawSurface& surface) {
+                                                              if (job.transparent == 0) {
+                                                                  surface.fillRect(0, 0, page.width, page.height,
+                                                                                   job.back_color);
+                                                              }
+                                                              renderer->draw(&surface, &drawing, &settings);
+                                                          },
+                                                          sink);
+    if (written && job.text_written_back != nullptr) {
         job.text_written_back(job.text_closure, renderer->settings.text.data(), renderer->settings.text.size());
     }
-    return problem;
+    return written.reason;
 }
 
 void report(barcode_vector_result* result, const char* problem, const char* detail = "") noexcept {

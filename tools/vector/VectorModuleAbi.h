@@ -18,7 +18,8 @@ enum {
     BARCODE_VECTOR_EPS = 2
 };
 
-/* Takes the next length bytes of the document; returns 0 when it took them all. */
+/* Takes the next length bytes of the document; returns 0 when it took them all, else
+   the error number of why not. */
 typedef int (*barcode_vector_write_fn)(void* closure, const unsigned char* data, size_t length);
 
 /* Receives the renderer's text after the draw (the cleaned form the EAN/UPC encoders

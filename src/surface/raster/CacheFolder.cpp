@@ -9,12 +9,31 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+
+#include "surface/raster/FontLibrary.h"
 
 namespace barcode {
 
 namespace {
 
 constexpr std::string_view folderName = "barcoderender";
+
+struct ConfiguredFolder {
+    std::mutex mutex;
+    std::string path;  // empty: nothing is kept
+};
+
+ConfiguredFolder& configuredFolder() {
+    static ConfiguredFolder folder;
+    return folder;
+}
+
+std::string cacheFolderPath() {
+    ConfiguredFolder& folder = configuredFolder();
+    const std::lock_guard lock(folder.mutex);
+    return folder.path;
+}
 
 bool writeAll(int fd, std::string_view text) noexcept {
     while (!text.empty()) {
@@ -30,15 +49,19 @@ bool writeAll(int fd, std::string_view text) noexcept {
     return true;
 }
 
-// FNV-1a: a stable spread of a key over entry names; an entry's head still has to match
-// in full.
-std::uint64_t cacheKeyHash(std::string_view key) noexcept {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char c : key) {
+constexpr std::uint64_t fnvOffset = 0xcbf29ce484222325u;
+
+// FNV-1a. Each step is a bijection of the state, so two texts of one length that differ
+// in a single byte never hash alike.
+std::uint64_t fnv1a(std::uint64_t hash, std::string_view text) noexcept {
+    for (const char c : text) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
     }
     return hash;
 }
+
+// A stable spread of a key over entry names; an entry's head still has to match in full.
+std::uint64_t cacheKeyHash(std::string_view key) noexcept { return fnv1a(fnvOffset, key); }
 
 }  // namespace
 
@@ -68,19 +91,36 @@ std::string cacheEntryName(std::string_view prefix, std::string_view key) {
     return name;
 }
 
-FileDescriptor openCacheFolder(bool create) {
-    std::string base;
+std::uint64_t cacheChecksum(std::string_view name, std::string_view text) noexcept {
+    // The length first, so that a text cut short cannot pass as another.
+    const std::string length = std::to_string(name.size()) + ":" + std::to_string(text.size()) + ":";
+    return fnv1a(fnv1a(fnv1a(fnvOffset, length), name), text);
+}
+
+void setFontCacheFolder(std::string folder) {
+    ConfiguredFolder& configured = configuredFolder();
+    const std::lock_guard lock(configured.mutex);
+    configured.path = std::move(folder);
+}
+
+std::string defaultFontCacheFolder() {
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        base = std::string(home) + "/.cache";
-    } else {
+        return std::string(xdg) + "/" + std::string(folderName);
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.cache/" + std::string(folderName);
+    }
+    return {};
+}
+
+FileDescriptor openCacheFolder(bool create) {
+    const std::string folder = cacheFolderPath();
+    if (folder.empty() || folder.front() != '/') {
         return FileDescriptor(-1);
     }
-    const std::string folder = base + "/" + std::string(folderName);
     if (create) {
         // Failures show when the folder is opened.
-        ::mkdir(base.c_str(), 0700);
+        ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
         ::mkdir(folder.c_str(), 0700);
     }
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

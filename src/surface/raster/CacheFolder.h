@@ -12,10 +12,11 @@
 
 namespace barcode {
 
-// The user's cache folder for fonts ($XDG_CACHE_HOME, or ~/.cache, then barcoderender/),
-// where later processes find what an earlier one worked out. Entries are small files
-// that are never followed through a symbolic link, read only when this user owns them,
-// and replaced whole. Nothing here throws but std::bad_alloc.
+// The folder where later processes find what an earlier one worked out about fonts:
+// none unless the host names one (setFontCacheFolder), so that a library in another
+// program persists nothing it was not asked to. Entries are small files that are never
+// followed through a symbolic link, read only when this user owns them, and replaced
+// whole. Nothing here throws but std::bad_alloc.
 
 // What a path looks like now, in one word: "-" when it cannot be looked at, otherwise
 // its kind ('f' for a regular file), device, inode, size and modification and change
@@ -42,8 +43,13 @@ private:
 // prefix followed by the key's hash in hexadecimal.
 [[nodiscard]] std::string cacheEntryName(std::string_view prefix, std::string_view key);
 
-// The cache folder, made when asked and missing; invalid unless it is a real folder of
-// this user that nobody else may write to.
+// A 64-bit check over text: any change of one byte, and any change of the entry name it
+// is taken with, changes it. Against damage, not against a writer who means harm.
+[[nodiscard]] std::uint64_t cacheChecksum(std::string_view name, std::string_view text) noexcept;
+
+// The folder set with setFontCacheFolder, made when asked and missing (with its parent);
+// invalid when none is set, or unless it is a real folder of this user that nobody else
+// may write to.
 [[nodiscard]] FileDescriptor openCacheFolder(bool create);
 
 // The whole entry, when it is a regular file of this user of at most maxBytes.

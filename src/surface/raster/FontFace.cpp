@@ -3,7 +3,6 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <atomic>
 #include <exception>
 
 #include "surface/raster/CacheFolder.h"
@@ -11,8 +10,6 @@
 namespace barcode {
 
 namespace {
-
-std::atomic<std::size_t> facesLoaded{0};
 
 FT_Library initFreeType() noexcept {
     FT_Library library = nullptr;
@@ -108,12 +105,7 @@ const FontFace* FaceFile::face() noexcept {
     } catch (const std::exception&) {
         // Out of memory: as a face that does not load.
     }
-    if (face_) {
-        facesLoaded.fetch_add(1, std::memory_order_relaxed);
-    }
     return face_.get();
 }
-
-std::size_t FaceFile::loadedFaces() noexcept { return facesLoaded.load(std::memory_order_relaxed); }
 
 }  // namespace barcode

@@ -85,18 +85,11 @@ public:
 
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
     [[nodiscard]] long index() const noexcept { return index_; }
-    // The file's signature (see CacheFolder.h) when it was named: glyphs kept under it
-    // are this file's.
-    [[nodiscard]] std::string_view signature() const noexcept { return signature_; }
     [[nodiscard]] FreeTypeContext& context() const noexcept { return *context_; }
 
     // The face, loaded on the first call; null when the file does not load as a face, or
     // no longer looks as it did when named. The caller holds the context's mutex.
     [[nodiscard]] const FontFace* face() noexcept;
-
-    // How many faces every FaceFile of the process has loaded: none while glyphs come
-    // from the glyph cache.
-    [[nodiscard]] static std::size_t loadedFaces() noexcept;
 
 private:
     std::shared_ptr<FreeTypeContext> context_;

@@ -36,13 +36,18 @@ struct FaceLocation {
     friend auto operator<=>(const FaceLocation&, const FaceLocation&) = default;
 };
 
-// The face a family name is drawn with, and what it is. A face named by the face cache
-// is loaded only when a glyph has to be rendered from it.
+// The face a family name is drawn with, and what it is.
 struct ResolvedFace {
     FaceReport report;
     std::shared_ptr<FaceFile> file;
-    bool fromFaceCache = false;
 };
+
+// The family name the face's own file gives it; empty when it gives none.
+std::string fileFamily(FaceFile& file) {
+    const FontFace* face = file.face();
+    const char* family = face != nullptr ? face->handle()->family_name : nullptr;
+    return family != nullptr ? std::string(family) : std::string();
+}
 
 // Process-wide fonts: one FreeType library, every face file known once, and the most
 // recently used sizes with their rendered glyphs. One lock, the FreeType context's,
@@ -65,13 +70,8 @@ public:
             return nullptr;
         }
         const std::lock_guard lock(context_->mutex());
-        ResolvedFace face = resolved(name);
+        const ResolvedFace& face = resolved(name);
         std::shared_ptr<GlyphSet> set = face.file ? setFor(face.file, height, width, rendering) : nullptr;
-        if (!set && face.fromFaceCache && face.file->face() == nullptr) {
-            // The face cache named a file that does not load as a face: fontconfig chooses.
-            face = matched(name);
-            set = face.file ? setFor(face.file, height, width, rendering) : nullptr;
-        }
         if (!set) {
             return nullptr;
         }
@@ -97,12 +97,16 @@ private:
         return facesByName_.insert_or_assign(std::string(name), std::move(face)).first->second;
     }
 
-    // The face cache answers without fontconfig while the configuration is unchanged.
+    // The face cache answers without fontconfig while the configuration is unchanged and
+    // the file it names loads as the face it names; otherwise fontconfig chooses, and the
+    // entry is stored anew.
     ResolvedFace resolve(std::string_view name) {
         const std::string identity = fontconfigIdentity();
-        if (std::optional<FaceReport> cached = findCachedFace(identity, name)) {
-            std::shared_ptr<FaceFile> file = fileAt(*cached);
-            return {std::move(*cached), std::move(file), true};
+        if (std::optional<CachedFace> cached = findCachedFace(identity, name)) {
+            std::shared_ptr<FaceFile> file = fileAt(cached->face);
+            if (fileFamily(*file) == cached->fileFamily) {
+                return {std::move(cached->face), std::move(file)};
+            }
         }
         return match(identity, name);
     }
@@ -114,11 +118,9 @@ private:
         if (!file || file->face() == nullptr) {
             return {};
         }
-        storeCachedFace(identity, name, *matched, matcher_.configurationPaths());
-        return {std::move(*matched), std::move(file), false};
+        storeCachedFace(identity, name, CachedFace{*matched, fileFamily(*file)}, matcher_.configurationPaths());
+        return {std::move(*matched), std::move(file)};
     }
-
-    ResolvedFace matched(std::string_view name) { return remember(name, match(fontconfigIdentity(), name)); }
 
     std::shared_ptr<FaceFile> fileAt(const FaceReport& report) {
         FaceLocation location{report.file, report.index};
@@ -130,8 +132,8 @@ private:
         return file;
     }
 
-    // The set of file at this size and rendering: the one in use, the glyph cache's, or
-    // a new one measured on the face. Null when the face does not load.
+    // The set of file at this size and rendering: the one in use, or a new one measured
+    // on the face. Null when the face does not load.
     std::shared_ptr<GlyphSet> setFor(const std::shared_ptr<FaceFile>& file, std::int32_t height, std::int32_t width,
                                      TextRendering rendering) {
         const auto found = std::find_if(recentSets_.begin(), recentSets_.end(), [&](const auto& set) {
@@ -141,10 +143,7 @@ private:
             std::rotate(recentSets_.begin(), found, found + 1);
             return recentSets_.front();
         }
-        std::shared_ptr<GlyphSet> made = GlyphSet::cached(file, height, width, rendering);
-        if (!made) {
-            made = GlyphSet::make(file, height, width, rendering);
-        }
+        std::shared_ptr<GlyphSet> made = GlyphSet::make(file, height, width, rendering);
         if (made) {
             recentSets_.insert(recentSets_.begin(), made);
         }

@@ -26,17 +26,25 @@ struct FaceReport {
     long index = 0;      // which face of the file
 };
 
+// Where the faces fontconfig chose are kept for later processes (see FaceCache.h), so
+// that they open their face without loading fontconfig: nowhere unless the host asks,
+// as the command-line tool does with defaultFontCacheFolder(). An empty folder turns
+// keeping off again. Applies to faces resolved from now on; thread-safe.
+void setFontCacheFolder(std::string folder);
+// $XDG_CACHE_HOME/barcoderender, else ~/.cache/barcoderender; empty when neither names
+// an absolute folder.
+[[nodiscard]] std::string defaultFontCacheFolder();
+
 // The face that text of family `face` is drawn with, resolved once for the process and
-// shared with every font of that family. A face the face cache names is taken as stored,
-// unloaded, and only replaced by fontconfig's choice should it fail to load when a glyph
-// has to be rendered from it. Thread-safe; may throw std::bad_alloc.
+// shared with every font of that family. A face the face cache names is taken only when
+// its file loads as the face the entry names. Thread-safe; may throw std::bad_alloc.
 [[nodiscard]] FaceReport reportFace(std::string_view face);
 
 // The glyphs of the face best matching the family name `face` (or a monospace face when
 // the family is not installed), scaled to a cell of `height` pixels and an average width
 // of `width` pixels and rendered as `rendering` says, shared with every earlier request
-// of the same face, size and rendering while the bounded cache keeps it, and begun with
-// the glyphs earlier processes kept in the glyph cache. Null when no face loads or the
+// of the same face, size and rendering while the bounded cache keeps it. Null when no
+// face loads or the
 // size draws nothing. Thread-safe; may throw std::bad_alloc.
 [[nodiscard]] std::shared_ptr<GlyphSet> sharedGlyphSet(std::string_view face, std::int32_t height,
                                                        std::int32_t width, TextRendering rendering);

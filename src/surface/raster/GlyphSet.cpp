@@ -1,7 +1,5 @@
 #include "surface/raster/GlyphSet.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -10,10 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "surface/raster/CacheFolder.h"
 #include "surface/raster/CoverageBlend.h"
 #include "surface/raster/FontFace.h"
-#include "surface/raster/GlyphCache.h"
 #include "surface/raster/RasterFont.h"
 
 #include FT_OUTLINE_H
@@ -133,38 +129,6 @@ FT_GlyphSlot loadOutline(const FontFace* face, const CharSize& size, TextRenderi
     return handle->glyph;
 }
 
-// FreeType as a shared library can be replaced under a built program, and its file's
-// signature then tells its version; linked into the program, it is the version the
-// program was built with. Empty in that case.
-std::string sharedFreeTypeSignature() {
-    Dl_info freeType{};
-    Dl_info ours{};
-    if (::dladdr(reinterpret_cast<void*>(&FT_Load_Glyph), &freeType) == 0 ||
-        ::dladdr(reinterpret_cast<void*>(&loadFlags), &ours) == 0 || freeType.dli_fbase == ours.dli_fbase ||
-        freeType.dli_fname == nullptr) {
-        return {};
-    }
-    return std::string(FileSignature(freeType.dli_fname).word());
-}
-
-// Everything besides the face and the size that decides the pixels of a rendered glyph,
-// for the glyph cache: bump the version when the rendering here changes.
-std::string renderingRecipe(TextRendering rendering) {
-    std::string recipe = "1 freetype " + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) +
-                         "." + std::to_string(FREETYPE_PATCH);
-    if (const std::string shared = sharedFreeTypeSignature(); !shared.empty()) {
-        recipe.append(" shared ").append(shared);
-    }
-    recipe.append(" load ").append(std::to_string(loadFlags(rendering)));
-    recipe.append(" levels ").append(std::to_string(rendering == TextRendering::Monochrome ? 2 : coverageLevels));
-    return recipe;
-}
-
-GlyphEntryKey entryKey(const FaceFile& file, std::int32_t height, std::int32_t width, TextRendering rendering,
-                       std::string_view recipe) noexcept {
-    return {file.path(), file.index(), file.signature(), height, width, rendering, recipe};
-}
-
 bool worthKeeping(std::int64_t width, std::int64_t rows) noexcept {
     return width <= maxBitmapSide && rows <= maxBitmapSide && width * rows <= maxCachedGlyphBytes;
 }
@@ -210,20 +174,6 @@ bool GlyphSet::drawsAnything(std::int32_t height, std::int32_t width) noexcept {
     return height > 0 && height <= maxCellPixels && widthPixels <= maxCellPixels;
 }
 
-std::shared_ptr<GlyphSet> GlyphSet::cached(std::shared_ptr<FaceFile> file, std::int32_t height,
-                                           std::int32_t width, TextRendering rendering) {
-    if (!file || !drawsAnything(height, width)) {
-        return nullptr;
-    }
-    std::optional<GlyphEntry> entry =
-        findCachedGlyphs(entryKey(*file, height, width, rendering, renderingRecipe(rendering)));
-    if (!entry) {
-        return nullptr;
-    }
-    return std::make_shared<GlyphSet>(std::move(file), height, width, rendering, entry->size, entry->metrics,
-                                      std::move(entry->glyphs));
-}
-
 std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<FaceFile> file, std::int32_t height, std::int32_t width,
                                          TextRendering rendering) {
     const FontFace* face = file ? file->face() : nullptr;
@@ -247,35 +197,12 @@ std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<FaceFile> file, std::in
     metrics.ascent = static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.ascentUnits, scales.y_scale)));
     metrics.averageWidth =
         static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.averageWidthUnits, scales.x_scale)));
-    return std::make_shared<GlyphSet>(std::move(file), height, width, rendering, size, metrics, GlyphTable{});
+    return std::make_shared<GlyphSet>(std::move(file), height, width, rendering, size, metrics);
 }
 
 GlyphSet::GlyphSet(std::shared_ptr<FaceFile> file, std::int32_t height, std::int32_t width, TextRendering rendering,
-                   const CharSize& size, const ScaledMetrics& metrics, GlyphTable kept) noexcept
-    : file_(std::move(file)), height_(height), width_(width), rendering_(rendering), size_(size), metrics_(metrics),
-      glyphs_(std::move(kept)) {
-    for (std::size_t character = 0; character < glyphs_.size(); ++character) {
-        if (glyphs_[character]) {
-            publish(static_cast<unsigned char>(character));
-            ++kept_;
-        }
-    }
-}
-
-GlyphSet::~GlyphSet() {
-    if (rendered_ && !faceMissing_) {
-        storeRendered();
-    }
-}
-
-void GlyphSet::storeRendered() const noexcept {
-    try {
-        storeCachedGlyphs(entryKey(*file_, height_, width_, rendering_, renderingRecipe(rendering_)), size_,
-                          metrics_, glyphs_, kept_);
-    } catch (const std::exception&) {
-        // Out of memory: the next process renders these glyphs again.
-    }
-}
+                   const CharSize& size, const ScaledMetrics& metrics) noexcept
+    : file_(std::move(file)), height_(height), width_(width), rendering_(rendering), size_(size), metrics_(metrics) {}
 
 void GlyphSet::publish(unsigned char character) noexcept {
     const Glyph* glyph = glyphs_[character].get();
@@ -292,15 +219,11 @@ const Glyph* GlyphSet::glyph(unsigned char character) noexcept {
     if (const Glyph* ready = published_[character].load(std::memory_order_relaxed)) {
         return ready;
     }
-    // A face that does not load draws nothing of what the set did not begin with.
-    const FontFace* face = file_->face();
-    faceMissing_ = faceMissing_ || face == nullptr;
     glyphs_[character] =
-        renderGlyph(context.library(), loadOutline(face, size_, rendering_, character), rendering_);
+        renderGlyph(context.library(), loadOutline(file_->face(), size_, rendering_, character), rendering_);
     if (!glyphs_[character]) {
         return nullptr;
     }
-    rendered_ = true;
     publish(character);
     return glyphs_[character].get();
 }

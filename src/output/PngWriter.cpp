@@ -1,11 +1,13 @@
-#include "PngWriter.h"
+#include "output/PngWriter.h"
 
 #include <zlib.h>
 
 #include <array>
 #include <bit>
-#include <cerrno>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -13,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "Deflate.h"
+#include "output/Deflate.h"
 
 namespace barcode {
 namespace {
@@ -234,12 +236,8 @@ PngLayout chooseLayout(const PixelSummary& summary) noexcept {
     return {summary.opaque ? ColourType::Rgb : ColourType::Rgba, 8};
 }
 
-// Every row goes unfiltered. Measured on labels: with the up filter on the rows that are
-// not repeats (and repeats of those, all zeros, repeating each other) EAN-13 takes 17%
-// more bytes, Code 39 23% and QR Code 26%, and the encoder more time; unfiltered, the
-// copy from the row above finds what the filter would have made zeros, and the rest of
-// the row still matches the glyphs and bars elsewhere.
 constexpr std::uint8_t filterNone = 0;
+constexpr std::uint8_t filterUp = 2;
 
 // Turns image rows into rows of the layout, each after its filter type byte. A row
 // equal to the one above is not packed again: the previous result is handed out once
@@ -355,11 +353,11 @@ private:
     std::vector<std::uint8_t> packed_;
 };
 
-// Writes chunks to the stream, each with its length and CRC-32. After the first write
-// that fails, nothing more is written and error holds the reason.
+// Writes chunks to the sink, each with its length and CRC-32. After the first write
+// that fails the sink takes nothing more and keeps the reason.
 class ChunkWriter {
 public:
-    explicit ChunkWriter(std::FILE* stream) noexcept : stream_(stream) {}
+    explicit ChunkWriter(ByteSink& sink) noexcept : sink_(sink) {}
 
     void signature() {
         constexpr std::array<std::uint8_t, 8> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -381,7 +379,7 @@ public:
         put(trail.data(), trail.size());
     }
 
-    [[nodiscard]] int error() const noexcept { return error_; }
+    [[nodiscard]] bool failed() const noexcept { return sink_.failed(); }
 
     static void putBigEndian(std::uint8_t* out, std::uint32_t value) noexcept {
         for (int byte = 0; byte < 4; ++byte) {
@@ -390,14 +388,9 @@ public:
     }
 
 private:
-    void put(const std::uint8_t* bytes, std::size_t count) {
-        if (error_ == 0 && count > 0 && std::fwrite(bytes, 1, count, stream_) != count) {
-            error_ = errno != 0 ? errno : EIO;
-        }
-    }
+    void put(const std::uint8_t* bytes, std::size_t count) { sink_.write(bytes, count); }
 
-    std::FILE* stream_;
-    int error_ = 0;
+    ByteSink& sink_;
 };
 
 void writeHeader(ChunkWriter& writer, const PixelView& image, const PngLayout& layout) {
@@ -439,19 +432,224 @@ void writeResolution(ChunkWriter& writer, std::uint32_t pixelsPerMetre) {
     writer.chunk("pHYs", resolution);
 }
 
+int zlibStrategy(DeflateStrategy strategy) noexcept {
+    switch (strategy) {
+        case DeflateStrategy::Filtered: return Z_FILTERED;
+        case DeflateStrategy::RunLength: return Z_RLE;
+        case DeflateStrategy::Default: break;
+    }
+    return Z_DEFAULT_STRATEGY;
+}
+
+// One deflate stream per thread, kept from one image to the next: starting a stream
+// allocates some 260 KiB, resetting one clears its hash table only. Its
+// output goes out an image data chunk at a time, so that a large image needs no more
+// than the window and a chunk besides the image.
+//
+// zlib deflates raw here and the zlib header and the Adler-32 of the data are written
+// around it: zlib would sum every byte it takes, a sixth of the time on a label, where
+// a row that repeats the one before has the checksum of the rows so far combined with
+// that row's own, in constant time.
+class ZlibStream {
+public:
+    static constexpr std::size_t chunkBytes = std::size_t{1} << 16;
+
+    ZlibStream() = default;
+    ZlibStream(const ZlibStream&) = delete;
+    ZlibStream& operator=(const ZlibStream&) = delete;
+    ~ZlibStream() { end(); }
+
+    // Begins a stream under compression; false when zlib has no memory for it.
+    [[nodiscard]] bool start(const PngCompression& compression) {
+        if (ready_ && compression.level == level_ && compression.strategy == strategy_) {
+            return deflateReset(&stream_) == Z_OK;
+        }
+        end();
+        stream_ = {};
+        constexpr int memoryLevel = 8;  // zlib's own default
+        if (deflateInit2(&stream_, compression.level, Z_DEFLATED, -MAX_WBITS, memoryLevel,
+                         zlibStrategy(compression.strategy)) != Z_OK) {
+            return false;
+        }
+        ready_ = true;
+        level_ = compression.level;
+        strategy_ = compression.strategy;
+        output_.resize(chunkBytes);
+        return true;
+    }
+
+    // Begins the data of a zlib stream: its header, then the deflated rows.
+    void startData(int level) noexcept {
+        restartOutput();
+        // A 32 KiB window, and the level's class as the header states it.
+        constexpr unsigned method = 0x78;
+        const unsigned levelClass = level == 1 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+        unsigned flags = levelClass << 6;
+        flags += 31 - (method * 256 + flags) % 31;
+        put(static_cast<std::uint8_t>(method));
+        put(static_cast<std::uint8_t>(flags));
+        checksum_ = adler32_z(0, nullptr, 0);
+    }
+
+    // Compresses bytes, whose own Adler-32 is bytesChecksum, handing each full chunk of
+    // output to writer.
+    void add(std::span<const std::uint8_t> bytes, uLong bytesChecksum, ChunkWriter& writer) {
+        checksum_ = adler32_combine(checksum_, bytesChecksum, static_cast<z_off_t>(bytes.size()));
+        deflateAll(bytes, writer);
+    }
+
+    // Ends the stream and hands out what is left of it.
+    void finish(ChunkWriter& writer) {
+        run({}, Z_FINISH, writer);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            if (stream_.avail_out == 0) {
+                emit(writer);
+            }
+            put(static_cast<std::uint8_t>(checksum_ >> shift));
+        }
+        emit(writer);
+    }
+
+private:
+    void put(std::uint8_t byte) noexcept {
+        *stream_.next_out++ = byte;
+        --stream_.avail_out;
+    }
+
+    void deflateAll(std::span<const std::uint8_t> bytes, ChunkWriter& writer) {
+        // zlib counts its input in unsigned int.
+        constexpr std::size_t largestPiece = UINT_MAX / 2;
+        while (!bytes.empty()) {
+            const std::size_t piece = std::min(bytes.size(), largestPiece);
+            run(bytes.first(piece), Z_NO_FLUSH, writer);
+            bytes = bytes.subspan(piece);
+        }
+    }
+
+    void run(std::span<const std::uint8_t> bytes, int flush, ChunkWriter& writer) {
+        stream_.next_in = const_cast<Bytef*>(bytes.data());
+        stream_.avail_in = static_cast<uInt>(bytes.size());
+        for (;;) {
+            const int status = deflate(&stream_, flush);
+            if (stream_.avail_out > 0 || status == Z_STREAM_END) {
+                // Room left: zlib took all the input, and when finishing ended the stream.
+                return;
+            }
+            emit(writer);
+        }
+    }
+
+    void emit(ChunkWriter& writer) {
+        const std::size_t produced = chunkBytes - stream_.avail_out;
+        if (produced > 0) {
+            writer.chunk("IDAT", std::span(output_).first(produced));
+        }
+        restartOutput();
+    }
+
+    void restartOutput() noexcept {
+        stream_.next_out = output_.data();
+        stream_.avail_out = static_cast<uInt>(chunkBytes);
+    }
+
+    void end() noexcept {
+        if (ready_) {
+            deflateEnd(&stream_);
+            ready_ = false;
+        }
+    }
+
+    z_stream stream_{};
+    bool ready_ = false;
+    int level_ = 0;
+    DeflateStrategy strategy_ = DeflateStrategy::Default;
+    std::vector<std::uint8_t> output_;
+    uLong checksum_ = 0;
+};
+
+thread_local ZlibStream zlibStream;
+
+// Puts each packed row behind the filter type byte the compression asks for. A row
+// equal to the one above is all zeros under Up, whichever the filter of the rows
+// around it, and a run of them compresses to a few bytes a row.
+class RowFilter {
+public:
+    RowFilter(PngRowFilter filter, std::size_t rowBytes)
+        : filter_(filter), zeros_(rowBytes), above_(filter == PngRowFilter::Up ? rowBytes : 0), difference_(above_.size()) {
+        zeros_[0] = filterUp;
+        if (!difference_.empty()) {
+            difference_[0] = filterUp;
+        }
+    }
+
+    // row carries a filter type byte of None in front.
+    [[nodiscard]] std::span<const std::uint8_t> filtered(std::span<const std::uint8_t> row, bool repeatsAbove) {
+        if (filter_ == PngRowFilter::None) {
+            return row;
+        }
+        if (repeatsAbove) {
+            return zeros_;
+        }
+        if (filter_ == PngRowFilter::UpOnRepeats) {
+            return row;
+        }
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            difference_[i] = static_cast<std::uint8_t>(row[i] - above_[i]);
+        }
+        std::copy(row.begin(), row.end(), above_.begin());
+        return difference_;
+    }
+
+private:
+    PngRowFilter filter_;
+    std::vector<std::uint8_t> zeros_;
+    std::vector<std::uint8_t> above_;  // under Up: the row above, zeros above the first
+    std::vector<std::uint8_t> difference_;
+};
+
+void deflateWithZlib(ChunkWriter& writer, RowPacker& rows, std::int32_t height, const PngCompression& compression) {
+    if (!zlibStream.start(compression)) {
+        throw std::bad_alloc();
+    }
+    zlibStream.startData(compression.level);
+    RowFilter filter(compression.filter, rows.rowBytes());
+    // A repeated row comes out of the filter as the bytes it gave for the row above,
+    // in the same buffer, whose sum is known.
+    const std::uint8_t* lastBytes = nullptr;
+    uLong lastChecksum = 0;
+    for (std::int32_t y = 0; y < height && !writer.failed(); ++y) {
+        const bool repeats = rows.repeatsAbove(y);
+        const std::span<const std::uint8_t> bytes = filter.filtered(rows.row(y), repeats);
+        if (!repeats || bytes.data() != lastBytes) {
+            lastBytes = bytes.data();
+            lastChecksum = adler32_z(adler32_z(0, nullptr, 0), bytes.data(), bytes.size());
+        }
+        zlibStream.add(bytes, lastChecksum, writer);
+    }
+    zlibStream.finish(writer);
+}
+
 // One encoder per thread, its buffers kept from one image to the next. Its output goes
 // out an image data chunk at a time, so that a large image needs no more than its
 // window and a block or two besides the image.
 thread_local RowDeflater deflater;
 
-void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height) {
+void deflateCopyingRows(ChunkWriter& writer, RowPacker& rows, std::int32_t height) {
     const std::uint64_t streamBytes = std::uint64_t{rows.rowBytes()} * static_cast<std::uint64_t>(height);
     deflater.start(
         rows.rowBytes(), [&writer](std::span<const std::uint8_t> bytes) { writer.chunk("IDAT", bytes); }, streamBytes);
-    for (std::int32_t y = 0; y < height && writer.error() == 0; ++y) {
+    for (std::int32_t y = 0; y < height && !writer.failed(); ++y) {
         deflater.addRow(rows.row(y), rows.repeatsAbove(y));
     }
     deflater.finish();
+}
+
+void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height, const PngCompression& compression) {
+    if (compression.encoder == PngEncoder::Zlib) {
+        deflateWithZlib(writer, rows, height, compression);
+    } else {
+        deflateCopyingRows(writer, rows, height);
+    }
 }
 
 PngWriteResult failure(std::string reason) { return {false, std::move(reason)}; }
@@ -469,9 +667,13 @@ std::optional<std::uint32_t> pixelsPerMetre(double dotsPerInch) noexcept {
     return static_cast<std::uint32_t>(perMetre);
 }
 
-PngWriteResult writePng(std::FILE* stream, const PixelView& image, const PngOptions& options) {
+PngWriteResult writePng(ByteSink& sink, const PixelView& image, const PngOptions& options,
+                        const PngCompression& compression) {
     if (image.empty()) {
         return failure("the image is empty");
+    }
+    if (compression.encoder == PngEncoder::Zlib && (compression.level < 1 || compression.level > 9)) {
+        return failure("the compression level must be 1 to 9");
     }
     std::optional<std::uint32_t> resolution;
     if (options.dotsPerInch) {
@@ -482,7 +684,7 @@ PngWriteResult writePng(std::FILE* stream, const PixelView& image, const PngOpti
             return failure(std::string("a resolution of ") + text + " dpi cannot be stated in a PNG");
         }
     }
-    ChunkWriter writer(stream);
+    ChunkWriter writer(sink);
     try {
         const RowRepeats repeats(image);
         PixelSummary summary;
@@ -499,16 +701,13 @@ PngWriteResult writePng(std::FILE* stream, const PixelView& image, const PngOpti
         if (resolution) {
             writeResolution(writer, *resolution);
         }
-        writeImageData(writer, rows, image.height);
+        writeImageData(writer, rows, image.height, compression);
         writer.chunk("IEND", {});
     } catch (const std::bad_alloc&) {
         return failure("out of memory for the PNG encoder");
     }
-    if (writer.error() != 0) {
-        return failure(std::strerror(writer.error()));
-    }
-    if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
-        return failure(std::strerror(errno != 0 ? errno : EIO));
+    if (!sink.flush()) {
+        return failure(sink.errorText());
     }
     return {};
 }

@@ -1,4 +1,4 @@
-#include "Deflate.h"
+#include "output/Deflate.h"
 
 #include <sys/mman.h>
 #include <zlib.h>

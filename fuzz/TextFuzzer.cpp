@@ -33,6 +33,7 @@ std::size_t fixedLength(std::int32_t symbology) {
         case 1:
         case 3: return 7;
         case 2: return 12;
+        case 13: return 13;
         default: return 0;
     }
 }
@@ -61,6 +62,7 @@ bool expectedValidity(std::string_view text, std::int32_t symbology) {
         case 4: return allOf(text, isAsciiDigit);
         case 5: return allOf(text, isCode39Character);
         case 6: return text.size() == 12 && allOf(text, isAsciiDigit) && text.starts_with(ean13Prefix);
+        case 13: return text.size() == 13 && allOf(text, isAsciiDigit);
         default: return true;
     }
 }
@@ -144,6 +146,18 @@ void checkTrailingCounter(const std::string& text, std::uint32_t step, std::int3
     }
 }
 
+// GS1-128 counts the last element that ends in digits: a text that ends in one counts
+// as a label printer's, and no text ever gets shorter.
+void checkLastGs1Element(const std::string& text, std::uint32_t step) {
+    const std::string next = incrementText(text, step, 12);
+    require(next.size() >= text.size());
+    if (step == 0) {
+        require(next == text);
+    } else if (!text.empty() && isAsciiDigit(text.back())) {
+        require(next == incrementText(text, step, 11));
+    }
+}
+
 }  // namespace
 }  // namespace barcode
 
@@ -160,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkFixedLength(text, step, symbology, length);
     } else if (symbology == 6) {
         checkAfterPrefix(text, step);
+    } else if (symbology == 12) {
+        checkLastGs1Element(text, step);
     } else {
         checkTrailingCounter(text, step, symbology);
     }

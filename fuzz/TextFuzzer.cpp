@@ -33,7 +33,6 @@ std::size_t fixedLength(std::int32_t symbology) {
         case 1:
         case 3: return 7;
         case 2: return 12;
-        case 13: return 13;
         default: return 0;
     }
 }
@@ -62,7 +61,6 @@ bool expectedValidity(std::string_view text, std::int32_t symbology) {
         case 4: return allOf(text, isAsciiDigit);
         case 5: return allOf(text, isCode39Character);
         case 6: return text.size() == 12 && allOf(text, isAsciiDigit) && text.starts_with(ean13Prefix);
-        case 13: return text.size() == 13 && allOf(text, isAsciiDigit);
         default: return true;
     }
 }
@@ -146,6 +144,17 @@ void checkTrailingCounter(const std::string& text, std::uint32_t step, std::int3
     }
 }
 
+// ITF-14 counts its 13 data digits as EAN-13 counts its 12: whatever the text, the next
+// one is 13 digits, and a text of 13 digits is counted in their width. (The label plan,
+// not isValidText, judges its texts.)
+void checkItf14(const std::string& text, std::uint32_t step) {
+    const std::string next = incrementText(text, step, 13);
+    require(next.size() == 13 && allOf(next, isAsciiDigit));
+    if (text.size() == 13 && allOf(text, isAsciiDigit)) {
+        require(next == nextFixedNumber(text, step));
+    }
+}
+
 // GS1-128 counts the last element that ends in digits: a text that ends in one counts
 // as a label printer's, and no text ever gets shorter.
 void checkLastGs1Element(const std::string& text, std::uint32_t step) {
@@ -176,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkAfterPrefix(text, step);
     } else if (symbology == 12) {
         checkLastGs1Element(text, step);
+    } else if (symbology == 13) {
+        checkItf14(text, step);
     } else {
         checkTrailingCounter(text, step, symbology);
     }

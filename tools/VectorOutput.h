@@ -11,6 +11,7 @@
 #include "output/FileFormat.h"
 #include "output/VectorWriter.h"
 #include "surface/Geometry.h"
+#include "symbologies/SymbolOptions.h"
 
 struct barcode_vector_job;
 struct barcode_vector_result;
@@ -25,6 +26,7 @@ struct VectorDrawing {
     SymbolRequest symbol;
     double millimetresPerPixel = 0.0;
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
+    SymbolOptions options;       // how a symbology after the renderer's eleven is encoded
 };
 
 struct SymbolDocumentResult {

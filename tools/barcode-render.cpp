@@ -266,6 +266,7 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.symbol.transparent = options.transparent;
     drawing.millimetresPerPixel = page.millimetresPerPixel.value_or(0.0);
     drawing.quietZones = page.quietZones;
+    drawing.options = symbolOptionsOf(options);
     return drawing;
 }
 

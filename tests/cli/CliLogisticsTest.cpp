@@ -176,5 +176,31 @@ TEST_F(CliLogisticsTest, Gs1SeriesCountTheLastNumericElement) {
     }
 }
 
+// Vector documents paint the plan's symbologies as images do: each SVG, rasterised,
+// reads as its data.
+TEST_F(CliLogisticsTest, VectorDocumentsOfTheLogisticsSymbolsRead) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string format;
+        std::string data;
+    };
+    const std::vector<Case> cases = {
+        {{"-s", "code128", "-t", "Code 128"}, "Code128", "Code 128"},
+        {{"-s", "gs1-128", "-t", "(01)09506000134352(10)AB"}, "Code128", "0109506000134352" "10AB"},
+        {{"-s", "itf14", "-t", "1540014128876", "--bearer", "bars"}, "ITF", "15400141288763"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--xdim", "0.5mm", "-o", at("label.svg")});
+        const auto run = tool(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto raster =
+            runCommand({"rsvg-convert", "-d", "150", "-p", "150", "-b", "white", at("label.svg"), "-o", at("label.png")});
+        ASSERT_EQ(raster.exitCode, 0) << raster.err;
+        EXPECT_EQ(runCommand({"ZXingReader", "-bytes", "-format", c.format, at("label.png")}).out, c.data);
+    }
+}
+
 }  // namespace
 }  // namespace barcode::testing

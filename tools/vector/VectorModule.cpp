@@ -11,6 +11,8 @@
 #include <type_traits>
 
 #include "renderer/BarcodeRenderer.h"
+#include "catalogue/Symbology.h"
+#include "symbologies/Encoders.h"
 #include "output/VectorWriter.h"
 #include "vector/VectorModuleAbi.h"
 
@@ -65,6 +67,29 @@ std::string jobProblem(const barcode_vector_job& job) {
     return {};
 }
 
+SymbolOptions symbolOptionsOf(const barcode_vector_job& job) {
+    SymbolOptions options;
+    options.itf14 = {job.itf14_wide_halves, static_cast<BearerStyle>(job.itf14_bearer), job.itf14_bearer_modules};
+    options.gs1.acceptMissingPairs = job.gs1_accept_missing_pairs != 0;
+    return options;
+}
+
+// The renderer draws its eleven; the symbologies after them are painted from their
+// encoding, as the label plan paints them, and keep their text.
+void paintSymbol(DrawSurface& surface, const Rect& drawing, const barcode_vector_job& job, BarcodeRenderer& renderer,
+                 const BarcodeSettings& settings) {
+    if (isCatalogued(job.symbology)) {
+        renderer.draw(&surface, &drawing, &settings);
+        return;
+    }
+    const Painter paint = painterFor(job.symbology);
+    if (const std::optional<EncodedSymbol> symbol = encodeSymbol(job.symbology, settings.text, symbolOptionsOf(job));
+        symbol && paint != nullptr) {
+        paint(surface, drawing, job.bar_color, *symbol);
+    }
+    renderer.settings.text = settings.text;
+}
+
 // Paints the page's background unless it is transparent, then the symbol into the
 // drawing inside the margin, beside its quiet zones.
 std::string writeSymbol(const barcode_vector_job& job) {
@@ -86,7 +111,7 @@ std::string writeSymbol(const barcode_vector_job& job) {
                                                                   surface.fillRect(0, 0, page.width, page.height,
                                                                                    job.back_color);
                                                               }
-                                                              renderer->draw(&surface, &drawing, &settings);
+                                                              paintSymbol(surface, drawing, job, *renderer, settings);
                                                           },
                                                           sink);
     if (written && job.text_written_back != nullptr) {

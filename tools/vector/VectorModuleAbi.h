@@ -48,6 +48,12 @@ typedef struct barcode_vector_job {
     void* write_closure;
     barcode_vector_text_fn text_written_back; /* may be null */
     void* text_closure;
+    /* How the symbologies after the renderer's eleven, which the module paints from
+       their encoding, are encoded beyond their text. */
+    int32_t itf14_wide_halves;     /* a wide ITF-14 element in half narrow elements */
+    int32_t itf14_bearer;          /* 0 none, 1 bars, 2 frame */
+    int32_t itf14_bearer_modules;
+    int32_t gs1_accept_missing_pairs;
 } barcode_vector_job;
 
 typedef struct barcode_vector_result {

@@ -39,6 +39,9 @@ enum class OptionId {
     Verify,
     SkipExisting,
     Jobs,
+    AddOnGap,
+    BookNumberLine,
+    IssnVariant,
     Gs1Partial,
     Bearer,
     BearerWidth,
@@ -83,6 +86,9 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::Verify, "--verify", "", false},
     {OptionId::SkipExisting, "--skip-existing", "", false},
     {OptionId::Jobs, "--jobs", "-j", true},
+    {OptionId::AddOnGap, "--addon-gap", "", true},
+    {OptionId::BookNumberLine, "--isbn-line", "", false},
+    {OptionId::IssnVariant, "--issn-variant", "", true},
     {OptionId::Gs1Partial, "--gs1-partial", "", false},
     {OptionId::Bearer, "--bearer", "", true},
     {OptionId::BearerWidth, "--bearer-width", "", true},
@@ -92,6 +98,8 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
 }};
 
 constexpr std::string_view endOfOptions = "--";
+// The library reading labels back finds no add-on further from its symbol.
+constexpr std::int32_t verifiedAddOnGapMaximum = 10;
 constexpr std::uint32_t largestQuietZone = 1000;
 
 struct FormatName {
@@ -268,6 +276,29 @@ std::optional<std::int32_t> parseSymbology(std::string_view text) noexcept {
     return std::nullopt;
 }
 
+// Book, serial and music numbers are input forms of EAN-13, named like symbologies.
+struct BookNumberName {
+    eanupc::BookNumberType type;
+    std::string_view name;
+};
+
+constexpr std::array<BookNumberName, 3> bookNumberNames = {{
+    {eanupc::BookNumberType::Isbn, "isbn"},
+    {eanupc::BookNumberType::Issn, "issn"},
+    {eanupc::BookNumberType::Ismn, "ismn"},
+}};
+
+std::optional<eanupc::BookNumberType> bookNumberNamed(std::string_view text) noexcept {
+    for (const BookNumberName& entry : bookNumberNames) {
+        if (text.size() == entry.name.size() &&
+            std::equal(text.begin(), text.end(), entry.name.begin(),
+                       [](char a, char b) { return lowerCase(a) == b; })) {
+            return entry.type;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string symbologyChoices() {
     std::string choices = "a number from 0 to " + std::to_string(symbologyRecords.size() - 1) + " or one of";
     for (const SymbologyRecord& record : symbologyRecords) {
@@ -276,15 +307,27 @@ std::string symbologyChoices() {
             choices += record.shortName;
         }
     }
+    for (const BookNumberName& entry : bookNumberNames) {
+        choices += " ";
+        choices += entry.name;
+    }
     return choices;
 }
+
+bool isTwoDigits(std::string_view text) noexcept { return text.size() == 2 && isDigit(text[0]) && isDigit(text[1]); }
 
 // Stores one option's value; the result is an error message, empty on success.
 std::string applyOption(OptionId id, std::string_view value, CliOptions& options) {
     switch (id) {
         case OptionId::Symbology:
+            if (const auto bookNumber = bookNumberNamed(value)) {
+                options.symbology = static_cast<std::int32_t>(Symbology::Ean13);
+                options.bookNumber = bookNumber;
+                return {};
+            }
             if (const auto symbology = parseSymbology(value)) {
                 options.symbology = *symbology;
+                options.bookNumber.reset();
                 return {};
             }
             return "unknown symbology " + quoted(value) + " (use " + symbologyChoices() + ")";
@@ -375,6 +418,23 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
             }
             return "malformed jobs " + quoted(value) + " (use a number of threads from 1 to " +
                    std::to_string(maximumJobs) + ")";
+        case OptionId::AddOnGap:
+            if (const auto gap = parseWholeNumber(value, eanupc::addOnGapMaximum);
+                gap && eanupc::isAddOnGap(static_cast<std::int32_t>(*gap))) {
+                options.addOnGap = static_cast<std::int32_t>(*gap);
+                return {};
+            }
+            return "malformed add-on gap " + quoted(value) + " (use a number of modules from " +
+                   std::to_string(eanupc::addOnGapMinimum) + " to " + std::to_string(eanupc::addOnGapMaximum) + ")";
+        case OptionId::BookNumberLine:
+            options.bookNumberLine = true;
+            return {};
+        case OptionId::IssnVariant:
+            if (isTwoDigits(value)) {
+                options.issnVariant = value;
+                return {};
+            }
+            return "malformed ISSN variant " + quoted(value) + " (use two digits, e.g. 00)";
         case OptionId::Gs1Partial:
             options.gs1Partial = true;
             return {};
@@ -527,6 +587,16 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
     if (seen(given, OptionId::Step) && !options.count) {
         return "--step needs --count";
     }
+    if (options.verify && options.addOnGap.value_or(0) > verifiedAddOnGapMaximum) {
+        return "--verify reads an add-on at most " + std::to_string(verifiedAddOnGapMaximum) +
+               " modules from its symbol: use --addon-gap " + std::to_string(verifiedAddOnGapMaximum) + " or less";
+    }
+    if (options.bookNumber && options.count) {
+        return "a series counts EAN-13 numbers: draw it with -s ean13 and the number's 13 digits";
+    }
+    if ((seen(given, OptionId::BookNumberLine) || seen(given, OptionId::IssnVariant)) && !options.bookNumber) {
+        return "--isbn-line and --issn-variant need -s isbn, issn or ismn";
+    }
     if (options.count && options.output == "-") {
         return "a series cannot go to standard output";
     }
@@ -659,21 +729,26 @@ namespace {
 std::string symbologyNameLines() {
     std::string lines = "SYMBOLOGY is a catalogue number (see --list) or one of (any case):";
     std::size_t column = lines.size();
-    for (const SymbologyRecord& record : symbologyRecords) {
-        if (record.shortName.empty()) {
-            continue;
-        }
-        if (column + 1 + record.shortName.size() > 80) {
+    const auto addName = [&](std::string_view name) {
+        if (column + 1 + name.size() > 80) {
             lines += "\n ";
             column = 1;
         } else {
             lines += " ";
             ++column;
         }
-        lines += record.shortName;
-        column += record.shortName.size();
+        lines += name;
+        column += name.size();
+    };
+    for (const SymbologyRecord& record : symbologyRecords) {
+        if (!record.shortName.empty()) {
+            addName(record.shortName);
+        }
     }
-    return lines + ".\n";
+    for (const BookNumberName& entry : bookNumberNames) {
+        addName(entry.name);
+    }
+    return lines + ".\nisbn, issn and ismn take a book, serial or music number as printed and draw\nthe EAN-13 it stands for.\n";
 }
 
 constexpr std::string_view usageHead = R"(Usage:
@@ -735,6 +810,12 @@ Options:
                         symbol that does not read as its data is not written
   -j, --jobs N          threads that draw a series or batch (default: one per
                         processor)
+  --addon-gap N         modules between an EAN-13, UPC-A or UPC-E symbol and its
+                        add-on (typed after '+', e.g. 9781565812314+52495), 7 to
+                        12 (default 7, after UPC-A 9; at most 10 with --verify)
+  --isbn-line           with -s isbn, issn or ismn: print the number as typed
+                        above the symbol, e.g. ISBN 978-1-56581-231-4
+  --issn-variant NN     with -s issn: the two variant digits (default 00)
   --gs1-partial         accept GS1 AIs without the AIs they require beside them,
                         for a symbol that carries part of an item's data
   --bearer STYLE        ITF-14 bearers: frame (default), bars (top and bottom)
@@ -765,6 +846,7 @@ Examples:
   barcode-render -s code39 --height 15mm --xdim 10mil -o part.svg -- -A12
   barcode-render -s upca -t 03600029145 --count 100 -o 'labels/{text}.eps'
   barcode-render --check -s upce -t 2425261
+  barcode-render -s isbn -t 1-56581-231-X+52495 --isbn-line -o book.png
 
 Exit codes:
   0      done

@@ -10,6 +10,7 @@
 #include "catalogue/EncodedSymbol.h"
 #include "label/PrintSize.h"
 #include "surface/Geometry.h"
+#include "symbologies/eanupc/BookNumbers.h"
 
 namespace barcode {
 
@@ -59,6 +60,10 @@ struct CliOptions {
     bool verify = false;                 // every image read back before its file is written
     bool skipExisting = false;           // a file already there is kept and counted as skipped
     std::uint32_t jobs = 0;              // threads of a run; 0: one per available processor
+    std::optional<std::int32_t> addOnGap;               // modules; unset: the symbology's default
+    std::optional<eanupc::BookNumberType> bookNumber;   // -s isbn, issn, ismn: the text is one, drawn as EAN-13
+    std::string issnVariant = "00";
+    bool bookNumberLine = false;                        // the number printed above the symbol
     bool gs1Partial = false;             // GS1 AIs accepted without the companions they require
     BearerStyle itf14Bearer = BearerStyle::Frame;
     std::int32_t itf14BearerModules = 5;

@@ -95,6 +95,12 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     job.back_color = drawing.symbol.backColor;
     job.transparent = drawing.symbol.transparent ? 1 : 0;
     job.millimetres_per_pixel = drawing.millimetresPerPixel;
+    job.add_on = drawing.addOn.data();
+    job.add_on_length = drawing.addOn.size();
+    job.add_on_gap = drawing.addOnGap;
+    job.top_line = drawing.topLine.data();
+    job.top_line_length = drawing.topLine.size();
+    job.module_width = drawing.moduleWidth;
     job.write = passToSink;
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;

@@ -26,6 +26,10 @@ struct VectorDrawing {
     SymbolRequest symbol;
     double millimetresPerPixel = 0.0;
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
+    std::string addOn;           // an EAN/UPC add-on's digits; empty: none
+    std::int32_t addOnGap = 0;
+    std::string topLine;         // printed above the symbol; empty: none
+    std::int32_t moduleWidth = 0;
     SymbolOptions options;       // how a symbology after the renderer's eleven is encoded
 };
 

@@ -102,8 +102,22 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
     request.barColor = options.barColor;
     request.backColor = options.backColor;
     request.transparent = options.transparent;
+    request.addOnGap = options.addOnGap;
+    request.bookNumber = options.bookNumber;
+    request.issnVariant = options.issnVariant;
+    request.bookNumberLine = options.bookNumberLine;
     request.options = symbolOptionsOf(options);
     return request;
+}
+
+// What a reader reports of the label: the symbol's data, and an add-on's after a space.
+EncodedSymbol readBackExpectation(const LabelPlan& plan) {
+    EncodedSymbol expected = *plan.symbol;
+    if (plan.addOn) {
+        expected.data += ' ';
+        expected.data += plan.addOn->data;
+    }
+    return expected;
 }
 
 // Sizes are judged apart, with advice; these problems are the text's.
@@ -257,7 +271,7 @@ struct RunContext {
 VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& raster, const LabelPlan& plan) {
     const LabelPlan page = vectorPlan(labelRequestOf(options, raster, plan.text), plan);
     VectorDrawing drawing;
-    drawing.symbol.symbology = options.symbology;
+    drawing.symbol.symbology = plan.symbology;
     drawing.symbol.text = plan.text;
     drawing.symbol.drawing = page.drawing.drawing;
     drawing.symbol.margin = page.margin;
@@ -266,6 +280,10 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.symbol.transparent = options.transparent;
     drawing.millimetresPerPixel = page.millimetresPerPixel.value_or(0.0);
     drawing.quietZones = page.quietZones;
+    drawing.addOn = page.addOn ? page.addOn->data : std::string();
+    drawing.addOnGap = page.addOnGap;
+    drawing.topLine = page.bookNumberLine;
+    drawing.moduleWidth = page.drawing.moduleWidth;
     drawing.options = symbolOptionsOf(options);
     return drawing;
 }
@@ -323,8 +341,8 @@ public:
         }
         outcome.notes = drawnProblemNotes(plan, text);
         if (options.verify) {
-            const EncodedSymbol& encoded = *plan.symbol;
-            if (const ReadBackResult read = readBack(image_.view(), options.symbology, encoded); !read) {
+            const EncodedSymbol encoded = readBackExpectation(plan);
+            if (const ReadBackResult read = readBack(image_.view(), plan.symbology, encoded); !read) {
                 return failure(labelName(index) + " does not read back as " + encoded.data + ": " + read.reason +
                                "; its file was not written");
             }
@@ -450,11 +468,13 @@ private:
             return failed(problemMessage(firstPlan_, *refused, options_.text) + "; nothing was written");
         }
         std::string text = firstPlan_.text;
+        // The main number counts; the add-on stays on every label.
+        const std::string addOn = firstPlan_.addOn ? "+" + firstPlan_.addOn->data : std::string();
         for (std::uint32_t index = 0; index < count && stopSignal() == 0; ++index) {
             if (index > 0) {
                 text = incrementText(text, options_.step, options_.symbology);
             }
-            if (std::string problem = sizeProblem(text, index); !problem.empty()) {
+            if (std::string problem = sizeProblem(text + addOn, index); !problem.empty()) {
                 return failed(problem + "; nothing was written");
             }
             const std::string name =
@@ -466,7 +486,7 @@ private:
                 return failed("symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem +
                               "; nothing was written");
             }
-            plan_.texts.add(text);
+            plan_.texts.add(text + addOn);
             plan_.names.add(name);
         }
         return exitSuccess;
@@ -534,7 +554,7 @@ private:
         for (std::size_t label = 0; label < plan_.texts.size(); ++label) {
             const std::string text(plan_.texts[label]);
             const std::string name = batchFileName(
-                options_.output, {namedByText ? encodedText(options_.symbology, text) : text, records.indices[label],
+                options_.output, {namedByText ? textForName(text) : text, records.indices[label],
                                   records.count, records.givenNames[label], plan_.lines[label]});
             if (const std::string problem = nameCheck_.problem(name); !problem.empty()) {
                 if (const int code = badLine(plan_.lines[label], problem); code != exitSuccess) {
@@ -588,8 +608,26 @@ private:
         if (namedByName && line.name.value_or("").empty()) {
             return "no name for {name} in the file name (give one after a tab or a comma)";
         }
-        text = plan.text;
+        text = replannedText(plan, line.text);
         return {};
+    }
+
+    // The text a label is planned from again when it is drawn: the typed one for a book
+    // number, which only its entry reads; else the planned data and the add-on after "+".
+    [[nodiscard]] std::string replannedText(const LabelPlan& plan, const std::string& typed) const {
+        if (options_.bookNumber) {
+            return typed;
+        }
+        return plan.addOn ? plan.text + "+" + plan.addOn->data : plan.text;
+    }
+
+    // What {text} names a label by: its main symbol's text, without the add-on.
+    [[nodiscard]] std::string textForName(const std::string& text) const {
+        if (options_.bookNumber) {
+            return planLabel(labelRequestOf(options_, sizeRequest_, text)).text;
+        }
+        return encodedText(options_.symbology,
+                           eanupc::splitAddOn(static_cast<Symbology>(options_.symbology), text).main);
     }
 
     // --verify of a symbol the reader never reads is refused before anything is drawn.

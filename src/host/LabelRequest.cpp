@@ -23,6 +23,12 @@ constexpr std::array fieldEnds{
     offsetof(br_label_request, back_color) + sizeof(br_label_request::back_color),
     offsetof(br_label_request, transparent) + sizeof(br_label_request::transparent),
     offsetof(br_label_request, lenient) + sizeof(br_label_request::lenient),
+    // 1.2
+    offsetof(br_label_request, add_on) + sizeof(br_label_request::add_on),
+    offsetof(br_label_request, add_on_gap) + sizeof(br_label_request::add_on_gap),
+    offsetof(br_label_request, input_form) + sizeof(br_label_request::input_form),
+    offsetof(br_label_request, issn_variant) + sizeof(br_label_request::issn_variant),
+    offsetof(br_label_request, number_line) + sizeof(br_label_request::number_line),
 };
 
 // With padding after the last field, a later field could sit inside sizeof of this

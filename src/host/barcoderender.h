@@ -378,7 +378,27 @@ typedef struct br_label_request {
     int32_t transparent;      /* nonzero: the background is left transparent */
     int32_t lenient;          /* nonzero: a text the symbology refuses is drawn as the encoder
                                  makes of it, instead of being refused */
+    /* Since 1.2: EAN/UPC add-ons, and book, serial and music numbers as printed. */
+    char add_on[8];           /* the 2 or 5 digits of an add-on beside an EAN-13, UPC-A or UPC-E
+                                 symbol, NUL-terminated when shorter; "": none, or the one
+                                 typed after "+" in text */
+    int32_t add_on_gap;       /* modules between the symbol and its add-on, 7 to 12; 0: 7,
+                                 after UPC-A 9 */
+    int32_t input_form;       /* a br_input_form: what the text is */
+    int32_t issn_variant;     /* BR_INPUT_ISSN: its two variant digits, 0 to 99 */
+    int32_t number_line;      /* nonzero: a book, serial or music number printed as typed
+                                 above the symbol, e.g. "ISBN 978-1-56581-231-4" */
 } br_label_request;
+
+/* br_label_request.input_form. A book, serial or music number is drawn as the EAN-13
+   it stands for, whatever the symbology field says; its check character is verified.
+   An ISSN's issue number is its add-on ("0317-8471+05"); an ISMN takes none. */
+typedef enum br_input_form {
+    BR_INPUT_TEXT = 0, /* the text is the symbol's data */
+    BR_INPUT_ISBN = 1, /* ISBN-10 (its X included) or ISBN-13 */
+    BR_INPUT_ISSN = 2,
+    BR_INPUT_ISMN = 3  /* 979-0 and nine digits, or the older M form */
+} br_input_form;
 
 /* br_label_request.quiet_zone for a label without quiet zones. */
 enum { BR_QUIET_ZONE_NONE = -1 };
@@ -389,7 +409,7 @@ enum { BR_LABEL_REQUEST_MAX_SIZE = 4096 };
 /* A request with every default, to start from:
  *     br_label_request request = BR_LABEL_REQUEST_INIT; */
 #define BR_LABEL_REQUEST_INIT \
-    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0 }
+    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0, {0}, 0, 0, 0, 0 }
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
+#include "label/AddOnLabel.h"
 #include "gs1/ElementString.h"
 #include "label/SymbolImage.h"
 #include "symbologies/itf14/Itf14.h"
@@ -61,19 +62,6 @@ std::size_t typedPosition(const EnteredData& entered, std::size_t position) noex
 }
 
 bool allDigits(std::string_view text) noexcept { return std::all_of(text.begin(), text.end(), isDigit); }
-
-// An EAN/UPC add-on written after the number: "+" and 2 or 5 digits at the end.
-std::optional<std::size_t> addOnStart(const SymbologyRecord& record, std::string_view text) noexcept {
-    const std::size_t plus = text.rfind('+');
-    if (!isEanUpc(record) || plus == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view digits = text.substr(plus + 1);
-    if ((digits.size() != 2 && digits.size() != 5) || !allDigits(digits)) {
-        return std::nullopt;
-    }
-    return plus;
-}
 
 // A number copied off a pack carries its check digit after the data. It is taken as
 // one when the encoder keeps its data as it is (digits only, the prefix in place).
@@ -169,7 +157,12 @@ void planGeometry(LabelPlan& plan, const LabelRequest& request) {
         return;
     }
     plan.quietZoneModules = request.quietZoneModules;
-    plan.quietZones = quietZonePixels(plan.symbology, plan.drawing, request.quietZoneModules);
+    if (hasExtendedDrawing(plan)) {
+        extendDrawing(plan, request.size);
+        plan.quietZones = extendedQuietZonePixels(plan, request.quietZoneModules);
+    } else {
+        plan.quietZones = quietZonePixels(plan.symbology, plan.drawing, request.quietZoneModules);
+    }
     plan.margin = request.margin;
     const DrawingSize drawing = plan.drawing.drawing;
     if (!imageSizeProblem(drawing, request.margin, plan.quietZones).empty()) {
@@ -201,27 +194,35 @@ const LabelProblem* LabelPlan::firstOf(ProblemWeight weight) const noexcept {
     return found == problems.end() ? nullptr : &*found;
 }
 
-LabelPlan planLabel(const LabelRequest& request) { return planLabel(request, encoderFor(request.symbology)); }
+namespace {
+
+// A book number is drawn as the EAN-13 it stands for, whatever symbology came with it.
+std::int32_t labelSymbology(const LabelRequest& request) noexcept {
+    return request.bookNumber ? static_cast<std::int32_t>(Symbology::Ean13) : request.symbology;
+}
+
+}  // namespace
+
+LabelPlan planLabel(const LabelRequest& request) { return planLabel(request, encoderFor(labelSymbology(request))); }
 
 LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
     LabelPlan plan;
-    plan.symbology = request.symbology;
+    plan.symbology = labelSymbology(request);
     plan.barColor = request.barColor;
     plan.backColor = request.backColor;
     plan.transparent = request.transparent;
-    const SymbologyRecord* record = findSymbologyRecord(request.symbology);
+    const SymbologyRecord* record = findSymbologyRecord(plan.symbology);
     if (record == nullptr || encode == nullptr) {
         plan.text = request.text;
         plan.problems.push_back(problemOf(LabelProblemKind::NoSymbol, ProblemWeight::Blocking));
         return plan;
     }
-    EnteredData entered = withoutSeparators(*record, request.text);
-    if (const std::optional<std::size_t> plus = addOnStart(*record, entered.text)) {
-        LabelProblem problem = problemOf(LabelProblemKind::AddOn, ProblemWeight::ChangesData);
-        problem.position = typedPosition(entered, *plus + 1);
-        problem.actualLength = entered.text.size() - *plus - 1;
-        plan.problems.push_back(problem);
+    const std::optional<TypedAddOn> typed = enterAddOn(plan, request);
+    if (!typed) {
+        plan.text = request.text;
+        return plan;
     }
+    const EnteredData entered = withoutSeparators(*record, typed->main);
     const bool complete = isCompleteNumber(*record, entered.text);
     plan.text = complete ? entered.text.substr(0, *record->dataLength) : entered.text;
     if (!record->capacity.holds(plan.text.size())) {
@@ -248,9 +249,7 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
         problem.position = typedPosition(entered, entered.text.size());
         plan.problems.push_back(problem);
     }
-    if (plan.problems.empty() || plan.problems.front().kind != LabelProblemKind::AddOn) {
-        addTextProblem(plan, *record, entered);
-    }
+    addTextProblem(plan, *record, entered);
     addScanProblem(plan, entered);
     planGeometry(plan, request);
     if (plan.drawing.ok()) {
@@ -272,7 +271,8 @@ LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster) {
         return plan;
     }
     LabelRequest vector = request;
-    vector.size = vectorRequest(request.size, raster.drawing);
+    // The line above the symbol is planned anew on the page, not carried in its height.
+    vector.size = vectorRequest(request.size, withoutLineBand(raster));
     vector.margin = static_cast<std::int32_t>(
         std::min<std::int64_t>(vectorPixels(request.margin, request.size, vector.size), int32Maximum));
     // Only the geometry is planned anew: the problems of the text stay the raster's.
@@ -296,7 +296,11 @@ void paintLabel(const LabelPlan& plan, DrawSurface& surface) {
         surface.fillRect(0, 0, static_cast<std::int32_t>(plan.image.width), static_cast<std::int32_t>(plan.image.height),
                          plan.backColor);
     }
-    painterFor(plan.symbology)(surface, plan.drawingRect, plan.barColor, *plan.symbol);
+    if (hasExtendedDrawing(plan)) {
+        paintExtendedDrawing(plan, surface);
+    } else {
+        painterFor(plan.symbology)(surface, plan.drawingRect, plan.barColor, *plan.symbol);
+    }
 }
 
 std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& problem) {
@@ -320,8 +324,9 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
             return textProblem(TextProblemKind::BadCharacter) + ", drawn as " + std::string(digitFiller);
         case LabelProblemKind::MissingPrefix: return textProblem(TextProblemKind::MissingPrefix);
         case LabelProblemKind::AddOn:
-            return "the add-on of " + std::to_string(problem.actualLength) + " digits at position " +
-                   std::to_string(problem.position) + " is not supported yet";
+        case LabelProblemKind::AddOnNotTaken:
+        case LabelProblemKind::AddOnGap:
+        case LabelProblemKind::BookNumber: return describeAddOnLabelProblem(name, problem);
         case LabelProblemKind::StartStopInside:
             return "'*' at position " + std::to_string(problem.position) +
                    " is the start/stop character: readers stop there";

@@ -11,6 +11,8 @@
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
 #include "symbologies/Encoders.h"
+#include "symbologies/eanupc/AddOn.h"
+#include "symbologies/eanupc/BookNumbers.h"
 
 namespace barcode {
 
@@ -25,6 +27,15 @@ struct LabelRequest {
     ColorRef backColor = 0xFFFFFF;
     bool transparent = false;
     SymbolOptions options;  // how the symbol is encoded beyond its text
+    // EAN-13, UPC-A and UPC-E add-ons: 2 or 5 digits beside the symbol, when the text
+    // carries none after "+", and the modules between the two (default by symbology).
+    std::string addOn;
+    std::optional<std::int32_t> addOnGap;
+    // The text is a book, serial or music number as printed, drawn as the EAN-13 it
+    // stands for; the symbology is then EAN-13's.
+    std::optional<eanupc::BookNumberType> bookNumber;
+    std::string issnVariant = "00";
+    bool bookNumberLine = false;  // the number as typed printed above the symbol
 };
 
 enum class LabelProblemKind {
@@ -33,13 +44,16 @@ enum class LabelProblemKind {
     BadCharacter,        // a character outside the symbology's set: byte, position
     FillerCharacter,     // a character the symbol carries as its filler: byte, position
     MissingPrefix,       // the fixed prefix is not there
-    AddOn,               // "+" and 2 or 5 digits: position of the "+", actualLength digits
+    AddOn,               // the add-on is not 2 or 5 digits: addOn
     StartStopInside,     // a Code 39 "*" where readers stop: position
     UpcENumberSystem,    // a UPC-E number system readers refuse: byte
     NoSymbol,            // no symbol holds a text of actualLength bytes
     XDimensionTooLarge,  // the X dimension is beyond 32-bit pixels at the resolution
     HeightTooLarge,      // the height is beyond 32-bit pixels at the resolution
     ImageTooLarge,       // image: the label's image exceeds the draw bound
+    AddOnNotTaken,       // an add-on for a symbology that has none
+    AddOnGap,            // the gap of actualLength modules is outside 7 to 12
+    BookNumber,          // the book, serial or music number is wrong: bookNumber
     Gs1Element,          // a GS1 element breaks a rule of the dictionary: position, detail
     Itf14Data,           // no GTIN-14 of the text or no symbol of the options: position, detail
 };
@@ -61,6 +75,8 @@ struct LabelProblem {
     char given = 0;
     char expected = 0;
     DrawingSize image;
+    std::optional<eanupc::AddOnProblem> addOn;
+    std::optional<eanupc::BookNumberProblem> bookNumber;
     std::string detail;  // the component's own sentence, for the kinds that carry one
 
     friend bool operator==(const LabelProblem&, const LabelProblem&) = default;
@@ -86,6 +102,9 @@ struct LabelPlan {
     std::optional<double> magnification;          // against the nominal EAN/UPC X dimension
     std::optional<double> millimetresPerPixel;    // of a vector page
     std::vector<LabelProblem> problems;           // in the order found
+    std::optional<EncodedSymbol> addOn;           // drawn addOnGap modules right of the symbol
+    std::int32_t addOnGap = 0;
+    std::string bookNumberLine;                   // printed above the symbol when not empty
 
     // Whether the image can be made at all; problems of data or scanning aside.
     [[nodiscard]] bool paintable() const noexcept;

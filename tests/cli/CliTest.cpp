@@ -260,7 +260,7 @@ TEST_F(CliTest, TypedDataIsDrawnAsTypedOrRefusedWithItsReason) {
         {{"-s", "ean13", "-t", "978-1-56581-231-5"}, "check digit 5 does not match, expected 4", ""},
         {{"-s", "ean13", "-t", "40063813339"}, "expected 12 digits, got 11", "4006381333900"},
         {{"-s", "code39", "-t", "ship_001"}, "'_' (0x5F) at position 5", "SHIP0001"},
-        {{"-s", "ean13", "-t", "400638133393+12"}, "add-on of 2 digits at position 13", "4006381333931"},
+        {{"-s", "ean13", "-t", "400638133393+1x"}, "add-on +1x: 'x' at position 15 is not a digit", "4006381333931"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.arguments[3]);

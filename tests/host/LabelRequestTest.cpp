@@ -52,6 +52,15 @@ HostRecord everyFieldSet(std::size_t size) {
     host.set(offsetof(br_label_request, back_color), std::uint32_t{0x00FF00});
     host.set(offsetof(br_label_request, transparent), std::int32_t{1});
     host.set(offsetof(br_label_request, lenient), std::int32_t{1});
+    if (size >= sizeof(br_label_request)) {
+        for (std::size_t i = 0; i < 5; ++i) {
+            host.set(offsetof(br_label_request, add_on) + i, static_cast<std::uint8_t>("52495"[i]));
+        }
+        host.set(offsetof(br_label_request, add_on_gap), std::int32_t{9});
+        host.set(offsetof(br_label_request, input_form), std::int32_t{BR_INPUT_ISSN});
+        host.set(offsetof(br_label_request, issn_variant), std::int32_t{13});
+        host.set(offsetof(br_label_request, number_line), std::int32_t{1});
+    }
     return host;
 }
 
@@ -89,6 +98,15 @@ TEST(LabelRequest, AnOlderRecordGetsDefaultsBeyondItsSize) {
     EXPECT_EQ(current.back_color, 0xFFFFFFu);
     EXPECT_EQ(current.transparent, 0);
     EXPECT_EQ(current.lenient, 0);
+
+    // A record of the version before the add-on fields.
+    const HostRecord withoutAddOn = everyFieldSet(offsetof(br_label_request, lenient) + sizeof(std::int32_t));
+    ASSERT_EQ(readLabelRequest(withoutAddOn.record(), current), BR_OK);
+    EXPECT_EQ(current.lenient, 1);
+    EXPECT_EQ(current.add_on[0], '\0');
+    EXPECT_EQ(current.add_on_gap, 0);
+    EXPECT_EQ(current.input_form, BR_INPUT_TEXT);
+    EXPECT_EQ(current.number_line, 0);
 
     const HostRecord smallest = everyFieldSet(textLengthEnd);
     ASSERT_EQ(readLabelRequest(smallest.record(), current), BR_OK);

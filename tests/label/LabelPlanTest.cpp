@@ -129,8 +129,8 @@ TEST(LabelPlan, FindsWhatWouldChangeTheDataWhereItWasTyped) {
     mismatch.expected = '4';
     LabelProblem underscore = problem(BadCharacter, changes, 5);
     underscore.byte = '_';
-    LabelProblem addOn = problem(AddOn, changes, 13);
-    addOn.actualLength = 2;
+    LabelProblem addOn = problem(AddOn, changes, 15);
+    addOn.addOn = eanupc::AddOnProblem{eanupc::AddOnProblemKind::BadCharacter, "1x", 15, 'x'};
     LabelProblem filler = problem(FillerCharacter, changes, 3);
     filler.byte = 'a';
     LabelProblem numberSystem = problem(UpcENumberSystem, ProblemWeight::ScanWarning);
@@ -140,7 +140,7 @@ TEST(LabelPlan, FindsWhatWouldChangeTheDataWhereItWasTyped) {
         {ean13, "978 1 56581 231", "978156581231", std::nullopt},
         {ean13, "978-1-56581-231-5", "978156581231", mismatch},
         {ean13, "40063813339", "40063813339", wrongLength},
-        {ean13, "400638133393+12", "400638133393+12", addOn},
+        {ean13, "400638133393+1x", "400638133393", addOn},
         {code39, "ship_001", "ship_001", underscore},
         {code39, "hello", "hello", std::nullopt},
         {code39, "A*B", "A*B", problem(StartStopInside, ProblemWeight::ScanWarning, 2)},
@@ -215,9 +215,9 @@ TEST(LabelPlan, ProblemsReadAsSentences) {
     const LabelPlan mismatch = planLabel(requestFor(ean13, "978-1-56581-231-5"));
     EXPECT_EQ(describeLabelProblem(mismatch, mismatch.problems.front()),
               "check digit 5 does not match, expected 4 for 978156581231");
-    const LabelPlan addOn = planLabel(requestFor(ean13, "400638133393+12"));
-    EXPECT_EQ(describeLabelProblem(addOn, addOn.problems.front()),
-              "the add-on of 2 digits at position 13 is not supported yet");
+    const LabelPlan addOn = planLabel(requestFor(ean13, "400638133393+1x"));
+    ASSERT_FALSE(addOn.problems.empty());
+    EXPECT_EQ(describeLabelProblem(addOn, addOn.problems.front()), "add-on +1x: 'x' at position 15 is not a digit");
     const LabelPlan tooLong = planLabel(requestFor(static_cast<std::int32_t>(Symbology::QrCode), std::string(2332, 'a')));
     EXPECT_EQ(describeLabelProblem(tooLong, tooLong.problems.front()),
               "the text of 2332 bytes is too long for QR Code, which holds at most 2331 bytes");

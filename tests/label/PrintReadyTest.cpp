@@ -401,7 +401,7 @@ TEST_F(PrintReadyTest, GalleryImagesMatchWhatTheToolDraws) {
     const fs::path docs = fs::path(BARCODE_SOURCE_DIR) / "docs";
     std::ifstream list(docs / "gallery.txt");
     ASSERT_TRUE(list);
-    int checked = 0;
+    int symbologySamples = 0;  // the samples named after their symbology; add-ons and input forms beside them
     for (std::string line; std::getline(list, line);) {
         if (line.empty() || line.front() == '#') {
             continue;
@@ -427,9 +427,9 @@ TEST_F(PrintReadyTest, GalleryImagesMatchWhatTheToolDraws) {
         ASSERT_FALSE(committed.empty()) << "docs/" << fields.front() << ".png is missing";
         EXPECT_TRUE(committed == fileBytes(drawn))
             << "docs/" << fields.front() << ".png differs from what the tool writes; run scripts/render-samples.sh";
-        ++checked;
+        symbologySamples += symbologyNamed(fields.front()) ? 1 : 0;
     }
-    EXPECT_EQ(checked, static_cast<int>(std::count_if(symbologyRecords.begin(), symbologyRecords.end(),
+    EXPECT_EQ(symbologySamples, static_cast<int>(std::count_if(symbologyRecords.begin(), symbologyRecords.end(),
                                                      [](const SymbologyRecord& r) { return !r.shortName.empty(); })))
         << "one sample per symbology with a symbol";
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "label/AddOnLabel.h"
 #include "renderer/BarcodeRenderer.h"
 #include "catalogue/Symbology.h"
 #include "symbologies/Encoders.h"
@@ -54,6 +55,9 @@ std::string jobProblem(const barcode_vector_job& job) {
     if (job.write == nullptr || (job.text == nullptr && job.text_length != 0)) {
         return "the request has no output or no text";
     }
+    if ((job.add_on == nullptr && job.add_on_length != 0) || (job.top_line == nullptr && job.top_line_length != 0)) {
+        return "the request's add-on or line has no characters";
+    }
     if (job.drawing_width <= 0 || job.drawing_height <= 0 || job.margin < 0 || job.quiet_left < 0 ||
         job.quiet_right < 0) {
         return "the drawing has no area, or a negative margin or quiet zone";
@@ -65,6 +69,22 @@ std::string jobProblem(const barcode_vector_job& job) {
         return "the drawing with its margin lies beyond 32-bit pixel coordinates";
     }
     return {};
+}
+
+bool isExtended(const barcode_vector_job& job) noexcept { return job.add_on_length > 0 || job.top_line_length > 0; }
+
+// The symbol with its add-on or line above, as the label plan paints it.
+void paintExtended(const barcode_vector_job& job, const Rect& drawing, DrawSurface& surface) {
+    ExtendedDrawing extended;
+    extended.symbology = job.symbology;
+    extended.text.assign(job.text == nullptr ? "" : job.text, job.text_length);
+    extended.addOn.assign(job.add_on == nullptr ? "" : job.add_on, job.add_on_length);
+    extended.addOnGap = job.add_on_gap;
+    extended.line.assign(job.top_line == nullptr ? "" : job.top_line, job.top_line_length);
+    extended.drawingRect = drawing;
+    extended.moduleWidth = job.module_width;
+    extended.barColor = job.bar_color;
+    paintExtendedDrawing(extended, surface);
 }
 
 SymbolOptions symbolOptionsOf(const barcode_vector_job& job) {
@@ -111,7 +131,12 @@ std::string writeSymbol(const barcode_vector_job& job) {
                                                                   surface.fillRect(0, 0, page.width, page.height,
                                                                                    job.back_color);
                                                               }
-                                                              paintSymbol(surface, drawing, job, *renderer, settings);
+                                                              if (isExtended(job)) {
+                                                                  paintExtended(job, drawing, surface);
+                                                              } else {
+                                                                  paintSymbol(surface, drawing, job, *renderer,
+                                                                              settings);
+                                                              }
                                                           },
                                                           sink);
     if (written && job.text_written_back != nullptr) {

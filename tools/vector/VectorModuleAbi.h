@@ -48,6 +48,14 @@ typedef struct barcode_vector_job {
     void* write_closure;
     barcode_vector_text_fn text_written_back; /* may be null */
     void* text_closure;
+    /* An EAN/UPC add-on drawn add_on_gap modules right of the symbol, and a line printed
+       above it (a book number as typed); both drawn at module_width pixels a module. */
+    const char* add_on;
+    size_t add_on_length;
+    int32_t add_on_gap;
+    const char* top_line;
+    size_t top_line_length;
+    int32_t module_width;
     /* How the symbologies after the renderer's eleven, which the module paints from
        their encoding, are encoded beyond their text. */
     int32_t itf14_wide_halves;     /* a wide ITF-14 element in half narrow elements */

@@ -6,6 +6,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/Result.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +101,8 @@ std::vector<std::uint8_t> luminanceOverWhite(const Image& image) {
 
 // The data exactly as drawn: no Code 39 or Interleaved 2 of 5 check character is
 // expected or taken off, no Code 39 pair is read as an extended character, and Codabar
-// keeps its start and stop characters, as the encoder reports them.
+// keeps its start and stop characters, as the encoder reports them. An EAN/UPC add-on
+// is read when there is one, so that a label drawn with one is compared with it.
 ZXing::DecodeHints hintsFor(const ReadBackRule& rule) {
     return ZXing::DecodeHints()
         .setFormats(rule.format)
@@ -109,17 +111,19 @@ ZXing::DecodeHints hintsFor(const ReadBackRule& rule) {
         .setValidateCode39CheckSum(false)
         .setValidateITFCheckSum(false)
         .setReturnCodabarStartEnd(true)
-        .setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
+        .setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
 }
 
 // The reader's bytes are the symbol's content before any character set is guessed, so
 // a QR Code compares byte for byte. A UPC-A symbol is the EAN-13 symbol of first digit
-// 0, and readers asked for EAN-13 report it so, with that 0 in front.
+// 0, and readers asked for EAN-13 report it so, with that 0 in front. An add-on follows
+// the main symbol's data after a space.
 std::string reportedData(const ZXing::Result& result, const ReadBackRule& rule) {
     const ZXing::ByteArray& bytes = result.bytes();
     std::string data(bytes.begin(), bytes.end());
+    const std::size_t mainLength = std::min(data.find(' '), data.size());
     if (rule.format == ZXing::BarcodeFormat::UPCA && result.format() == ZXing::BarcodeFormat::EAN13 &&
-        data.size() == 13 && data.front() == '0') {
+        mainLength == 13 && data.front() == '0') {
         data.erase(0, 1);
     }
     return data;
@@ -162,7 +166,7 @@ void writeReason(char* reason, std::size_t size, std::string_view text) noexcept
 }  // namespace
 }  // namespace barcode
 
-extern "C" __attribute__((visibility("default"))) int barcode_readback_v1(
+extern "C" __attribute__((visibility("default"))) int barcode_readback_v2(
     const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::ptrdiff_t stride,
     std::int32_t symbology, const char* expected, std::size_t expected_length, char* reason,
     std::size_t reason_size) {
@@ -185,5 +189,5 @@ extern "C" __attribute__((visibility("default"))) int barcode_readback_v1(
     return 0;
 }
 
-static_assert(std::is_same_v<decltype(&barcode_readback_v1), barcode_readback_fn>,
+static_assert(std::is_same_v<decltype(&barcode_readback_v2), barcode_readback_fn>,
               "the entry point has the type the tool calls it by");

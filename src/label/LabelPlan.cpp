@@ -231,8 +231,9 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
         plan.problems.push_back(problem);
         return plan;
     }
+    const std::size_t problemsBefore = plan.problems.size();
     addDataProblems(plan, entered, request.options);
-    if (plan.firstOf(ProblemWeight::Blocking) != nullptr) {
+    if (plan.problems.size() != problemsBefore) {
         return plan;
     }
     plan.symbol = encode(plan.text, request.options);

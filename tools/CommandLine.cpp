@@ -51,6 +51,10 @@ enum class OptionId {
     NoAsterisks,
     BarReduction,
     Rotate,
+    Gs1Partial,
+    Bearer,
+    BearerWidth,
+    WideRatio,
     Help,
     Version,
 };
@@ -100,6 +104,10 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::NoAsterisks, "--no-asterisks", "", false},
     {OptionId::BarReduction, "--bar-reduction", "", true},
     {OptionId::Rotate, "--rotate", "", true},
+    {OptionId::Gs1Partial, "--gs1-partial", "", false},
+    {OptionId::Bearer, "--bearer", "", true},
+    {OptionId::BearerWidth, "--bearer-width", "", true},
+    {OptionId::WideRatio, "--wide-ratio", "", true},
     {OptionId::Help, "--help", "-h", false},
     {OptionId::Version, "--version", "", false},
 }};
@@ -122,6 +130,36 @@ constexpr std::array<FormatName, 4> formatNames = {{
 }};
 
 constexpr std::uint32_t int32Maximum = std::numeric_limits<std::int32_t>::max();
+
+// Wider bearers than this leave an ITF-14 symbol of the default height no bars.
+constexpr std::uint32_t largestBearer = 10;
+
+std::optional<BearerStyle> bearerStyleNamed(std::string_view name) noexcept {
+    if (name == "frame") {
+        return BearerStyle::Frame;
+    }
+    if (name == "bars") {
+        return BearerStyle::Bars;
+    }
+    if (name == "none") {
+        return BearerStyle::None;
+    }
+    return std::nullopt;
+}
+
+// A wide element in half narrow elements, as the ITF-14 encoder counts it.
+std::optional<std::int32_t> wideHalvesNamed(std::string_view ratio) noexcept {
+    if (ratio == "2") {
+        return 4;
+    }
+    if (ratio == "2.5") {
+        return 5;
+    }
+    if (ratio == "3") {
+        return 6;
+    }
+    return std::nullopt;
+}
 
 const OptionSpec* findOption(std::string_view name) noexcept {
     for (const auto& definition : optionSpecs) {
@@ -301,7 +339,7 @@ std::optional<std::int32_t> parseSymbology(std::string_view text) noexcept {
     if (const std::optional<Symbology> named = symbologyNamed(text)) {
         return static_cast<std::int32_t>(*named);
     }
-    if (const auto number = parseWholeNumber(text, kSymbologyCount - 1)) {
+    if (const auto number = parseWholeNumber(text, static_cast<std::uint32_t>(symbologyRecords.size() - 1))) {
         return static_cast<std::int32_t>(*number);
     }
     return std::nullopt;
@@ -331,7 +369,7 @@ std::optional<eanupc::BookNumberType> bookNumberNamed(std::string_view text) noe
 }
 
 std::string symbologyChoices() {
-    std::string choices = "a number from 0 to " + std::to_string(kSymbologyCount - 1) + " or one of";
+    std::string choices = "a number from 0 to " + std::to_string(symbologyRecords.size() - 1) + " or one of";
     for (const SymbologyRecord& record : symbologyRecords) {
         if (!record.shortName.empty()) {
             choices += " ";
@@ -501,6 +539,28 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
                 return {};
             }
             return "unknown rotation " + quoted(value) + " (use 0, 90, 180 or 270 degrees clockwise)";
+        case OptionId::Gs1Partial:
+            options.gs1Partial = true;
+            return {};
+        case OptionId::Bearer:
+            if (const auto style = bearerStyleNamed(value)) {
+                options.itf14Bearer = *style;
+                return {};
+            }
+            return "unknown bearer " + quoted(value) + " (use frame, bars or none)";
+        case OptionId::BearerWidth:
+            if (const auto modules = parseWholeNumber(value, largestBearer); modules && *modules > 0) {
+                options.itf14BearerModules = static_cast<std::int32_t>(*modules);
+                return {};
+            }
+            return "malformed bearer width " + quoted(value) + " (use a number of modules from 1 to " +
+                   std::to_string(largestBearer) + ")";
+        case OptionId::WideRatio:
+            if (const auto halves = wideHalvesNamed(value)) {
+                options.itf14WideHalves = *halves;
+                return {};
+            }
+            return "unknown wide-to-narrow ratio " + quoted(value) + " (use 2, 2.5 or 3)";
         case OptionId::KeepGoing:
             options.keepGoing = true;
             return {};
@@ -602,8 +662,9 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
         case CliAction::List:
             return only({OptionId::List}) ? std::string() : "--list takes no other options";
         case CliAction::Check:
-            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict})) {
-                return "--check takes only -s, -t and --strict";
+            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict, OptionId::Gs1Partial,
+                       OptionId::WideRatio})) {
+                return "--check takes only -s, -t, --strict, --gs1-partial and --wide-ratio";
             }
             break;
         case CliAction::Draw:
@@ -869,6 +930,12 @@ Options:
   --isbn-line           with -s isbn, issn or ismn: print the number as typed
                         above the symbol, e.g. ISBN 978-1-56581-231-4
   --issn-variant NN     with -s issn: the two variant digits (default 00)
+  --gs1-partial         accept GS1 AIs without the AIs they require beside them,
+                        for a symbol that carries part of an item's data
+  --bearer STYLE        ITF-14 bearers: frame (default), bars (top and bottom)
+                        or none
+  --bearer-width N      ITF-14 bearer width in X dimensions (default 5)
+  --wide-ratio R        ITF-14 wide-to-narrow ratio: 2, 2.5 (default) or 3
   --list                print the symbology catalogue
   -h, --help            print this help
   --version             print the version

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/EncodedSymbol.h"
 #include "label/PrintSize.h"
 #include "surface/Geometry.h"
 #include "symbologies/eanupc/BookNumbers.h"
@@ -71,6 +72,10 @@ struct CliOptions {
     bool startStopText = true;           // Code 39's "*" printed
     std::optional<Length> barReduction;
     Rotation rotation = Rotation::None;
+    bool gs1Partial = false;             // GS1 AIs accepted without the companions they require
+    BearerStyle itf14Bearer = BearerStyle::Frame;
+    std::int32_t itf14BearerModules = 5;
+    std::int32_t itf14WideHalves = 5;    // a wide ITF-14 element in half narrow elements
 
     friend bool operator==(const CliOptions&, const CliOptions&) = default;
 };

@@ -114,6 +114,10 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;
     job.text_closure = &outcome.writtenBackText;
+    job.itf14_wide_halves = drawing.options.itf14.wideHalves;
+    job.itf14_bearer = static_cast<std::int32_t>(drawing.options.itf14.bearer);
+    job.itf14_bearer_modules = drawing.options.itf14.bearerModules;
+    job.gs1_accept_missing_pairs = drawing.options.gs1.acceptMissingPairs ? 1 : 0;
     barcode_vector_result result{};
     entry_(&job, &result);
     outcome.ok = result.ok != 0 && sink.flush();

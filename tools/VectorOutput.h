@@ -12,6 +12,7 @@
 #include "output/VectorWriter.h"
 #include "surface/Geometry.h"
 #include "symbologies/PaintStyle.h"
+#include "symbologies/SymbolOptions.h"
 
 struct barcode_vector_job;
 struct barcode_vector_result;
@@ -37,6 +38,7 @@ struct VectorDrawing {
     std::string fontFace{barcode::fontFace};
     bool startStopText = true;
     std::int32_t barReduction = 0;
+    SymbolOptions options;       // how a symbology after the renderer's eleven is encoded
 };
 
 struct SymbolDocumentResult {

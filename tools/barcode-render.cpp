@@ -49,9 +49,8 @@ enum ExitCode : int {
 constexpr int signalExitBase = 128;
 
 std::string displayName(std::int32_t symbology) {
-    std::string name;
-    BarcodeRenderer::symbologyName(name, symbology);
-    return name;
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    return record != nullptr ? std::string(record->displayName) : std::string();
 }
 
 std::string sizeText(DrawingSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
@@ -64,15 +63,13 @@ std::string paddedTo(std::string text, std::size_t width) {
 }
 
 int printCatalogue() {
-    BarcodeRenderer renderer;
-    for (std::int32_t i = 0; i < renderer.symbologyCount(); ++i) {
-        std::string sample;
-        renderer.defaultText(sample, i);
+    for (std::int32_t i = 0; hasSymbologyRecord(i); ++i) {
+        const std::string_view sample = symbologyRecords[static_cast<std::size_t>(i)].sampleText;
         const std::string_view shortName = shortSymbologyName(i);
         const std::string number = std::to_string(i);
         writeToStandardOutput(std::string(2 - std::min<std::size_t>(number.size(), 2), ' ') + number + "  " +
                               paddedTo(shortName.empty() ? "-" : std::string(shortName), 15) + " " +
-                              paddedTo(displayName(i), 20) + " " + sample + "\n");
+                              paddedTo(displayName(i), 20) + " " + std::string(sample) + "\n");
     }
     return exitSuccess;
 }
@@ -86,6 +83,13 @@ SizeRequest sizeRequestOf(const CliOptions& options) {
     request.height = options.height;
     request.dotsPerInch = options.dotsPerInch;
     return request;
+}
+
+SymbolOptions symbolOptionsOf(const CliOptions& options) {
+    SymbolOptions symbol;
+    symbol.gs1.acceptMissingPairs = options.gs1Partial;
+    symbol.itf14 = {options.itf14WideHalves, options.itf14Bearer, options.itf14BearerModules};
+    return symbol;
 }
 
 LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, std::string text) {
@@ -108,6 +112,7 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
     request.bookNumber = options.bookNumber;
     request.issnVariant = options.issnVariant;
     request.bookNumberLine = options.bookNumberLine;
+    request.options = symbolOptionsOf(options);
     return request;
 }
 
@@ -300,6 +305,7 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.fontFace = page.fontFace;
     drawing.startStopText = page.startStopText;
     drawing.barReduction = page.barReduction;
+    drawing.options = symbolOptionsOf(options);
     return drawing;
 }
 
@@ -639,7 +645,8 @@ private:
         }
         for (std::size_t index = 0; index < plan_.texts.size(); ++index) {
             const std::string text(plan_.texts[index]);
-            const EncodedSymbol encoded = BarcodeRenderer::encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{});
+            const EncodedSymbol encoded =
+                encodeSymbol(options_.symbology, text, symbolOptionsOf(options_)).value_or(EncodedSymbol{});
             if (const std::optional<std::string> refusal = readBackUnsupported(options_.symbology, encoded)) {
                 say("error: ", "--verify cannot check '" + text + "': " + *refusal + "; nothing was drawn");
                 return exitUsage;
@@ -784,7 +791,7 @@ private:
             const LabelPlan page = vectorPlan(labelRequestOf(options_, sizeRequest_, firstPlan_.text), firstPlan_);
             report = describeXDimension(options_.symbology, *page.xDimension);
         } else if (firstPlan_.xDimension) {
-            report = describeXDimension(options_.symbology, *firstPlan_.xDimension, firstPlan_.drawing.moduleWidth,
+            report = describeXDimension(options_.symbology, *firstPlan_.xDimension, firstPlan_.drawing.moduleWidth * firstPlan_.drawing.unitsPerModule,
                                         *firstPlan_.dotsPerInch);
         } else {
             return;

@@ -1,5 +1,6 @@
 #include "host/barcoderender.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "host/CallRules.h"
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
+#include "gs1/ElementString.h"
 #include "renderer/BarcodeRenderer.h"
 #include "renderer/BarcodeSettings.h"
 #include "renderer/MinimumSize.h"
@@ -208,7 +210,26 @@ struct FoundProblem {
 };
 
 // The rule's problem first, as br_is_valid_text judges; then whether a symbol is drawn.
+// The first problem of a GS1 element string, its sentence cut to what the reason's
+// buffer always holds; none for other symbologies and for good element strings.
+std::optional<FoundProblem> gs1Problem(std::string_view text, std::int32_t symbology) {
+    if (symbology != static_cast<std::int32_t>(barcode::Symbology::Gs1_128)) {
+        return std::nullopt;
+    }
+    const barcode::gs1::ElementString parsed = barcode::gs1::parseElementString(text);
+    if (parsed.ok()) {
+        return std::nullopt;
+    }
+    const barcode::gs1::Problem& first = parsed.problems.front();
+    std::string reason = barcode::gs1::locatedSentence(first);
+    reason.resize(std::min<std::size_t>(reason.size(), BR_TEXT_PROBLEM_SIZE - 1));
+    return FoundProblem{BR_TEXT_GS1_ELEMENT, static_cast<std::int32_t>(first.position), std::move(reason)};
+}
+
 FoundProblem firstTextProblem(std::string_view text, std::int32_t symbology) {
+    if (std::optional<FoundProblem> problem = gs1Problem(text, symbology)) {
+        return std::move(*problem);
+    }
     if (const std::optional<barcode::TextProblem> problem = barcode::findTextProblem(text, symbology)) {
         // Only a bad byte has a position. A position counts bytes of a text no longer
         // than BR_MAX_TEXT_LENGTH, so it fits.

@@ -101,7 +101,11 @@ enum br_symbology {
     BR_QR_CODE = 7,
     BR_CODE_11 = 8,
     BR_CODABAR = 9,
-    BR_MSI = 10
+    BR_MSI = 10,
+    /* 1.2: drawn through the label plan and the tool, not through br_draw */
+    BR_CODE_128 = 11,
+    BR_GS1_128 = 12,
+    BR_ITF_14 = 13
 };
 
 /* Pixel rectangle, y growing downward; right and bottom are exclusive. */
@@ -272,9 +276,15 @@ enum br_text_problem_kind {
     BR_TEXT_WRONG_LENGTH = 1,   /* not the symbology's number of characters */
     BR_TEXT_BAD_CHARACTER = 2,  /* a byte the symbology does not encode, at *position */
     BR_TEXT_MISSING_PREFIX = 3, /* does not begin with the symbology's fixed prefix */
-    BR_TEXT_NO_SYMBOL = 4       /* a length no symbol of the symbology holds, e.g. an empty
+    BR_TEXT_NO_SYMBOL = 4,      /* a length no symbol of the symbology holds, e.g. an empty
                                    QR Code text or one over 2,331 bytes: br_draw draws no
                                    symbol of it (and still gives BR_OK) */
+    /* 1.2 */
+    BR_TEXT_GS1_ELEMENT = 5     /* a GS1 element string breaks a rule of the GS1 dictionary
+                                   (unknown AI, length, character set, check digit, date,
+                                   AIs required or excluded together, over 48 data
+                                   characters); *position is where, out names the AI and
+                                   the rule, e.g. "(17) 261232: day 32 of December" */
 };
 
 /* A buffer of this many bytes holds every reason br_text_problem writes. */

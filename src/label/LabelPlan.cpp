@@ -11,7 +11,9 @@
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
 #include "label/AddOnLabel.h"
+#include "gs1/ElementString.h"
 #include "label/SymbolImage.h"
+#include "symbologies/itf14/Itf14.h"
 #include "text/TextValidation.h"
 
 namespace barcode {
@@ -115,6 +117,26 @@ void addScanProblem(LabelPlan& plan, const EnteredData& entered) {
         if (numberSystem != '0' && numberSystem != '1') {
             LabelProblem problem = problemOf(LabelProblemKind::UpcENumberSystem, ProblemWeight::ScanWarning);
             problem.byte = static_cast<unsigned char>(numberSystem);
+            plan.problems.push_back(problem);
+        }
+    }
+}
+
+// GS1-128 and ITF-14 judge their data in their own components: each problem found
+// there names its place in the text and its rule, and no symbol is made of the text.
+void addDataProblems(LabelPlan& plan, const EnteredData& entered, const SymbolOptions& options) {
+    if (plan.symbology == static_cast<std::int32_t>(Symbology::Gs1_128)) {
+        for (const gs1::Problem& found : gs1::parseElementString(plan.text, options.gs1).problems) {
+            LabelProblem problem = problemOf(LabelProblemKind::Gs1Element, ProblemWeight::Blocking);
+            problem.position = typedPosition(entered, found.position);
+            problem.detail = gs1::locatedSentence(found);
+            plan.problems.push_back(problem);
+        }
+    } else if (plan.symbology == static_cast<std::int32_t>(Symbology::Itf14)) {
+        if (const std::optional<Itf14Problem> found = encodeItf14(plan.text, options.itf14).problem) {
+            LabelProblem problem = problemOf(LabelProblemKind::Itf14Data, ProblemWeight::Blocking);
+            problem.position = typedPosition(entered, found->position);
+            problem.detail = sentence(*found);
             plan.problems.push_back(problem);
         }
     }
@@ -298,6 +320,11 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
         plan.problems.push_back(problem);
         return plan;
     }
+    const std::size_t problemsBefore = plan.problems.size();
+    addDataProblems(plan, entered, request.options);
+    if (plan.problems.size() != problemsBefore) {
+        return plan;
+    }
     plan.symbol = encode(plan.text, request.options);
     if (!plan.symbol) {
         LabelProblem problem = problemOf(LabelProblemKind::NoSymbol, ProblemWeight::Blocking);
@@ -318,7 +345,8 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
     if (plan.drawing.ok()) {
         plan.dotsPerInch = request.size.resolution();
         if (plan.dotsPerInch) {
-            plan.xDimension = plan.drawing.moduleWidth * millimetresPerPixelAt(*plan.dotsPerInch);
+            plan.xDimension =
+                plan.drawing.moduleWidth * plan.drawing.unitsPerModule * millimetresPerPixelAt(*plan.dotsPerInch);
         }
         if (plan.firstOf(ProblemWeight::Blocking) == nullptr) {
             planStyle(plan, request);
@@ -353,7 +381,8 @@ LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster) {
     }
     plan.dotsPerInch = std::nullopt;
     plan.xDimension = vector.size.xDimension;
-    plan.millimetresPerPixel = *vector.size.xDimension / plan.drawing.moduleWidth;
+    plan.millimetresPerPixel =
+        *vector.size.xDimension / (plan.drawing.moduleWidth * plan.drawing.unitsPerModule);
     plan.magnification = hasNominalXDimension(plan.symbology)
                              ? std::optional<double>(*plan.xDimension / nominalEanUpcXDimension)
                              : std::nullopt;
@@ -414,6 +443,8 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
         case LabelProblemKind::XDimensionTooLarge:
             return "the X dimension is more than 2147483647 pixels at this resolution";
         case LabelProblemKind::HeightTooLarge: return "the height is more than 2147483647 pixels at this resolution";
+        case LabelProblemKind::Gs1Element:
+        case LabelProblemKind::Itf14Data: return problem.detail;
         case LabelProblemKind::ImageTooLarge:
             return "an image of " + std::to_string(problem.image.width) + "x" + std::to_string(problem.image.height) +
                    " pixels is larger than the " + std::to_string(kMaxImageBytes / (1024 * 1024)) +

@@ -67,6 +67,8 @@ enum class LabelProblemKind {
     TextTooLarge,          // the text size asked (actualLength pixels) beyond the room (expectedLength)
     BarReductionTooLarge,  // a reduction of actualLength pixels removes modules of expectedLength
     LayoutNotDrawn,        // layout options for a symbology whose painter draws only its own layout
+    Gs1Element,          // a GS1 element breaks a rule of the dictionary: position, detail
+    Itf14Data,           // no GTIN-14 of the text or no symbol of the options: position, detail
 };
 
 // How a problem stands in the way of drawing.
@@ -88,6 +90,7 @@ struct LabelProblem {
     DrawingSize image;
     std::optional<eanupc::AddOnProblem> addOn;
     std::optional<eanupc::BookNumberProblem> bookNumber;
+    std::string detail;  // the component's own sentence, for the kinds that carry one
 
     friend bool operator==(const LabelProblem&, const LabelProblem&) = default;
 };

@@ -50,7 +50,7 @@ DrawingSize enlargedToFit(std::int32_t symbology, std::size_t textLength, const 
                           DrawingSize requested) noexcept {
     const DrawingSize enlarged = enlargedToMinimum(symbology, textLength, requested);
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    if (record == nullptr || !isSquare(*record)) {
+    if (record == nullptr || (!isSquare(*record) && !record->widthFromSymbol)) {
         return enlarged;
     }
     const SymbolSize onePixelPerModule =
@@ -117,8 +117,10 @@ QuietZonePixels quietZonePixels(std::int32_t symbology, const PlannedDrawing& pl
         return {};
     }
     const QuietZonePixels blank = drawnBlank(plan, record->drawnMarginModules);
+    // The record's zones count the symbol's own modules; a zone asked for counts X dimensions.
     const auto beyondDrawing = [&](std::int32_t zone, std::int64_t drawn) {
-        return std::max<std::int64_t>(0, std::int64_t{modules.value_or(zone)} * plan.moduleWidth - drawn);
+        const std::int64_t units = modules ? std::int64_t{*modules} * plan.unitsPerModule : zone;
+        return std::max<std::int64_t>(0, units * plan.moduleWidth - drawn);
     };
     return {beyondDrawing(record->quietZones.left, blank.left), beyondDrawing(record->quietZones.right, blank.right)};
 }
@@ -182,7 +184,10 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
                 plan.problemKind = DrawingProblem::XDimensionTooLarge;
                 return plan;
             }
-            moduleWidth = *pixels;
+            // An X dimension of several units is drawn at the nearest whole pixels per unit.
+            moduleWidth = std::max<std::int32_t>(
+                1, static_cast<std::int32_t>((std::int64_t{*pixels} + encoded.unitsPerModule / 2) /
+                                             std::max(1, encoded.unitsPerModule)));
         }
         plan.requested = {saturatedProduct(oneModule->width, moduleWidth),
                           isSquare(*record) ? saturatedProduct(oneModule->height, moduleWidth)
@@ -198,6 +203,7 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
         }
     }
     plan.drawing = enlargedToFit(symbology, textLength, encoded, plan.requested);
+    plan.unitsPerModule = std::max(1, encoded.unitsPerModule);
     plan.symbolModules = static_cast<std::int64_t>(encoded.modules.size() / static_cast<std::size_t>(encoded.rows));
     // A square symbol's modules come from the shorter side.
     const std::int64_t across = isSquare(*record) ? std::min(plan.drawing.width, plan.drawing.height) : plan.drawing.width;
@@ -209,7 +215,8 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
 SizeRequest vectorRequest(const SizeRequest& raster, const PlannedDrawing& planned) {
     const double rasterDotsPerInch = raster.resolution().value_or(screenDotsPerInch);
     const double xDimension =
-        raster.xDimension.value_or(planned.moduleWidth * millimetresPerPixelAt(rasterDotsPerInch));
+        raster.xDimension.value_or(planned.moduleWidth * planned.unitsPerModule *
+                                   millimetresPerPixelAt(rasterDotsPerInch));
     SizeRequest vector;
     vector.xDimension = xDimension;
     vector.dotsPerInch = vectorModuleWidth * millimetresPerInch / xDimension;

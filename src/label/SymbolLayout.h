@@ -83,6 +83,8 @@ struct PlannedDrawing {
     DrawingSize drawing;
     std::int32_t moduleWidth = 0;  // the pixels the renderer gives one module
     std::int64_t symbolModules = 0;  // the bars' row, from the first bar to the last
+    // Pixel modules of one X dimension: 2 where the symbol counts half narrow elements.
+    std::int32_t unitsPerModule = 1;
     std::string problem;           // empty unless the request cannot be drawn
     DrawingProblem problemKind = DrawingProblem::None;
 

@@ -3,6 +3,9 @@
 #include <array>
 
 #include "catalogue/SymbologyRecord.h"
+#include "symbologies/code128/Code128.h"
+#include "symbologies/code128/Gs1_128.h"
+#include "symbologies/itf14/Itf14.h"
 
 namespace barcode {
 namespace {
@@ -15,6 +18,18 @@ std::optional<EncodedSymbol> alwaysEncodes(std::string_view text, const SymbolOp
 
 std::optional<EncodedSymbol> encodeQrCodeWith(std::string_view text, const SymbolOptions& options) {
     return encodeQrCode(text, options.qrCode);
+}
+
+// GS1-128 and ITF-14 make no symbol of data their components refuse; the label plan
+// reports why.
+std::optional<EncodedSymbol> encodeGs1_128With(std::string_view text, const SymbolOptions& options) {
+    Gs1_128Encoding encoding = encodeGs1_128(text, options.gs1);
+    return encoding.problems.empty() ? std::optional<EncodedSymbol>(std::move(encoding.symbol)) : std::nullopt;
+}
+
+std::optional<EncodedSymbol> encodeItf14With(std::string_view text, const SymbolOptions& options) {
+    Itf14Encoding encoding = encodeItf14(text, options.itf14);
+    return encoding.problem ? std::nullopt : std::optional<EncodedSymbol>(std::move(encoding.symbol));
 }
 
 // The plain painter of a styled one: the default style.
@@ -35,6 +50,9 @@ constexpr auto codings = std::to_array<SymbolCoding>({
     {alwaysEncodes<encodeCode11>, unstyled<paintCode11>, paintCode11},
     {alwaysEncodes<encodeCodabar>, unstyled<paintCodabar>, paintCodabar},
     {alwaysEncodes<encodeMsi>, unstyled<paintMsi>, paintMsi},
+    {alwaysEncodes<encodeCode128>, paintCode128, nullptr},
+    {encodeGs1_128With, paintCode128, nullptr},
+    {encodeItf14With, paintItf14, nullptr},
 });
 
 static_assert(codings.size() == symbologyRecords.size(), "every symbology record has its encoder and painter");

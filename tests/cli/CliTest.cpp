@@ -16,7 +16,7 @@
 
 #include "OutputFile.h"
 #include "output/PngWriter.h"
-#include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 #include "fixtures/Decoders.h"
 #include "fixtures/ToolFiles.h"
 #include "fixtures/VectorFiles.h"
@@ -227,11 +227,12 @@ TEST_F(CliTest, BadInputFailsWithOneLineAndLeavesNoFile) {
 TEST_F(CliTest, ListShowsTheWholeCatalogue) {
     const auto run = tool({"--list"});
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_EQ(lineCount(run.out), static_cast<std::size_t>(kSymbologyCount));
+    EXPECT_EQ(lineCount(run.out), symbologyRecords.size());
     const std::string firstLine = run.out.substr(0, run.out.find('\n'));
     EXPECT_NE(firstLine.find("upca"), std::string::npos) << firstLine;
     EXPECT_NE(firstLine.find("UPC-A"), std::string::npos) << firstLine;
-    for (const auto name : {"upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed", "code11", "codabar", "msi"}) {
+    for (const auto name : {"upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed", "code11", "codabar", "msi",
+                            "code128", "gs1-128", "itf14"}) {
         EXPECT_NE(run.out.find(std::string(" ") + name + " "), std::string::npos) << name;
     }
     const auto seventh = run.out.find("\n 7 ");

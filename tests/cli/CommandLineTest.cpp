@@ -6,7 +6,7 @@
 
 #include "CommandLine.h"
 #include "SeriesNames.h"
-#include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 
 namespace barcode::testing {
 namespace {
@@ -170,7 +170,7 @@ std::vector<std::string_view> withDrawBasics(std::vector<std::string_view> argum
 TEST(CommandLineTest, RejectsMalformedValuesNamingThem) {
     const std::vector<InvalidCase> cases = {
         {{"-s", "nosuch"}, "unknown symbology 'nosuch'"},
-        {{"-s", "11"}, "unknown symbology '11'"},
+        {{"-s", "99"}, "unknown symbology '99'"},
         {{"-s", "-1"}, "unknown symbology '-1'"},
         {{"-s", "UPC_A"}, "unknown symbology 'UPC_A'"},
         {{"-s", ""}, "unknown symbology ''"},
@@ -245,7 +245,7 @@ TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
         {{"-s", "upca", "-t", "1", "-o", "x.png", "--transparent=yes"}, "--transparent takes no value"},
         {{"--list", "-s", "upca"}, "--list takes no other options"},
         {{"--list", "--check"}, "cannot be combined"},
-        {{"--check", "-s", "upca", "-t", "1", "-o", "x.png"}, "--check takes only -s, -t and --strict"},
+        {{"--check", "-s", "upca", "-t", "1", "-o", "x.png"}, "--check takes only -s, -t, --strict"},
         {{"-s", "upca", "-t", "1", "--count", "2", "-o", "x.png"}, "needs {text} or {index}"},
         {{"-s", "upca", "-t", "1", "--count", "2", "-o", "-"}, "standard output"},
         {{"-s", "upca", "-t", "1", "--step", "2", "-o", "x.png"}, "--step needs --count"},
@@ -263,9 +263,10 @@ TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
 }
 
 TEST(CommandLineTest, ShortNamesCoverExactlyTheCatalogue) {
-    for (std::int32_t symbology = -1; symbology <= kSymbologyCount; ++symbology) {
+    const auto records = static_cast<std::int32_t>(symbologyRecords.size());
+    for (std::int32_t symbology = -1; symbology <= records; ++symbology) {
         SCOPED_TRACE(symbology);
-        const bool catalogued = symbology >= 0 && symbology <= 10;
+        const bool catalogued = symbology >= 0 && symbology < records;
         EXPECT_EQ(!shortSymbologyName(symbology).empty(), catalogued);
         if (catalogued) {
             const auto parsed = parse({"-s", shortSymbologyName(symbology), "-t", "1", "-o", "a.png"});

@@ -236,7 +236,7 @@ TEST(ReadBackUnsupported, NamesWhatTheReaderNeverReads) {
         EXPECT_EQ(readBackUnsupported(symbology, withData("123456")),
                   "the zxing-cpp reader reads no " + displayName(symbology) + " symbols");
     }
-    for (const std::int32_t symbology : {11, -1}) {
+    for (const std::int32_t symbology : {static_cast<std::int32_t>(symbologyRecords.size()), -1}) {
         EXPECT_EQ(readBackUnsupported(symbology, withData("1")),
                   "symbology " + std::to_string(symbology) + " does not exist");
     }

@@ -731,7 +731,7 @@ TEST(HostApiShortName, NamesTheToolKnowsLeadBackToTheirSymbology) {
     }
     char out[16] = "unchanged";
     EXPECT_EQ(br_symbology_short_name(-1, out, sizeof out), BR_ERROR_BAD_INDEX);
-    EXPECT_EQ(br_symbology_short_name(kSymbologyCount, out, sizeof out), BR_ERROR_BAD_INDEX);
+    EXPECT_EQ(br_symbology_short_name(BR_ITF_14 + 1, out, sizeof out), BR_ERROR_BAD_INDEX);
     EXPECT_STREQ(out, "unchanged");
 }
 
@@ -837,6 +837,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "the text of 2332 bytes is too long for QR Code, which holds at most 2331 bytes"},
                       ProblemCase{BR_QR_CODE, std::string(2331, 'a'), BR_TEXT_VALID, 0, ""},
                       ProblemCase{BR_QR_CODE, "a", BR_TEXT_VALID, 0, ""}));
+
+// GS1 element strings pass the rule of any bytes; their elements are judged by the
+// dictionary, and the C interface points where the tool does.
+INSTANTIATE_TEST_SUITE_P(
+    Gs1, NoSymbolTextTest,
+    ::testing::Values(
+        ProblemCase{BR_GS1_128, "(01)09506000134352(17)261232", BR_TEXT_GS1_ELEMENT, 23,
+                    "(17) 261232: day 32 of December, at position 23"},
+        ProblemCase{BR_GS1_128, "[01]0950600013435A", BR_TEXT_GS1_ELEMENT, 18, "(01) 'A' at position 18 is not a digit"},
+        ProblemCase{BR_GS1_128, "(02)09506000134352(10)AB", BR_TEXT_GS1_ELEMENT, 1,
+                    "(02) needs (37) in the same data, at position 1"},
+        ProblemCase{BR_GS1_128, "(01)09506000134352(10)AB", BR_TEXT_VALID, 0, ""}));
 
 // The longest reasons: a bad byte at the last position of the longest text, and the
 // longest text counted against a fixed length.

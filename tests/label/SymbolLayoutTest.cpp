@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "label/SymbolLayout.h"
-#include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 
 namespace barcode::testing {
 namespace {
@@ -75,7 +75,7 @@ TEST(SymbolLayoutTest, TextLengthProblemsAreThoseOfTheSymbolsCapacity) {
     for (const std::size_t length : {std::size_t{1}, std::size_t{2331}}) {
         EXPECT_EQ(textLengthProblem(7, length), "") << length;
     }
-    for (const std::int32_t symbology : {0, 4, 5, 11, -1}) {
+    for (const std::int32_t symbology : {0, 4, 5, static_cast<std::int32_t>(symbologyRecords.size()), -1}) {
         EXPECT_EQ(textLengthProblem(symbology, 0), "") << symbology;
         EXPECT_EQ(textLengthProblem(symbology, 100'000), "") << symbology;
     }

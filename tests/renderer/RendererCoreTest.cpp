@@ -253,8 +253,8 @@ TEST(DrawPipeline, UnknownSymbologyDrawsNothingButTheBackground) {
 // its drawing makes no font, and every other drawing does.
 TEST(DrawPipeline, FontsAreMadeExactlyForSymbologiesThatPrintText) {
     for (const SymbologyRecord& record : symbologyRecords) {
-        if (record.shortName.empty()) {
-            continue;  // nothing to draw
+        if (record.shortName.empty() || !isCatalogued(static_cast<std::int32_t>(record.symbology))) {
+            continue;  // nothing the renderer draws
         }
         SCOPED_TRACE(std::string(record.displayName));
         BarcodeRenderer renderer;

@@ -72,6 +72,14 @@ std::string jobProblem(const barcode_vector_job& job) {
     return {};
 }
 
+// How a symbology after the renderer's eleven is encoded beyond its text.
+SymbolOptions symbolOptionsOf(const barcode_vector_job& job) {
+    SymbolOptions options;
+    options.itf14 = {job.itf14_wide_halves, static_cast<BearerStyle>(job.itf14_bearer), job.itf14_bearer_modules};
+    options.gs1.acceptMissingPairs = job.gs1_accept_missing_pairs != 0;
+    return options;
+}
+
 // The layout beyond the fixed drawing, as the job carries it.
 void takeLayout(const barcode_vector_job& job, LabelPlan& page) {
     page.textPlacement = job.text_none != 0 ? TextPlacement::None : TextPlacement::Below;
@@ -142,7 +150,7 @@ std::string writeSymbol(const barcode_vector_job& job) {
     }
     const Encoder encode = encoderFor(job.symbology);
     if (encode != nullptr) {
-        page.symbol = encode(text, SymbolOptions{});
+        page.symbol = encode(text, symbolOptionsOf(job));
     }
     if (!page.symbol) {
         return "the symbology draws no symbol of the text";

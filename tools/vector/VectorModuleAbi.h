@@ -64,6 +64,12 @@ typedef struct barcode_vector_job {
     int32_t bar_reduction;    /* pixels every dark element loses of its width */
     const char* font;         /* font_length bytes of a fontconfig pattern; none: OCR B */
     size_t font_length;
+    /* How the symbologies after the renderer's eleven, which the module paints from
+       their encoding, are encoded beyond their text. */
+    int32_t itf14_wide_halves;     /* a wide ITF-14 element in half narrow elements */
+    int32_t itf14_bearer;          /* 0 none, 1 bars, 2 frame */
+    int32_t itf14_bearer_modules;
+    int32_t gs1_accept_missing_pairs;
 } barcode_vector_job;
 
 typedef struct barcode_vector_result {

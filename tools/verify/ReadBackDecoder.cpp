@@ -143,6 +143,10 @@ std::string readBackProblem(const Image& image, std::int32_t symbology, std::str
     if (!result.isValid()) {
         return "no " + std::string(symbologyRecord(rule.symbology).displayName) + " symbol found";
     }
+    if (!rule.identifier.empty() && result.symbologyIdentifier() != rule.identifier) {
+        return "read back with the identifier " + shown(result.symbologyIdentifier()) + ", expected " +
+               shown(rule.identifier);
+    }
     const std::string data = reportedData(result, rule);
     if (data != expected) {
         return "read back as " + shown(data) + ", expected " + shown(expected);

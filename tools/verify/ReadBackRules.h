@@ -22,9 +22,12 @@ struct ReadBackRule {
     // The reader reports no symbol whose data (what EncodedSymbol::data holds) is
     // shorter, whatever its quality: it takes short symbols for noise.
     std::size_t minimumDataLength = 0;
+    // The symbology identifier the reader must report; empty: any. GS1 data is marked by
+    // the FNC1 in first place, which a reader reports as "]C1" and not as data.
+    std::string_view identifier = {};
 };
 
-inline constexpr std::array<ReadBackRule, kSymbologyCount> readBackRules = {{
+inline constexpr auto readBackRules = std::to_array<ReadBackRule>({
     {Symbology::UpcA, ZXing::BarcodeFormat::UPCA},
     {Symbology::UpcE, ZXing::BarcodeFormat::UPCE},
     {Symbology::Ean13, ZXing::BarcodeFormat::EAN13},
@@ -37,7 +40,11 @@ inline constexpr std::array<ReadBackRule, kSymbologyCount> readBackRules = {{
     // Start and stop count as data, as the encoder reports them; shorter symbols read as noise.
     {Symbology::Symbology9, ZXing::BarcodeFormat::Codabar, 4},
     {Symbology::Symbology10},
-}};
+    {Symbology::Code128, ZXing::BarcodeFormat::Code128, 1},
+    {Symbology::Gs1_128, ZXing::BarcodeFormat::Code128, 1, "]C1"},
+    // ITF-14 is Interleaved 2 of 5 of 14 digits to the reader, its check digit its own.
+    {Symbology::Itf14, ZXing::BarcodeFormat::ITF, 14},
+});
 
 static_assert([] {
     for (std::size_t i = 0; i < readBackRules.size(); ++i) {
@@ -50,7 +57,7 @@ static_assert([] {
 
 // The rule of a catalogued symbology the reader has a format for; null otherwise.
 [[nodiscard]] constexpr const ReadBackRule* findReadBackRule(std::int32_t symbology) noexcept {
-    if (!isCatalogued(symbology)) {
+    if (static_cast<std::uint32_t>(symbology) >= readBackRules.size()) {
         return nullptr;
     }
     const ReadBackRule& rule = readBackRules[static_cast<std::size_t>(symbology)];

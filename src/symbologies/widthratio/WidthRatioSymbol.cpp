@@ -155,6 +155,38 @@ PaintFit drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area
     return fit;
 }
 
+namespace {
+
+// Characters as a line shows them: UTF-8 continuation bytes add none.
+std::int64_t shownCharacters(std::string_view text) noexcept {
+    std::int64_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xc0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+void drawCentredLine(DrawSurface& surface, ColorRef color, const WidthRatioLayout& layout, std::int64_t symbolPixels,
+                     std::string_view text) {
+    const std::int64_t characters = shownCharacters(text);
+    if (characters == 0 || layout.module < 1) {
+        return;
+    }
+    const std::int64_t fontWidth = std::min<std::int64_t>(layout.fontWidth, symbolPixels / characters);
+    if (fontWidth < 1) {
+        return;
+    }
+    // The narrowed font keeps the layout's proportions and its baseline.
+    const std::int64_t fontHeight = layout.fontHeight * fontWidth / layout.fontWidth;
+    const SelectedFont font(surface, static_cast<std::int32_t>(fontHeight), static_cast<std::int32_t>(fontWidth),
+                            color);
+    const std::int64_t x = layout.left + (symbolPixels - characters * fontWidth) / 2;
+    surface.drawText(static_cast<std::int32_t>(x),
+                     static_cast<std::int32_t>(layout.textTop + (layout.fontHeight - fontHeight)), text);
+}
+
 }  // namespace barcode::widthratio
 
 namespace barcode {

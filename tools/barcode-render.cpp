@@ -332,6 +332,11 @@ public:
         // A vector document is read back through its image.
         if (!vector || options.verify) {
             paintInto(plan, image_);
+            // The plan has held the image within the bound: only memory can have run out.
+            if (image_.empty()) {
+                return failure("out of memory for the " + sizeText(plan.image) + " pixels of " + labelName(index) +
+                               "; its file was not written");
+            }
         }
         outcome.notes = drawnProblemNotes(plan, text);
         if (options.verify) {
@@ -784,6 +789,13 @@ private:
         say("", report.line);
         if (!report.warning.empty()) {
             say("warning: ", report.warning);
+        }
+        // A vector page draws the X dimension asked for at any height.
+        if (format_ == OutputFormat::Png) {
+            if (const std::string notKept = xDimensionNotKept(firstPlan_.symbology, sizeRequest_, firstPlan_.drawing);
+                !notKept.empty()) {
+                say("warning: ", notKept);
+            }
         }
     }
 

@@ -340,8 +340,10 @@ public:
         const bool vector = run_.format != OutputFormat::Png;
         // A vector document is read back through its image.
         if (!vector || options.verify) {
+            // The plan has held the image within the bound: only memory can have run out.
             if (!paintLabelInto(plan, image_)) {
-                return failure("no memory for the image of " + labelName(index));
+                return failure("out of memory for the " + sizeText(plan.image) + " pixels of " + labelName(index) +
+                               "; its file was not written");
             }
         }
         outcome.notes = drawnProblemNotes(plan, text);
@@ -799,6 +801,13 @@ private:
         say("", report.line);
         if (!report.warning.empty()) {
             say("warning: ", report.warning);
+        }
+        // A vector page draws the X dimension asked for at any height.
+        if (format_ == OutputFormat::Png) {
+            if (const std::string notKept = xDimensionNotKept(firstPlan_.symbology, sizeRequest_, firstPlan_.drawing);
+                !notKept.empty()) {
+                say("warning: ", notKept);
+            }
         }
     }
 

@@ -76,8 +76,9 @@ DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength,
     if (record->preferredHeightModules == 0) {
         return {};
     }
-    return {saturatedProduct(record->drawingModules.modulesFor(textLength), moduleWidth),
-            std::int64_t{record->preferredHeightModules} * moduleWidth};
+    return enlargedToMinimum(symbology, textLength,
+                             {saturatedProduct(record->drawingModules.modulesFor(textLength), moduleWidth),
+                              std::int64_t{record->preferredHeightModules} * moduleWidth});
 }
 
 DrawingSize defaultDrawingSize(std::int32_t symbology, std::string_view text) {
@@ -200,6 +201,9 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
                 return plan;
             }
             plan.requested.height = *pixels;
+        } else {
+            // No height was asked for: the one chosen is already what the renderer draws.
+            plan.requested = enlargedToFit(symbology, textLength, encoded, plan.requested);
         }
     }
     plan.drawing = enlargedToFit(symbology, textLength, encoded, plan.requested);
@@ -270,6 +274,23 @@ XDimensionReport describeXDimension(std::int32_t symbology, double millimetres, 
                          " EAN/UPC readers are built for";
     }
     return report;
+}
+
+std::string xDimensionNotKept(std::int32_t symbology, const SizeRequest& request, const PlannedDrawing& plan) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    const std::optional<double> dotsPerInch = request.resolution();
+    if (record == nullptr || !isSquare(*record) || !request.xDimension || !dotsPerInch || !plan.ok()) {
+        return {};
+    }
+    const std::optional<std::int32_t> asked = pixelsFor({*request.xDimension, Length::Unit::Millimetres}, *dotsPerInch);
+    if (!asked || plan.moduleWidth >= *asked) {
+        return {};
+    }
+    const std::int64_t modules = plan.symbolModules + 2 * std::int64_t{record->drawnMarginModules};
+    return "X dimension " + fixed(*request.xDimension, 3) + " mm asked for, drawn at " +
+           fixed(plan.moduleWidth * millimetresPerPixelAt(*dotsPerInch), 3) + " mm: the height of " +
+           std::to_string(plan.drawing.height) + " px holds this square symbol's " + std::to_string(modules) +
+           " modules, quiet zone included, at no more than " + std::to_string(plan.moduleWidth) + " px each";
 }
 
 }  // namespace barcode

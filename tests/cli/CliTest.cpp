@@ -271,6 +271,22 @@ TEST_F(CliTest, QrCodeSizeTooSmallIsEnlargedToOnePixelPerModule) {
     EXPECT_EQ(decodeWithZxing(at("small.png")), (DecodedSymbol{"QRCode", "https://id.gs1.org/01/09506000134352"}));
 }
 
+// The note is for a size the user gave; the size chosen when none is given fits.
+TEST_F(CliTest, OnlyASizeGivenIsNotedAsTooSmall) {
+    auto run = tool({"-s", "codabar", "-t", "1", "-o", at("default.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto drawn = readPng(at("default.png"));
+    ASSERT_TRUE(drawn);
+
+    run = tool({"-s", "codabar", "-t", "1", "--size", "93x150", "-o", at("given.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "barcode-render: note: size 93x150 is too small for this symbol; drawn at 93x198\n");
+    const auto given = readPng(at("given.png"));
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->height, drawn->height) << "the default is the size the renderer draws";
+}
+
 TEST_F(CliTest, CheckJudgesTheTextWithoutDrawing) {
     struct Case {
         std::string symbology;

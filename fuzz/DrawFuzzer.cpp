@@ -75,13 +75,15 @@ BarcodeSettings settingsFrom(FuzzedDataProvider& input) {
     return settings;
 }
 
-// Catalogued with a symbol to draw, which is what a short name stands for, and a text
-// one symbol holds: QR Code draws no empty text.
+bool catalogued(std::int32_t symbology) { return symbology >= 0 && symbology <= 10; }
+// One of the renderer's, with a symbol to draw, which is what a short name stands for,
+// and a text one symbol holds: QR Code draws no empty text. The symbologies after the
+// renderer's are drawn through the label plan, never by draw.
 bool drawsSymbol(std::int32_t symbology, std::size_t textLength) {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    return record != nullptr && !record->shortName.empty() && record->capacity.holds(textLength);
+    return catalogued(symbology) && record != nullptr && !record->shortName.empty() &&
+           record->capacity.holds(textLength);
 }
-bool catalogued(std::int32_t symbology) { return symbology >= 0 && symbology <= 10; }
 
 std::int64_t magnitude(std::int64_t value) { return value < 0 ? -value : value; }
 

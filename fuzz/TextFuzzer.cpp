@@ -144,6 +144,29 @@ void checkTrailingCounter(const std::string& text, std::uint32_t step, std::int3
     }
 }
 
+// ITF-14 counts its 13 data digits as EAN-13 counts its 12: whatever the text, the next
+// one is 13 digits, and a text of 13 digits is counted in their width. (The label plan,
+// not isValidText, judges its texts.)
+void checkItf14(const std::string& text, std::uint32_t step) {
+    const std::string next = incrementText(text, step, 13);
+    require(next.size() == 13 && allOf(next, isAsciiDigit));
+    if (text.size() == 13 && allOf(text, isAsciiDigit)) {
+        require(next == nextFixedNumber(text, step));
+    }
+}
+
+// GS1-128 counts the last element that ends in digits: a text that ends in one counts
+// as a label printer's, and no text ever gets shorter.
+void checkLastGs1Element(const std::string& text, std::uint32_t step) {
+    const std::string next = incrementText(text, step, 12);
+    require(next.size() >= text.size());
+    if (step == 0) {
+        require(next == text);
+    } else if (!text.empty() && isAsciiDigit(text.back())) {
+        require(next == incrementText(text, step, 11));
+    }
+}
+
 }  // namespace
 }  // namespace barcode
 
@@ -160,6 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkFixedLength(text, step, symbology, length);
     } else if (symbology == 6) {
         checkAfterPrefix(text, step);
+    } else if (symbology == 12) {
+        checkLastGs1Element(text, step);
+    } else if (symbology == 13) {
+        checkItf14(text, step);
     } else {
         checkTrailingCounter(text, step, symbology);
     }

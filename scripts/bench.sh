@@ -5,7 +5,8 @@
 # processes with hyperfine: barcode-render writing a series of EAN-13 labels to PNG
 # files (counted, from a batch file, with monochrome text, read back, on one thread, on
 # two cores) against the peer's command-line tool writing the same numbers in batch
-# mode, one label of each, and the sizes of one label's file.
+# mode, one label of each, and the sizes of one label's file; and series of Code 128 and
+# GS1-128 labels against the peer's batches of the same texts.
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=EAN]
 # BENCH_MIN_TIME (seconds per repetition, default 0.5) and BENCH_REPETITIONS (default 5)
 # set how long it measures; the tables show medians. Repetitions of all cases run in
@@ -38,6 +39,11 @@ tool="$PWD/$build/tools/barcode-render"
 # The peer draws two pixels per module at scale 1; 1.5 gives our default of three.
 peer=(zint -b EANX --scale 1.5)
 seq "$first" $((first + labels - 1)) >"$scratch/list.txt"
+# Code 128 and GS1-128 series: the same texts for both sides, the peer's from a batch.
+code128_first=1000
+gs1_prefix='(01)09506000134352(21)'
+seq "$code128_first" $((code128_first + labels - 1)) | sed 's/^/BOX-/' >"$scratch/code128.txt"
+seq "$code128_first" $((code128_first + labels - 1)) | sed "s/^/$gs1_prefix/" >"$scratch/gs1.txt"
 
 # One case a line: group|side|name|labels|command, run in the scratch folder with the
 # empty folders ours/ and peer/ and the numbers in list.txt. Each "ours" case is
@@ -53,6 +59,10 @@ cases=(
     "series|peer|--batch|$labels|${peer[*]} --batch -i list.txt -o peer/~~~~.png"
     "single|ours|one label|1|'$tool' -s ean13 -t $first -o ours/one.png"
     "single|peer|one label|1|${peer[*]} -d $first -o peer/one.png"
+    "code128|ours|--count|$labels|'$tool' -s code128 -t BOX-$code128_first --count $labels -o ours/{index}.png"
+    "code128|peer|--batch|$labels|zint -b CODE128 --scale 1.5 --batch -i code128.txt -o peer/~~~~.png"
+    "gs1-128|ours|--count|$labels|'$tool' -s gs1-128 -t '$gs1_prefix$code128_first' --count $labels -o ours/{index}.png"
+    "gs1-128|peer|--batch|$labels|zint -b GS1_128 --gs1parens --scale 1.5 --batch -i gs1.txt -o peer/~~~~.png"
 )
 
 hyperfine_arguments=()

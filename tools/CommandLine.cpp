@@ -4,6 +4,9 @@
 #include <array>
 #include <bitset>
 #include <cctype>
+#include <charconv>
+#include <initializer_list>
+#include <system_error>
 #include <limits>
 
 #include "catalogue/SymbologyRecord.h"
@@ -43,6 +46,16 @@ enum class OptionId {
     AddOnGap,
     BookNumberLine,
     IssnVariant,
+    TextPosition,
+    TextSize,
+    FontFace,
+    NoAsterisks,
+    BarReduction,
+    Rotate,
+    Gs1Partial,
+    Bearer,
+    BearerWidth,
+    WideRatio,
     EcLevel,
     DmShape,
     DmSize,
@@ -89,6 +102,16 @@ constexpr std::array<OptionSpec, optionCount> optionSpecs = {{
     {OptionId::AddOnGap, "--addon-gap", "", true},
     {OptionId::BookNumberLine, "--isbn-line", "", false},
     {OptionId::IssnVariant, "--issn-variant", "", true},
+    {OptionId::TextPosition, "--text-position", "", true},
+    {OptionId::TextSize, "--text-size", "", true},
+    {OptionId::FontFace, "--font", "", true},
+    {OptionId::NoAsterisks, "--no-asterisks", "", false},
+    {OptionId::BarReduction, "--bar-reduction", "", true},
+    {OptionId::Rotate, "--rotate", "", true},
+    {OptionId::Gs1Partial, "--gs1-partial", "", false},
+    {OptionId::Bearer, "--bearer", "", true},
+    {OptionId::BearerWidth, "--bearer-width", "", true},
+    {OptionId::WideRatio, "--wide-ratio", "", true},
     {OptionId::EcLevel, "--ec-level", "", true},
     {OptionId::DmShape, "--dm-shape", "", true},
     {OptionId::DmSize, "--dm-size", "", true},
@@ -114,6 +137,36 @@ constexpr std::array<FormatName, 4> formatNames = {{
 }};
 
 constexpr std::uint32_t int32Maximum = std::numeric_limits<std::int32_t>::max();
+
+// Wider bearers than this leave an ITF-14 symbol of the default height no bars.
+constexpr std::uint32_t largestBearer = 10;
+
+std::optional<BearerStyle> bearerStyleNamed(std::string_view name) noexcept {
+    if (name == "frame") {
+        return BearerStyle::Frame;
+    }
+    if (name == "bars") {
+        return BearerStyle::Bars;
+    }
+    if (name == "none") {
+        return BearerStyle::None;
+    }
+    return std::nullopt;
+}
+
+// A wide element in half narrow elements, as the ITF-14 encoder counts it.
+std::optional<std::int32_t> wideHalvesNamed(std::string_view ratio) noexcept {
+    if (ratio == "2") {
+        return 4;
+    }
+    if (ratio == "2.5") {
+        return 5;
+    }
+    if (ratio == "3") {
+        return 6;
+    }
+    return std::nullopt;
+}
 
 const OptionSpec* findOption(std::string_view name) noexcept {
     for (const auto& definition : optionSpecs) {
@@ -202,6 +255,60 @@ std::optional<int> hexValue(char c) noexcept {
     return std::nullopt;
 }
 
+// A length that ends in suffix, its number of units converted to millimetres.
+std::optional<Length> lengthWithSuffix(std::string_view text, std::string_view suffix,
+                                       double millimetresPerUnit) noexcept {
+    if (!text.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    text.remove_suffix(suffix.size());
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value > 0.0) || value > 1e6) {
+        return std::nullopt;
+    }
+    return Length{value * millimetresPerUnit, Length::Unit::Millimetres};
+}
+
+constexpr double millimetresPerPoint = millimetresPerInch / 72.0;
+constexpr double millimetresPerMicrometre = 0.001;
+
+// A text height: points (10pt), any length of --height, or pixels.
+std::optional<Length> parseTextSize(std::string_view text) noexcept {
+    if (const auto points = lengthWithSuffix(text, "pt", millimetresPerPoint)) {
+        return points;
+    }
+    return parseHeight(text);
+}
+
+// A bar width reduction: micrometres (50um, 50µm), any length of --height, or pixels.
+std::optional<Length> parseBarReduction(std::string_view text) noexcept {
+    for (const std::string_view micrometres : {"um", "\xC2\xB5m"}) {
+        if (const auto length = lengthWithSuffix(text, micrometres, millimetresPerMicrometre)) {
+            return length;
+        }
+    }
+    return parseHeight(text);
+}
+
+std::optional<TextPlacement> textPlacementNamed(std::string_view text) noexcept {
+    if (text == "below") {
+        return TextPlacement::Below;
+    }
+    if (text == "none") {
+        return TextPlacement::None;
+    }
+    return std::nullopt;
+}
+
+std::optional<Rotation> rotationNamed(std::string_view text) noexcept {
+    const auto degrees = parseWholeNumber(text, 270);
+    if (!degrees || !isRotation(*degrees)) {
+        return std::nullopt;
+    }
+    return static_cast<Rotation>(*degrees);
+}
+
 // RRGGBB or #RRGGBB as people write colours, turned round into 0x00BBGGRR.
 std::optional<ColorRef> parseColor(std::string_view text) noexcept {
     if (text.starts_with('#')) {
@@ -239,7 +346,7 @@ std::optional<std::int32_t> parseSymbology(std::string_view text) noexcept {
     if (const std::optional<Symbology> named = symbologyNamed(text)) {
         return static_cast<std::int32_t>(*named);
     }
-    if (const auto number = parseWholeNumber(text, kSymbologyCount - 1)) {
+    if (const auto number = parseWholeNumber(text, static_cast<std::uint32_t>(symbologyRecords.size() - 1))) {
         return static_cast<std::int32_t>(*number);
     }
     return std::nullopt;
@@ -269,7 +376,7 @@ std::optional<eanupc::BookNumberType> bookNumberNamed(std::string_view text) noe
 }
 
 std::string symbologyChoices() {
-    std::string choices = "a number from 0 to " + std::to_string(kSymbologyCount - 1) + " or one of";
+    std::string choices = "a number from 0 to " + std::to_string(symbologyRecords.size() - 1) + " or one of";
     for (const SymbologyRecord& record : symbologyRecords) {
         if (!record.shortName.empty()) {
             choices += " ";
@@ -442,6 +549,63 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
                 return {};
             }
             return "malformed ISSN variant " + quoted(value) + " (use two digits, e.g. 00)";
+        case OptionId::TextPosition:
+            if (const auto placement = textPlacementNamed(value)) {
+                options.textPlacement = *placement;
+                return {};
+            }
+            return "unknown text position " + quoted(value) + " (use below or none)";
+        case OptionId::TextSize:
+            if (const auto size = parseTextSize(value)) {
+                options.textSize = size;
+                return {};
+            }
+            return "malformed text size " + quoted(value) +
+                   " (use points, 8pt, a length such as 3mm, or pixels, 40px or 40)";
+        case OptionId::FontFace:
+            if (value.empty()) {
+                return "empty font pattern";
+            }
+            options.fontFace = value;
+            return {};
+        case OptionId::NoAsterisks:
+            options.startStopText = false;
+            return {};
+        case OptionId::BarReduction:
+            if (const auto reduction = parseBarReduction(value)) {
+                options.barReduction = reduction;
+                return {};
+            }
+            return "malformed bar reduction " + quoted(value) +
+                   " (use micrometres, 50um, a length such as 0.05mm, or pixels, 1px or 1)";
+        case OptionId::Rotate:
+            if (const auto rotation = rotationNamed(value)) {
+                options.rotation = *rotation;
+                return {};
+            }
+            return "unknown rotation " + quoted(value) + " (use 0, 90, 180 or 270 degrees clockwise)";
+        case OptionId::Gs1Partial:
+            options.gs1Partial = true;
+            return {};
+        case OptionId::Bearer:
+            if (const auto style = bearerStyleNamed(value)) {
+                options.itf14Bearer = *style;
+                return {};
+            }
+            return "unknown bearer " + quoted(value) + " (use frame, bars or none)";
+        case OptionId::BearerWidth:
+            if (const auto modules = parseWholeNumber(value, largestBearer); modules && *modules > 0) {
+                options.itf14BearerModules = static_cast<std::int32_t>(*modules);
+                return {};
+            }
+            return "malformed bearer width " + quoted(value) + " (use a number of modules from 1 to " +
+                   std::to_string(largestBearer) + ")";
+        case OptionId::WideRatio:
+            if (const auto halves = wideHalvesNamed(value)) {
+                options.itf14WideHalves = *halves;
+                return {};
+            }
+            return "unknown wide-to-narrow ratio " + quoted(value) + " (use 2, 2.5 or 3)";
         case OptionId::KeepGoing:
             options.keepGoing = true;
             return {};
@@ -590,9 +754,9 @@ std::string checkCompleteness(const CliOptions& options, const SeenOptions& give
         case CliAction::List:
             return only({OptionId::List}) ? std::string() : "--list takes no other options";
         case CliAction::Check:
-            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict, OptionId::EcLevel,
-                       OptionId::DmShape, OptionId::DmSize})) {
-                return "--check takes only -s, -t, --strict and the encoding options";
+            if (!only({OptionId::Check, OptionId::Symbology, OptionId::Text, OptionId::Strict, OptionId::Gs1Partial,
+                       OptionId::WideRatio, OptionId::EcLevel, OptionId::DmShape, OptionId::DmSize})) {
+                return "--check takes only -s, -t, --strict, --gs1-partial, --wide-ratio and the encoding options";
             }
             break;
         case CliAction::Draw:
@@ -665,6 +829,8 @@ SymbolOptions symbolOptionsOf(const CliOptions& options) {
     symbol.pdf417.errorCorrectionLevel = options.pdf417Level;
     symbol.dataMatrix.shape = options.dataMatrixSize ? DataMatrixShape::SquareOrRectangle : options.dataMatrixShape;
     symbol.dataMatrix.size = options.dataMatrixSize;
+    symbol.gs1.acceptMissingPairs = options.gs1Partial;
+    symbol.itf14 = {options.itf14WideHalves, options.itf14Bearer, options.itf14BearerModules};
     return symbol;
 }
 
@@ -826,6 +992,16 @@ Options:
                         bars (default: the symbology's own, e.g. EAN-13 11 left
                         and 7 right)
   --margin PX           background border around everything (default 0)
+  --text-position POS   below (the default) or none: without text the bars take
+                        its room
+  --text-size LEN       height of the printed characters: points (8pt), a length
+                        (3mm) or pixels (40px); at most the room below the bars
+  --font PATTERN        fontconfig pattern of the text's face (default OCR B)
+  --no-asterisks        Code 39 without its printed start and stop '*'
+  --bar-reduction LEN   draw every bar this much narrower and every space this
+                        much wider: micrometres (50um), a length (0.05mm) or
+                        whole pixels (1px); less than one module
+  --rotate DEG          turn the image or page 0, 90, 180 or 270 degrees clockwise
   --bar-color RRGGBB    bar and text colour, RRGGBB or #RRGGBB (default 000000)
   --back-color RRGGBB   background colour, RRGGBB or #RRGGBB (default FFFFFF)
   --transparent         leave the background transparent
@@ -860,6 +1036,12 @@ Options:
   --isbn-line           with -s isbn, issn or ismn: print the number as typed
                         above the symbol, e.g. ISBN 978-1-56581-231-4
   --issn-variant NN     with -s issn: the two variant digits (default 00)
+  --gs1-partial         accept GS1 AIs without the AIs they require beside them,
+                        for a symbol that carries part of an item's data
+  --bearer STYLE        ITF-14 bearers: frame (default), bars (top and bottom)
+                        or none
+  --bearer-width N      ITF-14 bearer width in X dimensions (default 5)
+  --wide-ratio R        ITF-14 wide-to-narrow ratio: 2, 2.5 (default) or 3
   --ec-level LEVEL      error correction: L, M, Q or H for QR Code (default M),
                         0 to 8 for PDF417 (default: the recommended level for
                         the amount of data)

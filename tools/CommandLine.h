@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/EncodedSymbol.h"
 #include "label/PrintSize.h"
 #include "platform/DataMatrixModules.h"
 #include "platform/QrMatrix.h"
 #include "symbologies/SymbolOptions.h"
 #include "surface/Geometry.h"
 #include "symbologies/eanupc/BookNumbers.h"
+#include "surface/raster/ImageTurn.h"
+#include "symbologies/PaintStyle.h"
 
 namespace barcode {
 
@@ -66,6 +69,16 @@ struct CliOptions {
     std::optional<eanupc::BookNumberType> bookNumber;   // -s isbn, issn, ismn: the text is one, drawn as EAN-13
     std::string issnVariant = "00";
     bool bookNumberLine = false;                        // the number printed above the symbol
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::optional<Length> textSize;      // unset: the layout's own
+    std::string fontFace{barcode::fontFace};
+    bool startStopText = true;           // Code 39's "*" printed
+    std::optional<Length> barReduction;
+    Rotation rotation = Rotation::None;
+    bool gs1Partial = false;             // GS1 AIs accepted without the companions they require
+    BearerStyle itf14Bearer = BearerStyle::Frame;
+    std::int32_t itf14BearerModules = 5;
+    std::int32_t itf14WideHalves = 5;    // a wide ITF-14 element in half narrow elements
     // How a matrix symbol is encoded: --ec-level (QR Code's letter or PDF417's number),
     // --dm-shape and --dm-size.
     std::optional<QrErrorCorrection> qrLevel;

@@ -101,14 +101,29 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     job.top_line = drawing.topLine.data();
     job.top_line_length = drawing.topLine.size();
     job.module_width = drawing.moduleWidth;
+    job.rotation = static_cast<std::int32_t>(drawing.rotation);
+    job.text_none = drawing.textPlacement == TextPlacement::None ? 1 : 0;
+    job.text_height = drawing.textHeight;
+    job.start_stop_hidden = drawing.startStopText ? 0 : 1;
+    job.bar_reduction = drawing.barReduction;
+    if (drawing.fontFace != fontFace) {
+        job.font = drawing.fontFace.data();
+        job.font_length = drawing.fontFace.size();
+    }
     job.write = passToSink;
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;
     job.text_closure = &outcome.writtenBackText;
-    if (!drawing.planned.modules.empty()) {
-        job.modules = drawing.planned.modules.data();
-        job.modules_length = drawing.planned.modules.size();
-        job.module_rows = drawing.planned.rows;
+    job.itf14_wide_halves = drawing.options.itf14.wideHalves;
+    job.itf14_bearer = static_cast<std::int32_t>(drawing.options.itf14.bearer);
+    job.itf14_bearer_modules = drawing.options.itf14.bearerModules;
+    job.gs1_accept_missing_pairs = drawing.options.gs1.acceptMissingPairs ? 1 : 0;
+    job.qr_level = static_cast<std::int32_t>(drawing.options.qrCode.level);
+    job.pdf417_level = drawing.options.pdf417.errorCorrectionLevel.value_or(-1);
+    job.dm_shape = static_cast<std::int32_t>(drawing.options.dataMatrix.shape);
+    if (drawing.options.dataMatrix.size) {
+        job.dm_rows = drawing.options.dataMatrix.size->rows;
+        job.dm_columns = drawing.options.dataMatrix.size->columns;
     }
     barcode_vector_result result{};
     entry_(&job, &result);

@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/EncodedSymbol.h"
 #include "label/SymbolImage.h"
 #include "output/ByteSink.h"
 #include "output/FileFormat.h"
 #include "output/VectorWriter.h"
 #include "surface/Geometry.h"
+#include "symbologies/PaintStyle.h"
+#include "symbologies/SymbolOptions.h"
 
 struct barcode_vector_job;
 struct barcode_vector_result;
@@ -24,15 +25,20 @@ namespace barcode {
 // m * millimetresPerPixel millimetres.
 struct VectorDrawing {
     SymbolRequest symbol;
-    // The plan's symbol, which the symbologies the renderer does not draw are painted
-    // from as they are; the renderer's own are drawn from the text.
-    EncodedSymbol planned;
     double millimetresPerPixel = 0.0;
     QuietZonePixels quietZones;  // beside the drawing, inside the margin
     std::string addOn;           // an EAN/UPC add-on's digits; empty: none
     std::int32_t addOnGap = 0;
     std::string topLine;         // printed above the symbol; empty: none
     std::int32_t moduleWidth = 0;
+    Rotation rotation = Rotation::None;  // of the whole page
+    // The layout beyond the fixed drawing, in the page's pixels.
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::int32_t textHeight = 0;  // 0: the layout's own
+    std::string fontFace{barcode::fontFace};
+    bool startStopText = true;
+    std::int32_t barReduction = 0;
+    SymbolOptions options;       // how a symbology after the renderer's eleven is encoded
 };
 
 struct SymbolDocumentResult {

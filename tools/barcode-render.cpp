@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "SeriesNames.h"
 #include "SeriesPlan.h"
 #include "StopSignals.h"
+#include "label/LabelImage.h"
 #include "label/LabelPlan.h"
 #include "label/SizeAdvice.h"
 #include "label/SymbolImage.h"
@@ -33,7 +33,6 @@
 #include "platform/MessageBox.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/FontLibrary.h"
-#include "surface/raster/RasterSurface.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
 
@@ -50,9 +49,8 @@ enum ExitCode : int {
 constexpr int signalExitBase = 128;
 
 std::string displayName(std::int32_t symbology) {
-    std::string name;
-    BarcodeRenderer::symbologyName(name, symbology);
-    return name;
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    return record != nullptr ? std::string(record->displayName) : std::string();
 }
 
 std::string sizeText(DrawingSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
@@ -64,28 +62,14 @@ std::string paddedTo(std::string text, std::size_t width) {
     return text;
 }
 
-void printCatalogueLine(std::int32_t symbology, std::string_view shortName, const std::string& name,
-                        std::string_view sample) {
-    const std::string number = std::to_string(symbology);
-    writeToStandardOutput(std::string(2 - std::min<std::size_t>(number.size(), 2), ' ') + number + "  " +
-                          paddedTo(shortName.empty() ? "-" : std::string(shortName), 15) + " " +
-                          paddedTo(name, 20) + " " + std::string(sample) + "\n");
-}
-
-// The renderer's symbologies as it names them, then those drawn through the label plan
-// that have a name.
 int printCatalogue() {
-    BarcodeRenderer renderer;
-    for (std::int32_t i = 0; i < renderer.symbologyCount(); ++i) {
-        std::string sample;
-        renderer.defaultText(sample, i);
-        printCatalogueLine(i, shortSymbologyName(i), displayName(i), sample);
-    }
-    for (const SymbologyRecord& record : std::span(symbologyRecords).subspan(kSymbologyCount)) {
-        if (!record.shortName.empty()) {
-            printCatalogueLine(static_cast<std::int32_t>(record.symbology), record.shortName,
-                               std::string(record.displayName), record.sampleText);
-        }
+    for (std::int32_t i = 0; hasSymbologyRecord(i); ++i) {
+        const std::string_view sample = symbologyRecords[static_cast<std::size_t>(i)].sampleText;
+        const std::string_view shortName = shortSymbologyName(i);
+        const std::string number = std::to_string(i);
+        writeToStandardOutput(std::string(2 - std::min<std::size_t>(number.size(), 2), ' ') + number + "  " +
+                              paddedTo(shortName.empty() ? "-" : std::string(shortName), 15) + " " +
+                              paddedTo(displayName(i), 20) + " " + std::string(sample) + "\n");
     }
     return exitSuccess;
 }
@@ -111,6 +95,12 @@ LabelRequest labelRequestOf(const CliOptions& options, const SizeRequest& size, 
     request.barColor = options.barColor;
     request.backColor = options.backColor;
     request.transparent = options.transparent;
+    request.textPlacement = options.textPlacement;
+    request.textSize = options.textSize;
+    request.fontFace = options.fontFace;
+    request.startStopText = options.startStopText;
+    request.barReduction = options.barReduction;
+    request.rotation = options.rotation;
     request.addOnGap = options.addOnGap;
     request.bookNumber = options.bookNumber;
     request.issnVariant = options.issnVariant;
@@ -135,10 +125,19 @@ bool isTextProblem(const LabelProblem& problem) noexcept {
         case LabelProblemKind::XDimensionTooLarge:
         case LabelProblemKind::HeightTooLarge:
         case LabelProblemKind::ImageTooLarge:
+        case LabelProblemKind::TextTooLarge:
+        case LabelProblemKind::BarReductionTooLarge:
+        case LabelProblemKind::LayoutNotDrawn:
             return false;
         default:
             return true;
     }
+}
+
+// Problems of the layout options, which --check leaves to the draw.
+bool isLayoutProblem(const LabelProblem& problem) noexcept {
+    return problem.kind == LabelProblemKind::TextTooLarge || problem.kind == LabelProblemKind::BarReductionTooLarge ||
+           problem.kind == LabelProblemKind::LayoutNotDrawn;
 }
 
 // What stops a label's text from being drawn: anything that leaves no symbol, data
@@ -148,7 +147,7 @@ const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& p
         const bool refused = problem.weight == ProblemWeight::Blocking ||
                              (problem.weight == ProblemWeight::ChangesData && !options.lenient) ||
                              (problem.weight == ProblemWeight::ScanWarning && options.strict);
-        if (refused && isTextProblem(problem)) {
+        if (refused && (isTextProblem(problem) || isLayoutProblem(problem))) {
             return &problem;
         }
     }
@@ -157,7 +156,7 @@ const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& p
 
 std::string problemMessage(const LabelPlan& plan, const LabelProblem& problem, const std::string& typed) {
     const std::string reason = describeLabelProblem(plan, problem);
-    if (problem.kind == LabelProblemKind::NoSymbol) {
+    if (problem.kind == LabelProblemKind::NoSymbol || isLayoutProblem(problem)) {
         return reason;
     }
     switch (problem.weight) {
@@ -293,28 +292,14 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.addOnGap = page.addOnGap;
     drawing.topLine = page.bookNumberLine;
     drawing.moduleWidth = page.drawing.moduleWidth;
-    if (!isCatalogued(plan.symbology) && plan.symbol) {
-        drawing.planned = *plan.symbol;
-    }
+    drawing.rotation = page.rotation;
+    drawing.textPlacement = page.textPlacement;
+    drawing.textHeight = page.textHeight.value_or(0);
+    drawing.fontFace = page.fontFace;
+    drawing.startStopText = page.startStopText;
+    drawing.barReduction = page.barReduction;
+    drawing.options = symbolOptionsOf(options);
     return drawing;
-}
-
-// Paints plan into image, which keeps its pixels when it has the size already, so that
-// a run draws label after label into one image instead of fresh pages for each.
-void paintInto(const LabelPlan& plan, RasterImage& image) {
-    const auto width = static_cast<std::int32_t>(plan.image.width);
-    const auto height = static_cast<std::int32_t>(plan.image.height);
-    if (image.empty() || image.width() != width || image.height() != height) {
-        // An opaque painting covers every pixel; a transparent one starts from zero.
-        image = plan.transparent ? RasterImage(width, height) : RasterImage::uninitialized(width, height);
-    } else if (plan.transparent) {
-        const PixelView view = image.view();
-        for (std::int32_t y = 0; y < view.height; ++y) {
-            std::fill_n(view.row(y), view.width, 0u);
-        }
-    }
-    RasterSurface surface(image.view());
-    paintLabel(plan, surface);
 }
 
 ContentWriter vectorContent(OutputFormat format, VectorDrawing drawing) {
@@ -348,7 +333,11 @@ public:
         const bool vector = run_.format != OutputFormat::Png;
         // A vector document is read back through its image.
         if (!vector || options.verify) {
-            paintInto(plan, image_);
+            // The plan has held the image within the bound: only memory can have run out.
+            if (!paintLabelInto(plan, image_)) {
+                return failure("out of memory for the " + sizeText(plan.image) + " pixels of " + labelName(index) +
+                               "; its file was not written");
+            }
         }
         outcome.notes = drawnProblemNotes(plan, text);
         if (options.verify) {
@@ -451,18 +440,21 @@ public:
     }
 
 private:
-    // Only a symbol that prints its text needs a face.
+    // Only a symbol that prints its text needs a face. A face the user named is reported
+    // as fontconfig answers it.
     int checkFace() {
-        if (!findSymbologyRecord(options_.symbology)->printsText) {
+        if (!findSymbologyRecord(options_.symbology)->printsText || options_.textPlacement == TextPlacement::None) {
             return exitSuccess;
         }
-        const FaceReport face = reportFace(fontFace);
+        const FaceReport face = reportFace(options_.fontFace);
         if (face.kind == FaceReport::Kind::None) {
             return failed("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)");
         }
         if (face.kind == FaceReport::Kind::Fallback) {
-            say("warning: ", "font '" + std::string(fontFace) + "' is not installed; text drawn with " + face.family +
+            say("warning: ", "font '" + options_.fontFace + "' is not installed; text drawn with " + face.family +
                                  " (" + face.file + ")");
+        } else if (options_.fontFace != fontFace) {
+            say("note: ", "font '" + options_.fontFace + "' drawn with " + face.family + " (" + face.file + ")");
         }
         return exitSuccess;
     }
@@ -648,7 +640,8 @@ private:
         }
         for (std::size_t index = 0; index < plan_.texts.size(); ++index) {
             const std::string text(plan_.texts[index]);
-            const EncodedSymbol encoded = BarcodeRenderer::encodedSymbol(options_.symbology, text).value_or(EncodedSymbol{});
+            const EncodedSymbol encoded =
+                encodeSymbol(options_.symbology, text, symbolOptionsOf(options_)).value_or(EncodedSymbol{});
             if (const std::optional<std::string> refusal = readBackUnsupported(options_.symbology, encoded)) {
                 say("error: ", "--verify cannot check '" + text + "': " + *refusal + "; nothing was drawn");
                 return exitUsage;
@@ -793,7 +786,7 @@ private:
             const LabelPlan page = vectorPlan(labelRequestOf(options_, sizeRequest_, firstPlan_.text), firstPlan_);
             report = describeXDimension(options_.symbology, *page.xDimension);
         } else if (firstPlan_.xDimension) {
-            report = describeXDimension(options_.symbology, *firstPlan_.xDimension, firstPlan_.drawing.moduleWidth,
+            report = describeXDimension(options_.symbology, *firstPlan_.xDimension, firstPlan_.drawing.moduleWidth * firstPlan_.drawing.unitsPerModule,
                                         *firstPlan_.dotsPerInch);
         } else {
             return;
@@ -801,6 +794,13 @@ private:
         say("", report.line);
         if (!report.warning.empty()) {
             say("warning: ", report.warning);
+        }
+        // A vector page draws the X dimension asked for at any height.
+        if (format_ == OutputFormat::Png) {
+            if (const std::string notKept = xDimensionNotKept(firstPlan_.symbology, sizeRequest_, firstPlan_.drawing);
+                !notKept.empty()) {
+                say("warning: ", notKept);
+            }
         }
     }
 

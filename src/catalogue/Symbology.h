@@ -24,6 +24,9 @@ enum class Symbology : std::int32_t {
     Msi = 10,
     // Symbologies numbered from 11 on have records and encoders and are drawn through
     // the label plan; the renderer's draw keeps to the eleven above.
+    Code128 = 11,
+    Gs1_128 = 12,
+    Itf14 = 13,
     DataMatrix = 14,
     Gs1DataMatrix = 15,
     Pdf417 = 16,

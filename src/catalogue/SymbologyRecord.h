@@ -27,6 +27,7 @@ enum class NumberingRule {
     AfterPrefix,   // as FixedDigits over the digits after the fixed prefix, which stays
     LabelPrinter,  // the trailing digit run is advanced, or a number appended; step 0 keeps it
     CounterBeforeStop,  // as LabelPrinter, but before the stop character of a text that carries its own
+    LastGs1Element,     // the digits of the last element whose data ends in digits, in their width
 };
 
 // A width in modules that grows with the text: perCharacter × n + constant, where n is
@@ -137,9 +138,15 @@ struct SymbologyRecord {
     std::int32_t preferredModulePixels = 3;   // module width of a drawing that reads well
     QuietZones quietZones;                    // beyond the drawing
     bool printsText = true;                   // human-readable characters, in the face fontFace
+    // The drawing is as wide as the encoded symbol makes it, whatever the text's length:
+    // its characters hold one to three bytes each. A size too small is enlarged to it.
+    bool widthFromSymbol = false;
 };
 
 namespace catalogue_detail {
+
+// ITF-14 completes a short GTIN as the EAN/UPC symbologies do.
+inline constexpr std::string_view gtin14Pad = "0000000000000";
 
 // UPC-E and EAN-8 both take seven digits and share one sample.
 inline constexpr std::string_view sevenDigitSample = "0425261";
@@ -222,12 +229,6 @@ constexpr SymbologyRecord matrix(Symbology symbology, std::string_view displayNa
     return record;
 }
 
-// A number held for a symbology whose record another part of the catalogue brings:
-// no name, so nothing draws it.
-constexpr SymbologyRecord reservedNumber(std::int32_t number) {
-    return named(static_cast<Symbology>(number), {}, {}, {}, {});
-}
-
 // Symbologies 8 to 10 draw any text they are given, so no text rule holds them to
 // their character set.
 constexpr SymbologyRecord anyTextWidthRatio(Symbology symbology, std::string_view displayName,
@@ -237,6 +238,41 @@ constexpr SymbologyRecord anyTextWidthRatio(Symbology symbology, std::string_vie
     SymbologyRecord record =
         widthRatio(symbology, displayName, shortName, aliases, sample, characters, modules, 22, quietZones);
     record.textRuleApplies = false;
+    return record;
+}
+
+// Code 128 and GS1-128: symbol characters of 11 modules that hold one to three
+// characters of the text, so the encoded symbol alone sizes the drawing; the rule keeps
+// only the height, 22 pixels per pixel of module width, as the Code 39 layout needs.
+constexpr SymbologyRecord code128Family(Symbology symbology, std::string_view displayName,
+                                        std::string_view shortName, std::array<std::string_view, 4> aliases,
+                                        std::string_view sample, NumberingRule numbering) {
+    SymbologyRecord record = named(symbology, displayName, shortName, aliases, sample);
+    record.capacity = TextCapacity{1};
+    record.numbering = numbering;
+    record.drawingModules = DrawingWidth{LinearWidth{0, 0, -1}};
+    record.minimumSize = MinimumSizeRule{record.drawingModules.atLeast, 22};
+    record.preferredHeightModules = 50;
+    record.quietZones = {10, 10};
+    record.widthFromSymbol = true;
+    return record;
+}
+
+// ITF-14 counts its modules in half narrow elements (a wide one of 2.5 is five), so its
+// quiet zones of 10 narrow elements are 20 of them; a bearer frame and the quiet zones
+// inside it belong to the drawing.
+constexpr SymbologyRecord itf14() {
+    SymbologyRecord record = code128Family(Symbology::Itf14, "ITF-14", "itf14", {"itf-14", "gtin14", "dun14"},
+                                           "1540014128876", NumberingRule::FixedDigits);
+    record.dataLength = 13;
+    record.characters = CharacterSet::Digits;
+    record.textRuleApplies = true;
+    record.pad = gtin14Pad;
+    record.numberingPad = gtin14Pad;
+    record.minimumSize->heightFactor = 48;  // room for bearers of 5 modules above and below
+    record.preferredHeightModules = 100;
+    record.preferredModulePixels = 2;
+    record.quietZones = {20, 20};
     return record;
 }
 
@@ -268,9 +304,11 @@ inline constexpr auto symbologyRecords = [] {
                           CharacterSet::Codabar, {LinearWidth{11, 0, -1}, LinearWidth{11, 2, -1}}, {10, 10}),
         anyTextWidthRatio(Symbology::Symbology10, "MSI", "msi", {"msi-plessey", "modified-plessey"}, "80523",
                           CharacterSet::Digits, {LinearWidth{12, 2, -5}}, {12, 12}),
-        reservedNumber(11),
-        reservedNumber(12),
-        reservedNumber(13),
+        code128Family(Symbology::Code128, "Code 128", "code128", {"code-128", "c128"}, "Code 128",
+                      NumberingRule::LabelPrinter),
+        code128Family(Symbology::Gs1_128, "GS1-128", "gs1-128", {"gs1128", "ean-128", "ucc-128"},
+                      "(01)09506000134352(17)261231(10)ABC123", NumberingRule::LastGs1Element),
+        itf14(),
         // 3116 digits fill the largest Data Matrix; bytes of other kinds hold fewer, and
         // the encoder refuses what its symbol cannot hold.
         matrix(Symbology::DataMatrix, "Data Matrix", "datamatrix", {"data-matrix", "dm", "ecc200"},

@@ -40,6 +40,9 @@ struct Problem {
 // "(01) check digit 5 does not match, expected 2"; quoted characters that are not
 // printable show as escapes.
 [[nodiscard]] std::string sentence(const Problem& problem);
+// The sentence and, where it names no position of its own, ", at position N" (none for
+// a problem of the whole string): what a user is told.
+[[nodiscard]] std::string locatedSentence(const Problem& problem);
 
 struct Element {
     std::string ai;

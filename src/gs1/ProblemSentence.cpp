@@ -99,4 +99,13 @@ std::string sentence(const Problem& problem) {
     return problem.ai.empty() ? text : "(" + problem.ai + ") " + text;
 }
 
+std::string locatedSentence(const Problem& problem) {
+    std::string text = sentence(problem);
+    // Only a sentence about one character names its position already.
+    if (problem.position != 0 && problem.kind != ProblemKind::Character && problem.kind != ProblemKind::Syntax) {
+        text += ", at position " + std::to_string(problem.position);
+    }
+    return text;
+}
+
 }  // namespace barcode::gs1

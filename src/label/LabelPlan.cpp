@@ -1,14 +1,19 @@
 #include "label/LabelPlan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "catalogue/Characters.h"
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
 #include "label/AddOnLabel.h"
+#include "gs1/ElementString.h"
 #include "label/SymbolImage.h"
+#include "symbologies/itf14/Itf14.h"
 #include "symbologies/matrix/MatrixCodings.h"
 #include "text/TextValidation.h"
 
@@ -118,6 +123,26 @@ void addScanProblem(LabelPlan& plan, const EnteredData& entered) {
     }
 }
 
+// GS1-128 and ITF-14 judge their data in their own components: each problem found
+// there names its place in the text and its rule, and no symbol is made of the text.
+void addDataProblems(LabelPlan& plan, const EnteredData& entered, const SymbolOptions& options) {
+    if (plan.symbology == static_cast<std::int32_t>(Symbology::Gs1_128)) {
+        for (const gs1::Problem& found : gs1::parseElementString(plan.text, options.gs1).problems) {
+            LabelProblem problem = problemOf(LabelProblemKind::Gs1Element, ProblemWeight::Blocking);
+            problem.position = typedPosition(entered, found.position);
+            problem.detail = gs1::locatedSentence(found);
+            plan.problems.push_back(problem);
+        }
+    } else if (plan.symbology == static_cast<std::int32_t>(Symbology::Itf14)) {
+        if (const std::optional<Itf14Problem> found = encodeItf14(plan.text, options.itf14).problem) {
+            LabelProblem problem = problemOf(LabelProblemKind::Itf14Data, ProblemWeight::Blocking);
+            problem.position = typedPosition(entered, found->position);
+            problem.detail = sentence(*found);
+            plan.problems.push_back(problem);
+        }
+    }
+}
+
 bool takesGs1ElementString(std::int32_t symbology) noexcept {
     return symbology == static_cast<std::int32_t>(Symbology::Gs1DataMatrix);
 }
@@ -180,7 +205,93 @@ void planGeometry(LabelPlan& plan, const LabelRequest& request) {
                   drawing.height + 2 * std::int64_t{request.margin}};
 }
 
+// Whole pixels of a length at the label's resolution, or the default one where the
+// label has none; nothing beyond 32 bits.
+std::optional<std::int32_t> stylePixels(Length length, const SizeRequest& size) noexcept {
+    if (length.unit == Length::Unit::Pixels) {
+        return length.value < 0.5 || length.value > int32Maximum ? std::nullopt
+                                                                  : std::optional<std::int32_t>(std::lround(length.value));
+    }
+    return pixelsFor(length, size.resolution().value_or(defaultDotsPerInch));
+}
+
+// A length of the raster's pixels as the millimetres they measure, for another scale.
+std::optional<Length> asMillimetres(std::optional<Length> length, double millimetresPerPixel) noexcept {
+    if (!length || length->unit != Length::Unit::Pixels) {
+        return length;
+    }
+    return Length{length->value * millimetresPerPixel, Length::Unit::Millimetres};
+}
+
+// Takes every call and draws nothing: a painter's layout is measured on it.
+class MeasuringSurface final : public DrawSurface {
+public:
+    void fillRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, ColorRef) override {}
+    Font createFont(const FontRequest&) override { return Font{}; }
+    Font* selectFont(Font* font) override { return std::exchange(font_, font); }
+    void setTextColor(ColorRef) override {}
+    void setTransparentText() override {}
+    void drawText(std::int32_t, std::int32_t, std::string_view) override {}
+    void releaseFont(Font&) override {}
+    std::unique_ptr<DrawSurface> createCompatibleSurface(std::int32_t, std::int32_t) override { return nullptr; }
+    void copyTo(DrawSurface&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t) override {}
+    void releaseImage() override {}
+    PixelView pixels() noexcept override { return {}; }
+
+private:
+    Font* font_ = nullptr;
+};
+
+// The layout of the request beyond its drawing, in pixels, and what stands in its way:
+// a painter that draws only its own layout, a text higher than the layout has room for,
+// a reduction that removes whole modules.
+void planStyle(LabelPlan& plan, const LabelRequest& request) {
+    plan.textPlacement = request.textPlacement;
+    plan.fontFace = request.fontFace;
+    plan.startStopText = request.startStopText;
+    plan.rotation = request.rotation;
+    if (request.textSize && request.textPlacement != TextPlacement::None) {
+        plan.textHeight = stylePixels(*request.textSize, request.size).value_or(int32Maximum);
+    }
+    if (request.barReduction) {
+        plan.barReduction = stylePixels(*request.barReduction, request.size).value_or(int32Maximum);
+    }
+    const StyledPainter paint = styledPainterFor(plan.symbology);
+    const bool ownLayout = plan.textPlacement == TextPlacement::Below && !plan.textHeight &&
+                           plan.fontFace == fontFace && plan.startStopText && plan.barReduction == 0;
+    // An add-on or a line above is drawn in the fixed layout so far.
+    if ((paint == nullptr || hasExtendedDrawing(plan)) && !ownLayout) {
+        plan.problems.push_back(problemOf(LabelProblemKind::LayoutNotDrawn, ProblemWeight::Blocking));
+        return;
+    }
+    if (plan.barReduction >= plan.drawing.moduleWidth && plan.barReduction > 0) {
+        LabelProblem problem = problemOf(LabelProblemKind::BarReductionTooLarge, ProblemWeight::Blocking);
+        problem.actualLength = static_cast<std::size_t>(plan.barReduction);
+        problem.expectedLength = static_cast<std::size_t>(plan.drawing.moduleWidth);
+        plan.problems.push_back(problem);
+    }
+    if (plan.textHeight) {
+        MeasuringSurface measure;
+        const PaintFit fit = paint(measure, plan.drawingRect, plan.barColor, *plan.symbol, plan.paintStyle());
+        if (!fit.drawn && fit.textRoom > 0) {
+            LabelProblem problem = problemOf(LabelProblemKind::TextTooLarge, ProblemWeight::Blocking);
+            problem.actualLength = static_cast<std::size_t>(*plan.textHeight);
+            problem.expectedLength = static_cast<std::size_t>(fit.textRoom);
+            plan.problems.push_back(problem);
+        }
+    }
+}
+
 }  // namespace
+
+PaintStyle LabelPlan::paintStyle() const noexcept {
+    return PaintStyle{textPlacement, textHeight, fontFace, startStopText, barReduction};
+}
+
+DrawingSize LabelPlan::turnedImage() const noexcept {
+    return swapsSides(rotation) ? DrawingSize{image.height, image.width} : image;
+}
 
 bool LabelPlan::paintable() const noexcept {
     return symbol.has_value() && firstOf(ProblemWeight::Blocking) == nullptr;
@@ -229,7 +340,9 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
         plan.problems.push_back(problem);
         return plan;
     }
-    if (addGs1MatrixProblems(plan, request)) {
+    const std::size_t problemsBefore = plan.problems.size();
+    addDataProblems(plan, entered, request.options);
+    if (plan.problems.size() != problemsBefore || addGs1MatrixProblems(plan, request)) {
         return plan;
     }
     plan.symbol = encode(plan.text, request.options);
@@ -252,7 +365,11 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
     if (plan.drawing.ok()) {
         plan.dotsPerInch = request.size.resolution();
         if (plan.dotsPerInch) {
-            plan.xDimension = plan.drawing.moduleWidth * millimetresPerPixelAt(*plan.dotsPerInch);
+            plan.xDimension =
+                plan.drawing.moduleWidth * plan.drawing.unitsPerModule * millimetresPerPixelAt(*plan.dotsPerInch);
+        }
+        if (plan.firstOf(ProblemWeight::Blocking) == nullptr) {
+            planStyle(plan, request);
         }
     }
     if (plan.xDimension && hasNominalXDimension(plan.symbology)) {
@@ -271,12 +388,21 @@ LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster) {
     vector.size = vectorRequest(request.size, withoutLineBand(raster));
     vector.margin = static_cast<std::int32_t>(
         std::min<std::int64_t>(vectorPixels(request.margin, request.size, vector.size), int32Maximum));
-    // Only the geometry is planned anew: the problems of the text stay the raster's.
+    // The raster's pixels of the layout options keep what they measure.
+    const double rasterMillimetresPerPixel = *vector.size.xDimension / raster.drawing.moduleWidth;
+    vector.textSize = asMillimetres(request.textSize, rasterMillimetresPerPixel);
+    vector.barReduction = asMillimetres(request.barReduction, rasterMillimetresPerPixel);
+    // Only the geometry and the layout are planned anew: the problems of the text stay
+    // the raster's.
     std::erase_if(plan.problems, [](const LabelProblem& problem) { return problem.weight == ProblemWeight::Blocking; });
     planGeometry(plan, vector);
+    if (plan.drawing.ok() && plan.firstOf(ProblemWeight::Blocking) == nullptr) {
+        planStyle(plan, vector);
+    }
     plan.dotsPerInch = std::nullopt;
     plan.xDimension = vector.size.xDimension;
-    plan.millimetresPerPixel = *vector.size.xDimension / plan.drawing.moduleWidth;
+    plan.millimetresPerPixel =
+        *vector.size.xDimension / (plan.drawing.moduleWidth * plan.drawing.unitsPerModule);
     plan.magnification = hasNominalXDimension(plan.symbology)
                              ? std::optional<double>(*plan.xDimension / nominalEanUpcXDimension)
                              : std::nullopt;
@@ -293,6 +419,8 @@ void paintLabel(const LabelPlan& plan, DrawSurface& surface) {
     }
     if (hasExtendedDrawing(plan)) {
         paintExtendedDrawing(plan, surface);
+    } else if (const StyledPainter styled = styledPainterFor(plan.symbology); styled != nullptr) {
+        styled(surface, plan.drawingRect, plan.barColor, *plan.symbol, plan.paintStyle());
     } else {
         painterFor(plan.symbology)(surface, plan.drawingRect, plan.barColor, *plan.symbol);
     }
@@ -342,10 +470,20 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
         case LabelProblemKind::XDimensionTooLarge:
             return "the X dimension is more than 2147483647 pixels at this resolution";
         case LabelProblemKind::HeightTooLarge: return "the height is more than 2147483647 pixels at this resolution";
+        case LabelProblemKind::Gs1Element:
+        case LabelProblemKind::Itf14Data: return problem.detail;
         case LabelProblemKind::ImageTooLarge:
             return "an image of " + std::to_string(problem.image.width) + "x" + std::to_string(problem.image.height) +
                    " pixels is larger than the " + std::to_string(kMaxImageBytes / (1024 * 1024)) +
                    " MiB an image may take";
+        case LabelProblemKind::TextTooLarge:
+            return "a text " + std::to_string(problem.actualLength) + " pixels high does not fit the " +
+                   std::to_string(problem.expectedLength) + " pixels " + name + " has below its bars at this size";
+        case LabelProblemKind::BarReductionTooLarge:
+            return "a bar reduction of " + std::to_string(problem.actualLength) +
+                   " pixels would remove the narrowest bars, which are " + std::to_string(problem.expectedLength) +
+                   " pixels wide";
+        case LabelProblemKind::LayoutNotDrawn: return name + " is drawn in its own layout only, without these options";
         case LabelProblemKind::Gs1MatrixElement:
             return problem.gs1 ? gs1::sentence(*problem.gs1) : "the GS1 element string fails a check";
     }

@@ -8,12 +8,15 @@
 
 #include "catalogue/EncodedSymbol.h"
 #include "gs1/ElementString.h"
+#include "label/PrintSize.h"
 #include "label/SymbolLayout.h"
+#include "surface/raster/ImageTurn.h"
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
 #include "symbologies/Encoders.h"
 #include "symbologies/eanupc/AddOn.h"
 #include "symbologies/eanupc/BookNumbers.h"
+#include "symbologies/PaintStyle.h"
 
 namespace barcode {
 
@@ -37,6 +40,13 @@ struct LabelRequest {
     std::optional<eanupc::BookNumberType> bookNumber;
     std::string issnVariant = "00";
     bool bookNumberLine = false;  // the number as typed printed above the symbol
+    // How the symbol is laid out beyond its drawing; the defaults draw the fixed drawing.
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::optional<Length> textSize;      // height of the text's character cell; none: the layout's
+    std::string fontFace{barcode::fontFace};  // a fontconfig pattern
+    bool startStopText = true;           // Code 39 prints its "*" start and stop
+    std::optional<Length> barReduction;  // how much narrower every dark element is drawn
+    Rotation rotation = Rotation::None;  // of the whole image, margins and quiet zones with it
 };
 
 enum class LabelProblemKind {
@@ -55,6 +65,11 @@ enum class LabelProblemKind {
     AddOnNotTaken,       // an add-on for a symbology that has none
     AddOnGap,            // the gap of actualLength modules is outside 7 to 12
     BookNumber,          // the book, serial or music number is wrong: bookNumber
+    TextTooLarge,          // the text size asked (actualLength pixels) beyond the room (expectedLength)
+    BarReductionTooLarge,  // a reduction of actualLength pixels removes modules of expectedLength
+    LayoutNotDrawn,        // layout options for a symbology whose painter draws only its own layout
+    Gs1Element,          // a GS1 element breaks a rule of the dictionary: position, detail
+    Itf14Data,           // no GTIN-14 of the text or no symbol of the options: position, detail
     Gs1MatrixElement,    // a GS1 element string for a matrix symbol fails a check: gs1
 };
 
@@ -77,6 +92,7 @@ struct LabelProblem {
     DrawingSize image;
     std::optional<eanupc::AddOnProblem> addOn;
     std::optional<eanupc::BookNumberProblem> bookNumber;
+    std::string detail;  // the component's own sentence, for the kinds that carry one
     std::optional<gs1::Problem> gs1;  // the check an element string fails, its AI, position and rule
 
     friend bool operator==(const LabelProblem&, const LabelProblem&) = default;
@@ -105,11 +121,21 @@ struct LabelPlan {
     std::optional<EncodedSymbol> addOn;           // drawn addOnGap modules right of the symbol
     std::int32_t addOnGap = 0;
     std::string bookNumberLine;                   // printed above the symbol when not empty
+    TextPlacement textPlacement = TextPlacement::Below;
+    std::optional<std::int32_t> textHeight;       // pixels
+    std::string fontFace{barcode::fontFace};
+    bool startStopText = true;
+    std::int32_t barReduction = 0;                // pixels
+    Rotation rotation = Rotation::None;
 
     // Whether the image can be made at all; problems of data or scanning aside.
     [[nodiscard]] bool paintable() const noexcept;
     // The first problem of the given weight, or null.
     [[nodiscard]] const LabelProblem* firstOf(ProblemWeight weight) const noexcept;
+    // The style the painter draws with; it refers to this plan's font face.
+    [[nodiscard]] PaintStyle paintStyle() const noexcept;
+    // The image as written: plan.image, its sides swapped by a quarter turn.
+    [[nodiscard]] DrawingSize turnedImage() const noexcept;
 };
 
 // The plan of request, its text encoded once by the symbology's encoder.

@@ -50,7 +50,7 @@ DrawingSize enlargedToFit(std::int32_t symbology, std::size_t textLength, const 
                           DrawingSize requested) noexcept {
     const DrawingSize enlarged = enlargedToMinimum(symbology, textLength, requested);
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    if (record == nullptr || !isSquare(*record)) {
+    if (record == nullptr || (!isSquare(*record) && !record->widthFromSymbol)) {
         return enlarged;
     }
     const SymbolSize onePixelPerModule =
@@ -76,8 +76,9 @@ DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength,
     if (record->preferredHeightModules == 0) {
         return {};
     }
-    return {saturatedProduct(record->drawingModules.modulesFor(textLength), moduleWidth),
-            std::int64_t{record->preferredHeightModules} * moduleWidth};
+    return enlargedToMinimum(symbology, textLength,
+                             {saturatedProduct(record->drawingModules.modulesFor(textLength), moduleWidth),
+                              std::int64_t{record->preferredHeightModules} * moduleWidth});
 }
 
 DrawingSize defaultDrawingSize(std::int32_t symbology, std::string_view text) {
@@ -117,8 +118,10 @@ QuietZonePixels quietZonePixels(std::int32_t symbology, const PlannedDrawing& pl
         return {};
     }
     const QuietZonePixels blank = drawnBlank(plan, record->drawnMarginModules);
+    // The record's zones count the symbol's own modules; a zone asked for counts X dimensions.
     const auto beyondDrawing = [&](std::int32_t zone, std::int64_t drawn) {
-        return std::max<std::int64_t>(0, std::int64_t{modules.value_or(zone)} * plan.moduleWidth - drawn);
+        const std::int64_t units = modules ? std::int64_t{*modules} * plan.unitsPerModule : zone;
+        return std::max<std::int64_t>(0, units * plan.moduleWidth - drawn);
     };
     return {beyondDrawing(record->quietZones.left, blank.left), beyondDrawing(record->quietZones.right, blank.right)};
 }
@@ -182,7 +185,10 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
                 plan.problemKind = DrawingProblem::XDimensionTooLarge;
                 return plan;
             }
-            moduleWidth = *pixels;
+            // An X dimension of several units is drawn at the nearest whole pixels per unit.
+            moduleWidth = std::max<std::int32_t>(
+                1, static_cast<std::int32_t>((std::int64_t{*pixels} + encoded.unitsPerModule / 2) /
+                                             std::max(1, encoded.unitsPerModule)));
         }
         plan.requested = {saturatedProduct(oneModule->width, moduleWidth),
                           isSquare(*record) ? saturatedProduct(oneModule->height, moduleWidth)
@@ -195,9 +201,13 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
                 return plan;
             }
             plan.requested.height = *pixels;
+        } else {
+            // No height was asked for: the one chosen is already what the renderer draws.
+            plan.requested = enlargedToFit(symbology, textLength, encoded, plan.requested);
         }
     }
     plan.drawing = enlargedToFit(symbology, textLength, encoded, plan.requested);
+    plan.unitsPerModule = std::max(1, encoded.unitsPerModule);
     plan.symbolModules = static_cast<std::int64_t>(encoded.modules.size() / static_cast<std::size_t>(encoded.rows));
     // A matrix symbol's module is the largest that fits both ways.
     std::int64_t module = plan.drawing.width / std::max<std::int64_t>(1, oneModule->width);
@@ -211,7 +221,8 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
 SizeRequest vectorRequest(const SizeRequest& raster, const PlannedDrawing& planned) {
     const double rasterDotsPerInch = raster.resolution().value_or(screenDotsPerInch);
     const double xDimension =
-        raster.xDimension.value_or(planned.moduleWidth * millimetresPerPixelAt(rasterDotsPerInch));
+        raster.xDimension.value_or(planned.moduleWidth * planned.unitsPerModule *
+                                   millimetresPerPixelAt(rasterDotsPerInch));
     SizeRequest vector;
     vector.xDimension = xDimension;
     vector.dotsPerInch = vectorModuleWidth * millimetresPerInch / xDimension;
@@ -265,6 +276,23 @@ XDimensionReport describeXDimension(std::int32_t symbology, double millimetres, 
                          " EAN/UPC readers are built for";
     }
     return report;
+}
+
+std::string xDimensionNotKept(std::int32_t symbology, const SizeRequest& request, const PlannedDrawing& plan) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    const std::optional<double> dotsPerInch = request.resolution();
+    if (record == nullptr || !isSquare(*record) || !request.xDimension || !dotsPerInch || !plan.ok()) {
+        return {};
+    }
+    const std::optional<std::int32_t> asked = pixelsFor({*request.xDimension, Length::Unit::Millimetres}, *dotsPerInch);
+    if (!asked || plan.moduleWidth >= *asked) {
+        return {};
+    }
+    const std::int64_t modules = plan.symbolModules + 2 * std::int64_t{record->drawnMarginModules};
+    return "X dimension " + fixed(*request.xDimension, 3) + " mm asked for, drawn at " +
+           fixed(plan.moduleWidth * millimetresPerPixelAt(*dotsPerInch), 3) + " mm: the height of " +
+           std::to_string(plan.drawing.height) + " px holds this square symbol's " + std::to_string(modules) +
+           " modules, quiet zone included, at no more than " + std::to_string(plan.moduleWidth) + " px each";
 }
 
 }  // namespace barcode

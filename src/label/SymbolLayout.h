@@ -34,10 +34,12 @@ struct DrawingSize {
                                         DrawingSize requested) noexcept;
 
 // A size that reads well: the symbology's preferred module width (three pixels for the
-// linear symbologies, four for QR Code), and bars tall enough for a hand-held scanner.
+// linear symbologies, four for QR Code), and bars tall enough for a hand-held scanner,
+// never lower than the renderer's minimum for that width.
 [[nodiscard]] DrawingSize defaultDrawingSize(std::int32_t symbology, std::string_view text);
 
-// The size of a drawing with the given module width; 0 × 0 when there is nothing to draw.
+// The size of a drawing with the given module width, as the renderer draws it; 0 × 0
+// when there is nothing to draw.
 [[nodiscard]] DrawingSize drawingSizeForModule(std::int32_t symbology, std::string_view text,
                                                std::int32_t moduleWidth);
 [[nodiscard]] DrawingSize drawingSizeForModule(std::int32_t symbology, std::size_t textLength,
@@ -83,6 +85,8 @@ struct PlannedDrawing {
     DrawingSize drawing;
     std::int32_t moduleWidth = 0;  // the pixels the renderer gives one module
     std::int64_t symbolModules = 0;  // the bars' row, from the first bar to the last
+    // Pixel modules of one X dimension: 2 where the symbol counts half narrow elements.
+    std::int32_t unitsPerModule = 1;
     std::string problem;           // empty unless the request cannot be drawn
     DrawingProblem problemKind = DrawingProblem::None;
 
@@ -92,8 +96,8 @@ struct PlannedDrawing {
 // The drawing of text: at --size, enlarged as the renderer would (a square symbol to one
 // pixel per module); else the width the symbol spans at the module width of the X
 // dimension (the symbology's preferred one without) and the height asked for, or one
-// that reads well (a square symbol's own). Encodes text, so it may throw
-// std::bad_alloc.
+// that reads well and needs no enlarging (a square symbol's own). Encodes text, so it
+// may throw std::bad_alloc.
 [[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::string_view text, const SizeRequest& request);
 // The same for the symbol encoded already from a text of textLength characters.
 [[nodiscard]] PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const EncodedSymbol& encoded,
@@ -131,5 +135,12 @@ struct XDimensionReport {
 [[nodiscard]] XDimensionReport describeXDimension(std::int32_t symbology, double millimetres,
                                                   std::optional<std::int32_t> pixels = std::nullopt,
                                                   double dotsPerInch = 0.0);
+
+// A square symbol takes its modules from the shorter side, so a height below the width
+// an X dimension asks for draws smaller modules than asked: a warning that names both
+// X dimensions and the height, for an image of plan. Empty when the X dimension asked
+// for was drawn, or none was asked for.
+[[nodiscard]] std::string xDimensionNotKept(std::int32_t symbology, const SizeRequest& request,
+                                            const PlannedDrawing& plan);
 
 }  // namespace barcode

@@ -26,7 +26,7 @@ std::string writeChecked(FileFormat format, const VectorPage& page, const PagePa
         return std::string(recordOf(format).name) + " is not a vector format";
     }
     try {
-        std::string problem = writeDocument(documentFormat(format), {page.width, page.height, page.millimetresPerPixel},
+        std::string problem = writeDocument(documentFormat(format), {page.width, page.height, page.millimetresPerPixel, page.rotation},
                                             DocumentSink{writeDocumentBytes, &sink}, paint);
         if (problem.empty() && !sink.flush()) {
             problem = "writing the document: the output did not take the document";

@@ -6,6 +6,7 @@
 
 #include "output/ByteSink.h"
 #include "output/FileFormat.h"
+#include "surface/raster/ImageTurn.h"
 #include "surface/DrawSurface.h"
 
 namespace barcode {
@@ -16,6 +17,7 @@ struct VectorPage {
     std::int32_t width = 0;
     std::int32_t height = 0;
     double millimetresPerPixel = 0.0;
+    Rotation rotation = Rotation::None;  // of the whole page as the document shows it
 };
 
 // The millimetres of a pixel that make a module of moduleWidth pixels xDimension

@@ -18,10 +18,16 @@ constexpr std::int64_t saturatingProduct(std::int64_t a, std::int64_t b) noexcep
 }
 
 // Modules across one row of the drawing: the encoded row and the margins the drawing
-// leaves on both sides of it.
+// leaves on both sides of it. A bearer frame stands outside the quiet zones, so a
+// framed drawing carries both.
 std::int64_t drawnRowModules(const SymbologyRecord& record, const EncodedSymbol& encoded) noexcept {
     const auto rowModules = static_cast<std::int64_t>(encoded.modules.size() / static_cast<std::size_t>(encoded.rows));
-    return rowModules + 2 * std::int64_t{record.drawnMarginModules};
+    const std::int64_t frame =
+        encoded.bearers.style == BearerStyle::Frame
+            ? record.quietZones.left + record.quietZones.right +
+                  2 * std::int64_t{encoded.bearers.modules} * encoded.unitsPerModule
+            : 0;
+    return rowModules + 2 * std::int64_t{record.drawnMarginModules} + frame;
 }
 
 }  // namespace

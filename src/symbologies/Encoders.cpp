@@ -3,6 +3,9 @@
 #include <array>
 
 #include "catalogue/SymbologyRecord.h"
+#include "symbologies/code128/Code128.h"
+#include "symbologies/code128/Gs1_128.h"
+#include "symbologies/itf14/Itf14.h"
 #include "symbologies/matrix/MatrixCodings.h"
 
 namespace barcode {
@@ -18,24 +21,42 @@ std::optional<EncodedSymbol> encodeQrCodeWith(std::string_view text, const Symbo
     return encodeQrCode(text, options.qrCode);
 }
 
+// GS1-128 and ITF-14 make no symbol of data their components refuse; the label plan
+// reports why.
+std::optional<EncodedSymbol> encodeGs1_128With(std::string_view text, const SymbolOptions& options) {
+    Gs1_128Encoding encoding = encodeGs1_128(text, options.gs1);
+    return encoding.problems.empty() ? std::optional<EncodedSymbol>(std::move(encoding.symbol)) : std::nullopt;
+}
+
+std::optional<EncodedSymbol> encodeItf14With(std::string_view text, const SymbolOptions& options) {
+    Itf14Encoding encoding = encodeItf14(text, options.itf14);
+    return encoding.problem ? std::nullopt : std::optional<EncodedSymbol>(std::move(encoding.symbol));
+}
+
+// The plain painter of a styled one: the default style.
+template <StyledPainter paint>
+void unstyled(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+    paint(surface, area, barColor, symbol, PaintStyle{});
+}
+
 constexpr auto codings = std::to_array<SymbolCoding>({
-    {alwaysEncodes<encodeUpcA>, paintUpcA},
-    {alwaysEncodes<encodeUpcE>, paintUpcE},
-    {alwaysEncodes<encodeEan13>, paintEan13},
-    {alwaysEncodes<encodeEan8>, paintEan8},
-    {alwaysEncodes<encodeInterleaved2of5>, paintInterleaved2of5},
-    {alwaysEncodes<encodeCode39>, paintCode39},
-    {alwaysEncodes<encodePrefixedEan13>, paintPrefixedEan13},
-    {encodeQrCodeWith, paintQrCode},
-    {alwaysEncodes<encodeCode11>, paintCode11},
-    {alwaysEncodes<encodeCodabar>, paintCodabar},
-    {alwaysEncodes<encodeMsi>, paintMsi},
-    {},
-    {},
-    {},
-    {encodeDataMatrixWith, paintDataMatrix},
-    {encodeGs1DataMatrixWith, paintDataMatrix},
-    {encodePdf417With, paintPdf417},
+    {alwaysEncodes<encodeUpcA>, unstyled<paintUpcA>, paintUpcA},
+    {alwaysEncodes<encodeUpcE>, unstyled<paintUpcE>, paintUpcE},
+    {alwaysEncodes<encodeEan13>, unstyled<paintEan13>, paintEan13},
+    {alwaysEncodes<encodeEan8>, unstyled<paintEan8>, paintEan8},
+    {alwaysEncodes<encodeInterleaved2of5>, unstyled<paintInterleaved2of5>, paintInterleaved2of5},
+    {alwaysEncodes<encodeCode39>, unstyled<paintCode39>, paintCode39},
+    {alwaysEncodes<encodePrefixedEan13>, unstyled<paintPrefixedEan13>, paintPrefixedEan13},
+    {encodeQrCodeWith, unstyled<paintQrCode>, paintQrCode},
+    {alwaysEncodes<encodeCode11>, unstyled<paintCode11>, paintCode11},
+    {alwaysEncodes<encodeCodabar>, unstyled<paintCodabar>, paintCodabar},
+    {alwaysEncodes<encodeMsi>, unstyled<paintMsi>, paintMsi},
+    {alwaysEncodes<encodeCode128>, paintCode128, nullptr},
+    {encodeGs1_128With, paintCode128, nullptr},
+    {encodeItf14With, paintItf14, nullptr},
+    {encodeDataMatrixWith, paintDataMatrix, nullptr},
+    {encodeGs1DataMatrixWith, paintDataMatrix, nullptr},
+    {encodePdf417With, paintPdf417, nullptr},
 });
 
 static_assert(codings.size() == symbologyRecords.size(), "every symbology record has its encoder and painter");
@@ -56,6 +77,11 @@ Encoder encoderFor(std::int32_t symbology) noexcept {
 Painter painterFor(std::int32_t symbology) noexcept {
     const SymbolCoding* coding = findCoding(symbology);
     return coding != nullptr ? coding->paint : nullptr;
+}
+
+StyledPainter styledPainterFor(std::int32_t symbology) noexcept {
+    const SymbolCoding* coding = findCoding(symbology);
+    return coding != nullptr ? coding->paintStyled : nullptr;
 }
 
 std::optional<EncodedSymbol> encodeSymbol(std::int32_t symbology, std::string_view text,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "catalogue/TextConstants.h"
 #include "surface/DrawSurface.h"
@@ -12,8 +13,9 @@ namespace barcode {
 // and this one released.
 class SelectedFont {
 public:
-    SelectedFont(DrawSurface& surface, std::int32_t height, std::int32_t width, ColorRef color)
-        : surface_(surface), font_(surface.createFont(height, width, fontFace)), previous_(surface.selectFont(&font_)) {
+    SelectedFont(DrawSurface& surface, std::int32_t height, std::int32_t width, ColorRef color,
+                 std::string_view face = fontFace)
+        : surface_(surface), font_(surface.createFont(height, width, face)), previous_(surface.selectFont(&font_)) {
         surface_.setTextColor(color);
         surface_.setTransparentText();
     }

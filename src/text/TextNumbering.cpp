@@ -122,6 +122,33 @@ std::string incrementAfterPrefix(std::string_view text, std::uint32_t step, cons
     return std::string(prefix) + incrementFixedLength(std::string_view(cleaned).substr(prefix.size()), step, rest);
 }
 
+// Where the data of the last element of a bracketed GS1 element string that ends in a
+// digit stops; none when no element does. An element runs from an opening bracket that
+// no backslash escapes to the next one.
+std::optional<std::size_t> lastNumericElementEnd(std::string_view text) noexcept {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool opens = (text[i] == '(' || text[i] == '[') && (i == 0 || text[i - 1] != '\\');
+        if (opens && i > 0 && isDigit(text[i - 1])) {
+            found = i;
+        }
+    }
+    if (!text.empty() && isDigit(text.back())) {
+        found = text.size();
+    }
+    return found;
+}
+
+// The digits that end the last element ending in digits count on, as a label printer's
+// counter does (a serial (21)123 becomes (21)124); the elements after it stay.
+std::string incrementLastGs1Element(const std::string& text, std::uint32_t step) {
+    const std::optional<std::size_t> end = lastNumericElementEnd(text);
+    if (!end) {
+        return incrementTrailingCounter(text, step);
+    }
+    return incrementTrailingCounter(text.substr(0, *end), step) + text.substr(*end);
+}
+
 }  // namespace
 
 std::string incrementText(std::string text, std::uint32_t step, std::int32_t symbology) {
@@ -134,11 +161,15 @@ std::string incrementText(std::string text, std::uint32_t step, std::int32_t sym
             return incrementAfterPrefix(text, step, *record);
         case NumberingRule::LabelPrinter:
         case NumberingRule::CounterBeforeStop:
+        case NumberingRule::LastGs1Element:
             break;
     }
     // A step of 0 names the same label again, never a longer text.
     if (step == 0) {
         return text;
+    }
+    if (rule == NumberingRule::LastGs1Element) {
+        return incrementLastGs1Element(text, step);
     }
     if (rule == NumberingRule::CounterBeforeStop && carriesCodabarStartStop(text)) {
         const char stop = text.back();

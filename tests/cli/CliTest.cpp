@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "catalogue/SymbologyRecord.h"
 #include "fixtures/Decoders.h"
 #include "fixtures/ToolFiles.h"
+#include "fixtures/VectorFiles.h"
 #include "surface/raster/RasterImage.h"
 
 namespace barcode::testing {
@@ -69,6 +71,100 @@ std::set<std::uint32_t> middleRowColours(const Png& png) {
         colours.insert(png.pixel(x, png.height / 2));
     }
     return colours;
+}
+
+// A series takes the layout options: every file is turned, its resolution kept.
+TEST_F(CliTest, ASeriesOfTurnedLabelsKeepsItsResolution) {
+    const std::vector<std::string> common = {"-s", "ean13", "-t", "400638133393", "--xdim", "0.33mm", "--dpi", "300"};
+    std::vector<std::string> upright = common;
+    upright.insert(upright.end(), {"-o", at("upright.png")});
+    ASSERT_EQ(tool(upright).exitCode, 0);
+    std::vector<std::string> series = common;
+    series.insert(series.end(), {"--count", "2", "--rotate", "90", "--text-position", "none", "-o", at("{index}.png")});
+    const auto run = tool(series);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto uprightHeader = readPngHeader(at("upright.png"));
+    ASSERT_TRUE(uprightHeader);
+    for (const char* name : {"0.png", "1.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readPngHeader(at(name)), (PngHeader{uprightHeader->height, uprightHeader->width}));
+        EXPECT_NE(fileBytes(at(name)).find("pHYs"), std::string::npos);
+    }
+    const auto second = decodeWithZbar(at("1.png"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text, "4006381333948");
+
+}
+
+// The SVG page of a turned symbol: its sides swapped, every box where the quarter turn
+// carries the upright page's, and readers read it once rasterised.
+TEST_F(CliTest, AQuarterTurnedSvgPageIsTheUprightPageTurned) {
+    const std::vector<std::string> common = {"-s", "ean13", "-t", "400638133393", "--xdim", "0.33mm"};
+    std::vector<std::string> upright = common;
+    upright.insert(upright.end(), {"-o", at("upright.svg")});
+    std::vector<std::string> turned = common;
+    turned.insert(turned.end(), {"--rotate", "90", "-o", at("turned.svg")});
+    ASSERT_EQ(tool(upright).exitCode, 0);
+    ASSERT_EQ(tool(turned).exitCode, 0);
+    const auto before = svgShapes(readWholeFile(at("upright.svg")));
+    const auto after = svgShapes(readWholeFile(at("turned.svg")));
+    ASSERT_TRUE(before && after);
+    EXPECT_DOUBLE_EQ(after->pageWidth, before->pageHeight);
+    EXPECT_DOUBLE_EQ(after->pageHeight, before->pageWidth);
+    ASSERT_FALSE(before->boxes.empty());
+    ASSERT_EQ(after->boxes.size(), before->boxes.size());
+    ASSERT_EQ(after->curvedFills, before->curvedFills);
+    for (std::size_t i = 0; i < before->boxes.size(); ++i) {
+        const FilledBox& box = before->boxes[i];
+        const FilledBox& moved = after->boxes[i];
+        EXPECT_NEAR(moved.left, before->pageHeight - box.bottom, 1e-9) << i;
+        EXPECT_NEAR(moved.right, before->pageHeight - box.top, 1e-9) << i;
+        EXPECT_NEAR(moved.top, box.left, 1e-9) << i;
+        EXPECT_NEAR(moved.bottom, box.right, 1e-9) << i;
+    }
+    const auto raster = runCommand({"rsvg-convert", "-d", "300", "-p", "300", at("turned.svg"), "-o", at("turned.png")});
+    ASSERT_EQ(raster.exitCode, 0) << raster.err;
+    EXPECT_EQ(decodeWithZbar(at("turned.png")), (DecodedSymbol{"EAN-13", "4006381333931"}));
+    const auto zxing = decodeWithZxing(at("turned.png"));
+    ASSERT_TRUE(zxing);
+    EXPECT_EQ(zxing->text, "4006381333931");
+}
+
+// The layout options reach vector pages: no glyph outlines without text, every bar
+// narrower by the reduction to the page's pixel (0.033 mm at 0.33 mm and 10 a module).
+TEST_F(CliTest, VectorPagesTakeTheLayoutOptions) {
+    const std::vector<std::string> common = {"-s", "code39", "-t", "ABC", "--xdim", "0.33mm"};
+    const auto shapesOf = [&](std::vector<std::string> extra, const std::string& name) {
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.insert(arguments.end(), {"-o", at(name)});
+        EXPECT_EQ(tool(arguments).exitCode, 0) << name;
+        return svgShapes(readWholeFile(at(name)));
+    };
+    const auto fixed = shapesOf({}, "fixed.svg");
+    const auto bare = shapesOf({"--text-position", "none"}, "bare.svg");
+    const auto reduced = shapesOf({"--bar-reduction", "0.05mm"}, "reduced.svg");
+    ASSERT_TRUE(fixed && bare && reduced);
+    EXPECT_GT(fixed->curvedFills, 0);
+    EXPECT_EQ(bare->curvedFills, 0);
+    const auto bars = [](const DocumentShapes& shapes) {
+        std::vector<FilledBox> dark;
+        std::copy_if(shapes.boxes.begin(), shapes.boxes.end(), std::back_inserter(dark),
+                     [](const FilledBox& box) { return box.color == 0x000000; });
+        return dark;
+    };
+    const auto nominalBars = bars(*fixed);
+    const auto reducedBars = bars(*reduced);
+    ASSERT_FALSE(nominalBars.empty());
+    ASSERT_EQ(reducedBars.size(), nominalBars.size());
+    const double pagePixel = 0.033;
+    for (std::size_t i = 0; i < nominalBars.size(); ++i) {
+        EXPECT_NEAR(nominalBars[i].width() - reducedBars[i].width(), 2 * pagePixel, 1e-9) << i;
+        EXPECT_NEAR(reducedBars[i].left, nominalBars[i].left + pagePixel, 1e-9) << i;
+    }
+    const auto raster = runCommand({"rsvg-convert", "-d", "300", "-p", "300", at("reduced.svg"), "-o", at("r.png")});
+    ASSERT_EQ(raster.exitCode, 0) << raster.err;
+    EXPECT_EQ(decodeWithZbar(at("r.png")), (DecodedSymbol{"CODE-39", "ABC"}));
 }
 
 TEST_F(CliTest, ColoursReachThePixelsAndTransparencyLeavesTheBackgroundClear) {
@@ -132,14 +228,12 @@ TEST_F(CliTest, BadInputFailsWithOneLineAndLeavesNoFile) {
 TEST_F(CliTest, ListShowsTheWholeCatalogue) {
     const auto run = tool({"--list"});
     ASSERT_EQ(run.exitCode, 0);
-    // The renderer's symbologies, each numbered, then the named ones drawn through the plan.
-    const auto planned = std::count_if(symbologyRecords.begin() + kSymbologyCount, symbologyRecords.end(),
-                                       [](const SymbologyRecord& record) { return !record.shortName.empty(); });
-    EXPECT_EQ(lineCount(run.out), static_cast<std::size_t>(kSymbologyCount + planned));
+    EXPECT_EQ(lineCount(run.out), symbologyRecords.size());
     const std::string firstLine = run.out.substr(0, run.out.find('\n'));
     EXPECT_NE(firstLine.find("upca"), std::string::npos) << firstLine;
     EXPECT_NE(firstLine.find("UPC-A"), std::string::npos) << firstLine;
-    for (const auto name : {"upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed", "code11", "codabar", "msi"}) {
+    for (const auto name : {"upce", "ean13", "ean8", "itf", "code39", "ean13-prefixed", "code11", "codabar", "msi",
+                            "code128", "gs1-128", "itf14"}) {
         EXPECT_NE(run.out.find(std::string(" ") + name + " "), std::string::npos) << name;
     }
     const auto seventh = run.out.find("\n 7 ");
@@ -176,6 +270,22 @@ TEST_F(CliTest, QrCodeSizeTooSmallIsEnlargedToOnePixelPerModule) {
     EXPECT_EQ(png->width, 37u);
     EXPECT_EQ(png->height, 100u);
     EXPECT_EQ(decodeWithZxing(at("small.png")), (DecodedSymbol{"QRCode", "https://id.gs1.org/01/09506000134352"}));
+}
+
+// The note is for a size the user gave; the size chosen when none is given fits.
+TEST_F(CliTest, OnlyASizeGivenIsNotedAsTooSmall) {
+    auto run = tool({"-s", "codabar", "-t", "1", "-o", at("default.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto drawn = readPng(at("default.png"));
+    ASSERT_TRUE(drawn);
+
+    run = tool({"-s", "codabar", "-t", "1", "--size", "93x150", "-o", at("given.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "barcode-render: note: size 93x150 is too small for this symbol; drawn at 93x198\n");
+    const auto given = readPng(at("given.png"));
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->height, drawn->height) << "the default is the size the renderer draws";
 }
 
 TEST_F(CliTest, CheckJudgesTheTextWithoutDrawing) {

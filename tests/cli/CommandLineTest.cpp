@@ -6,7 +6,7 @@
 
 #include "CommandLine.h"
 #include "SeriesNames.h"
-#include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 
 namespace barcode::testing {
 namespace {
@@ -111,6 +111,24 @@ std::vector<ValidCase> validCases() {
         cases.push_back({"Check", {"--check", "-s", "upca", "-t", "1234567890A"}, expected});
     }
     {
+        CliOptions expected = drawOptions(0, "1", "x.png");
+        expected.textPlacement = TextPlacement::None;
+        expected.fontFace = "DejaVu Sans Mono";
+        expected.startStopText = false;
+        expected.barReduction = Length{0.05, Length::Unit::Millimetres};
+        expected.rotation = Rotation::ThreeQuarters;
+        cases.push_back({"Layout",
+                         {"-s", "upca", "-t", "1", "-o", "x.png", "--text-position", "none", "--font",
+                          "DejaVu Sans Mono", "--no-asterisks", "--bar-reduction", "50um", "--rotate", "270"},
+                         expected});
+        expected = drawOptions(0, "1", "x.png");
+        expected.textSize = Length{25.4 / 72.0 * 9.0, Length::Unit::Millimetres};
+        expected.barReduction = Length{1, Length::Unit::Pixels};
+        cases.push_back({"LayoutLengths",
+                         {"-s", "upca", "-t", "1", "-o", "x.png", "--text-size", "9pt", "--bar-reduction", "1px"},
+                         expected});
+    }
+    {
         CliOptions expected;
         expected.action = CliAction::Help;
         cases.push_back({"Help", {"--help"}, expected});
@@ -152,7 +170,7 @@ std::vector<std::string_view> withDrawBasics(std::vector<std::string_view> argum
 TEST(CommandLineTest, RejectsMalformedValuesNamingThem) {
     const std::vector<InvalidCase> cases = {
         {{"-s", "nosuch"}, "unknown symbology 'nosuch'"},
-        {{"-s", "11"}, "unknown symbology '11'"},
+        {{"-s", "99"}, "unknown symbology '99'"},
         {{"-s", "-1"}, "unknown symbology '-1'"},
         {{"-s", "UPC_A"}, "unknown symbology 'UPC_A'"},
         {{"-s", ""}, "unknown symbology ''"},
@@ -185,6 +203,14 @@ TEST(CommandLineTest, RejectsMalformedValuesNamingThem) {
         {{"--count", "2", "--step", "4294967296", "-o", "{index}.png"}, "malformed step"},
         {{"--count", "2", "--step", "-1", "-o", "{index}.png"}, "malformed step"},
         {{"-o", ""}, "empty output file name"},
+        {{"--text-position", "above"}, "unknown text position 'above'"},
+        {{"--text-size", "9pts"}, "malformed text size '9pts'"},
+        {{"--text-size", "0pt"}, "malformed text size"},
+        {{"--font", ""}, "empty font pattern"},
+        {{"--bar-reduction", "-1px"}, "malformed bar reduction '-1px'"},
+        {{"--bar-reduction", "um"}, "malformed bar reduction"},
+        {{"--rotate", "45"}, "unknown rotation '45'"},
+        {{"--rotate", "360"}, "unknown rotation"},
     };
     for (const auto& testCase : cases) {
         const auto arguments = withDrawBasics(testCase.arguments);
@@ -219,7 +245,8 @@ TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
         {{"-s", "upca", "-t", "1", "-o", "x.png", "--transparent=yes"}, "--transparent takes no value"},
         {{"--list", "-s", "upca"}, "--list takes no other options"},
         {{"--list", "--check"}, "cannot be combined"},
-        {{"--check", "-s", "upca", "-t", "1", "-o", "x.png"}, "--check takes only -s, -t, --strict and the encoding options"},
+        {{"--check", "-s", "upca", "-t", "1", "-o", "x.png"},
+         "--check takes only -s, -t, --strict, --gs1-partial, --wide-ratio and the encoding options"},
         {{"-s", "upca", "-t", "1", "--count", "2", "-o", "x.png"}, "needs {text} or {index}"},
         {{"-s", "upca", "-t", "1", "--count", "2", "-o", "-"}, "standard output"},
         {{"-s", "upca", "-t", "1", "--step", "2", "-o", "x.png"}, "--step needs --count"},
@@ -237,9 +264,10 @@ TEST(CommandLineTest, RejectsIncompleteOrConflictingArguments) {
 }
 
 TEST(CommandLineTest, ShortNamesCoverExactlyTheCatalogue) {
-    for (std::int32_t symbology = -1; symbology <= kSymbologyCount; ++symbology) {
+    const auto records = static_cast<std::int32_t>(symbologyRecords.size());
+    for (std::int32_t symbology = -1; symbology <= records; ++symbology) {
         SCOPED_TRACE(symbology);
-        const bool catalogued = symbology >= 0 && symbology <= 10;
+        const bool catalogued = symbology >= 0 && symbology < records;
         EXPECT_EQ(!shortSymbologyName(symbology).empty(), catalogued);
         if (catalogued) {
             const auto parsed = parse({"-s", shortSymbologyName(symbology), "-t", "1", "-o", "a.png"});

@@ -473,8 +473,8 @@ TEST(HostApiStatusMessage, EveryStatusHasASentenceOfItsOwn) {
     const std::vector<std::int32_t> statuses = {
         BR_OK,         BR_ERROR_NULL_POINTER, BR_ERROR_NEGATIVE_SIZE, BR_ERROR_BUFFER_TOO_SMALL,
         BR_ERROR_BAD_STRIDE, BR_ERROR_MISALIGNED, BR_ERROR_BAD_INDEX, BR_ERROR_INTERNAL,
-        BR_ERROR_TOO_LARGE, BR_ERROR_BUSY, BR_ERROR_OUT_OF_RANGE, BR_ERROR_NO_SYMBOL};
-    const std::string unknown = br_status_message(-12);
+        BR_ERROR_TOO_LARGE, BR_ERROR_BUSY, BR_ERROR_OUT_OF_RANGE, BR_ERROR_NO_SYMBOL, BR_ERROR_TEXT_REFUSED};
+    const std::string unknown = br_status_message(-13);
     std::vector<std::string> sentences;
     for (const std::int32_t status : statuses) {
         const char* sentence = br_status_message(status);
@@ -838,6 +838,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "the text of 2332 bytes is too long for QR Code, which holds at most 2331 bytes"},
                       ProblemCase{BR_QR_CODE, std::string(2331, 'a'), BR_TEXT_VALID, 0, ""},
                       ProblemCase{BR_QR_CODE, "a", BR_TEXT_VALID, 0, ""}));
+
+// GS1 element strings pass the rule of any bytes; their elements are judged by the
+// dictionary, and the C interface points where the tool does.
+INSTANTIATE_TEST_SUITE_P(
+    Gs1, NoSymbolTextTest,
+    ::testing::Values(
+        ProblemCase{BR_GS1_128, "(01)09506000134352(17)261232", BR_TEXT_GS1_ELEMENT, 23,
+                    "(17) 261232: day 32 of December, at position 23"},
+        ProblemCase{BR_GS1_128, "[01]0950600013435A", BR_TEXT_GS1_ELEMENT, 18, "(01) 'A' at position 18 is not a digit"},
+        ProblemCase{BR_GS1_128, "(02)09506000134352(10)AB", BR_TEXT_GS1_ELEMENT, 1,
+                    "(02) needs (37) in the same data, at position 1"},
+        ProblemCase{BR_GS1_128, "(01)09506000134352(10)AB", BR_TEXT_VALID, 0, ""}));
 
 // The longest reasons: a bad byte at the last position of the longest text, and the
 // longest text counted against a fixed length.

@@ -62,6 +62,16 @@ HostRecord everyFieldSet(std::size_t size) {
         host.set(offsetof(br_label_request, issn_variant), std::int32_t{13});
         host.set(offsetof(br_label_request, number_line), std::int32_t{1});
     }
+    static const char font[] = "DejaVu Sans Mono";
+    host.set(offsetof(br_label_request, text_position), std::int32_t{BR_TEXT_NONE});
+    host.set(offsetof(br_label_request, text_size_pixels), std::int32_t{30});
+    host.set(offsetof(br_label_request, text_size_mm), 2.5);
+    host.set(offsetof(br_label_request, font), static_cast<const char*>(font));
+    host.set(offsetof(br_label_request, font_length), std::int32_t{16});
+    host.set(offsetof(br_label_request, no_start_stop_text), std::int32_t{1});
+    host.set(offsetof(br_label_request, bar_reduction_mm), 0.05);
+    host.set(offsetof(br_label_request, bar_reduction_pixels), std::int32_t{1});
+    host.set(offsetof(br_label_request, rotation), std::int32_t{90});
     return host;
 }
 
@@ -116,6 +126,23 @@ TEST(LabelRequest, AnOlderRecordGetsDefaultsBeyondItsSize) {
     EXPECT_EQ(current.height_mm, 0.0);
     EXPECT_EQ(current.margin, 0);
     EXPECT_EQ(current.back_color, 0xFFFFFFu);
+}
+
+// A host of the version before the layout fields: every one of them keeps the fixed
+// drawing's default, whatever lies past its record.
+TEST(LabelRequest, ARecordBeforeTheLayoutFieldsDrawsTheFixedLayout) {
+    constexpr std::size_t lenientEnd = offsetof(br_label_request, lenient) + sizeof(std::int32_t);
+    const HostRecord host = everyFieldSet(lenientEnd);
+    br_label_request current{};
+    ASSERT_EQ(readLabelRequest(host.record(), current), BR_OK);
+    EXPECT_EQ(current.lenient, 1);
+    const br_label_request defaults = defaultLabelRequest();
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&current) + lenientEnd,
+                          reinterpret_cast<const char*>(&defaults) + lenientEnd, sizeof current - lenientEnd),
+              0);
+    EXPECT_EQ(current.text_position, BR_TEXT_BELOW);
+    EXPECT_EQ(current.font, nullptr);
+    EXPECT_EQ(current.rotation, 0);
 }
 
 // A newer host's record: taken when the options this library does not know are left

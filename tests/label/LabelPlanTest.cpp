@@ -73,12 +73,15 @@ TEST(LabelPlan, EncodesItsTextOnceForPlanningVectorPageAndPainting) {
 }
 
 // The plan's painting is the renderer's drawing of the same text in the same place:
-// what the tool drew before, pixel for pixel.
+// what the tool drew before, pixel for pixel, for each symbology the renderer draws.
 TEST(LabelPlan, PaintsThePixelsTheRendererDraws) {
     BarcodeRenderer renderer;
     // The renderer's draw keeps to its own symbologies; the later ones draw through the plan.
     for (const SymbologyRecord& record : std::span(symbologyRecords).first(kSymbologyCount)) {
         const auto symbology = static_cast<std::int32_t>(record.symbology);
+        if (!isCatalogued(symbology)) {
+            continue;
+        }
         for (const bool transparent : {false, true}) {
             SCOPED_TRACE(std::string(record.shortName) + (transparent ? " transparent" : " opaque"));
             LabelRequest request = requestFor(symbology, std::string(record.sampleText));
@@ -343,6 +346,92 @@ TEST(GenericPainters, QrCodePaintsWhatItsDrawOperationDraws) {
     renderer.surface = nullptr;
     EXPECT_EQ(barsIn(painted.log()), barsIn(drawn.log()));
     EXPECT_FALSE(barsIn(painted.log()).empty());
+}
+
+// Code 128's printed line stands centred under the bars as a whole, the background
+// around the bars being the quiet zones.
+TEST(LabelPlan, Code128PrintsItsLineCentredUnderTheBars) {
+    for (const std::string text : {"Code 128", "12345678901234567890", "\\F1ab\\x"}) {
+        SCOPED_TRACE(text);
+        const LabelPlan plan = planLabel(requestFor(static_cast<std::int32_t>(Symbology::Code128), text));
+        ASSERT_TRUE(plan.paintable());
+        RecordingSurface surface;
+        paintLabel(plan, surface);
+        const std::vector<Bar> bars = barsIn(surface.log());
+        ASSERT_GT(bars.size(), 2u);
+        const std::int32_t barsLeft = bars[1].x;  // the first fill is the background
+        const std::int32_t barsRight = bars.back().x + bars.back().width;
+        EXPECT_EQ(barsLeft, plan.drawingRect.left);
+        EXPECT_EQ(plan.quietZones.left, 10 * plan.drawing.moduleWidth);
+        const std::vector<SurfaceCall> texts = surface.log().ofKind(SurfaceCall::Kind::DrawText);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, plan.symbol->printed);
+        // The line's font is the last one made: the bars' layout makes its own first.
+        const std::vector<SurfaceCall> fonts = surface.log().ofKind(SurfaceCall::Kind::CreateFont);
+        ASSERT_FALSE(fonts.empty());
+        const std::int32_t lineWidth = fonts.back().font.width * static_cast<std::int32_t>(plan.symbol->printed.size());
+        EXPECT_LE(lineWidth, barsRight - barsLeft) << "the line fits under the bars";
+        EXPECT_LE(std::abs((texts[0].x - barsLeft) - (barsRight - texts[0].x - lineWidth)), 1);
+    }
+}
+
+// ITF-14's module is half a narrow element: the X dimension asked for and stated is the
+// narrow element, quiet zones asked for count narrow elements, and a frame carries its
+// own quiet zones inside the drawing.
+TEST(LabelPlan, Itf14MeasuresItsXDimensionInNarrowElements) {
+    LabelRequest request = requestFor(static_cast<std::int32_t>(Symbology::Itf14), "1540014128876");
+    request.size.xDimension = 0.5;  // 5.9 pixels at 300 dpi: 6, three a module
+    const LabelPlan framed = planLabel(request);
+    ASSERT_TRUE(framed.paintable());
+    EXPECT_EQ(framed.drawing.moduleWidth, 3);
+    ASSERT_TRUE(framed.xDimension);
+    EXPECT_NEAR(*framed.xDimension, 6 * 25.4 / 300, 1e-9);
+    EXPECT_EQ(framed.quietZones, (QuietZonePixels{0, 0})) << "inside the frame";
+    EXPECT_EQ(framed.drawing.drawing.width, 3 * (241 + 2 * (20 + 10)));
+
+    request.options.itf14.bearer = BearerStyle::None;
+    request.quietZoneModules = 4;
+    const LabelPlan bare = planLabel(request);
+    ASSERT_TRUE(bare.paintable());
+    EXPECT_EQ(bare.drawing.drawing.width, 3 * 241);
+    EXPECT_EQ(bare.quietZones, (QuietZonePixels{24, 24})) << "4 narrow elements of 6 pixels";
+}
+
+TEST(LabelPlan, Gs1AndItf14ProblemsBlockTheLabelWithTheirPlaceAndSentence) {
+    struct Case {
+        Symbology symbology;
+        std::string text;
+        bool partial;
+        LabelProblemKind kind;
+        std::size_t position;
+        std::string sentence;
+    };
+    const std::vector<Case> cases = {
+        {Symbology::Gs1_128, "(01)09506000134352(17)261232", false, LabelProblemKind::Gs1Element, 23,
+         "(17) 261232: day 32 of December, at position 23"},
+        {Symbology::Gs1_128, "(02)09506000134352(10)AB", false, LabelProblemKind::Gs1Element, 1,
+         "(02) needs (37) in the same data, at position 1"},
+        {Symbology::Itf14, "154001412887", false, LabelProblemKind::Itf14Data, 0, "12 digits, expected 13 or 14"},
+        {Symbology::Itf14, "1540014128x76", false, LabelProblemKind::Itf14Data, 11, "'x' at position 11 is not a digit"},
+        {Symbology::Itf14, "15400141288764", false, LabelProblemKind::CheckDigitMismatch, 14,
+         "check digit 4 does not match, expected 3 for 1540014128876"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LabelRequest request = requestFor(static_cast<std::int32_t>(c.symbology), c.text);
+        const LabelPlan plan = planLabel(request);
+        ASSERT_FALSE(plan.problems.empty());
+        EXPECT_FALSE(plan.paintable());
+        EXPECT_EQ(plan.problems.front().kind, c.kind);
+        EXPECT_EQ(plan.problems.front().weight, ProblemWeight::Blocking);
+        EXPECT_EQ(plan.problems.front().position, c.position);
+        EXPECT_EQ(describeLabelProblem(plan, plan.problems.front()), c.sentence);
+    }
+    LabelRequest partial = requestFor(static_cast<std::int32_t>(Symbology::Gs1_128), "(02)09506000134352(10)AB");
+    partial.options.gs1.acceptMissingPairs = true;
+    const LabelPlan accepted = planLabel(partial);
+    EXPECT_TRUE(accepted.paintable());
+    EXPECT_TRUE(accepted.problems.empty());
 }
 
 }  // namespace

@@ -281,6 +281,49 @@ TEST_F(PrintReadyTest, MagnificationOfEanUpcAgainstTheNominalXDimension) {
     }
 }
 
+// The narrowest dark run of any row: one module, in a symbol with modules on their own.
+std::uint32_t narrowestDarkRun(const GreyImage& image) {
+    std::uint32_t narrowest = image.width;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (const auto& [begin, end] : image.darkRuns(y)) {
+            narrowest = std::min(narrowest, end - begin);
+        }
+    }
+    return narrowest;
+}
+
+// A square symbol takes its modules from the shorter side: a height below the width
+// the X dimension asks for draws smaller modules, which is warned of but not refused,
+// --strict or not, since the symbol reads as it is.
+TEST_F(PrintReadyTest, AnXDimensionTheHeightCannotHoldIsWarnedOf) {
+    const fs::path png = folder_ / "q.png";
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "--strict" : "");
+        std::vector<std::string> arguments = {"-s", "qr", "-t", "hello", "--xdim", "1mm", "--height", "5mm", "-o", png};
+        if (strict) {
+            arguments.push_back("--strict");
+        }
+        const CommandResult run = render(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        // 5 mm at 300 dpi are 59 px: 2 px for each of version 1's 21 modules and 8 of quiet zone.
+        EXPECT_EQ(run.err,
+                  "barcode-render: X-dimension 0.169 mm (2 px at 300 dpi)\n"
+                  "barcode-render: warning: X dimension 1.000 mm asked for, drawn at 0.169 mm: the height of 59 px "
+                  "holds this square symbol's 29 modules, quiet zone included, at no more than 2 px each\n");
+        const auto image = readGrey(png);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->height, 59u);
+        EXPECT_EQ(narrowestDarkRun(*image), 2u);
+        EXPECT_EQ(decodeWithZxing(png), (DecodedSymbol{"QRCode", "hello"}));
+    }
+    const CommandResult kept = render({"-s", "qr", "-t", "hello", "--xdim", "1mm", "--height", "40mm", "-o", png});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(kept.err, "barcode-render: X-dimension 1.016 mm (12 px at 300 dpi)\n");
+    const auto image = readGrey(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(narrowestDarkRun(*image), 12u);
+}
+
 TEST_F(PrintReadyTest, HeightInMillimetresAndTheSizeItCannotBeCombinedWith) {
     const fs::path png = folder_ / "h.png";
     CommandResult run = render({"-s", "ean13", "-t", "400638133393", "--xdim", "0.33mm", "--dpi", "600", "--height",

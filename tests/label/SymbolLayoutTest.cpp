@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "label/SymbolLayout.h"
-#include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
 
 namespace barcode::testing {
 namespace {
@@ -53,6 +53,32 @@ TEST(SymbolLayoutTest, DefaultSizesUseThreePixelModules) {
     }
 }
 
+// A size nobody asked for is one the renderer draws as it is, so that no run is told
+// its size was too small. A one-digit Codabar is the hard case: the start and stop the
+// encoder adds make its row three times the rule's width, and the rule's height grows
+// with the module width it finds there.
+TEST(SymbolLayoutTest, SizesNobodyAskedForNeedNoEnlarging) {
+    SizeRequest xDimensionOnly;
+    xDimensionOnly.xDimension = 0.25;
+    for (std::int32_t symbology = 0; symbology < kSymbologyCount; ++symbology) {
+        for (const std::string text : {"1", "12345678"}) {
+            SCOPED_TRACE(std::to_string(symbology) + " '" + text + "'");
+            const DrawingSize size = defaultDrawingSize(symbology, text);
+            EXPECT_EQ(enlargedToFit(symbology, text, size), size);
+            for (const SizeRequest& request : {SizeRequest{}, xDimensionOnly}) {
+                const PlannedDrawing plan = planDrawing(symbology, text, request);
+                ASSERT_TRUE(plan.ok()) << plan.problem;
+                EXPECT_EQ(plan.requested, plan.drawing);
+            }
+        }
+    }
+    SizeRequest low;
+    low.height = Length{10.0, Length::Unit::Pixels};
+    const PlannedDrawing asked = planDrawing(static_cast<std::int32_t>(Symbology::Symbology9), "1", low);
+    EXPECT_EQ(asked.requested, (DrawingSize{93, 10})) << "a height asked for stays what was asked";
+    EXPECT_EQ(asked.drawing, (DrawingSize{93, 198}));
+}
+
 // A square symbol's size follows from the symbol its text makes: version 1 (21 modules)
 // for a few bytes, version 2 (25) for the sample, with 4 modules of quiet zone around.
 TEST(SymbolLayoutTest, QrCodeIsSizedByItsEncodedSymbol) {
@@ -75,7 +101,7 @@ TEST(SymbolLayoutTest, TextLengthProblemsAreThoseOfTheSymbolsCapacity) {
     for (const std::size_t length : {std::size_t{1}, std::size_t{2331}}) {
         EXPECT_EQ(textLengthProblem(7, length), "") << length;
     }
-    for (const std::int32_t symbology : {0, 4, 5, 11, -1}) {
+    for (const std::int32_t symbology : {0, 4, 5, static_cast<std::int32_t>(symbologyRecords.size()), -1}) {
         EXPECT_EQ(textLengthProblem(symbology, 0), "") << symbology;
         EXPECT_EQ(textLengthProblem(symbology, 100'000), "") << symbology;
     }

@@ -14,12 +14,13 @@
 namespace barcode::testing {
 namespace {
 
-// Catalogued with a symbol to draw, which is what a short name stands for, and a text
+// One of the renderer's, with a symbol to draw, which is what a short name stands for, and a text
 // one symbol holds: QR Code draws nothing but the background for an empty text or one
 // over 2331 bytes.
 bool drawsSymbol(std::int32_t symbology, std::size_t textLength) {
     const SymbologyRecord* record = findSymbologyRecord(symbology);
-    return record != nullptr && !record->shortName.empty() && record->capacity.holds(textLength);
+    return isCatalogued(symbology) && record != nullptr && !record->shortName.empty() &&
+           record->capacity.holds(textLength);
 }
 
 std::int64_t extent(std::int32_t from, std::int32_t to) {

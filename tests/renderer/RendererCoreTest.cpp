@@ -253,10 +253,9 @@ TEST(DrawPipeline, UnknownSymbologyDrawsNothingButTheBackground) {
 // A host may do without the face for a symbology whose record says it prints no text:
 // its drawing makes no font, and every other drawing does.
 TEST(DrawPipeline, FontsAreMadeExactlyForSymbologiesThatPrintText) {
-    // The renderer's draw keeps to its own symbologies; the later ones draw through the plan.
-    for (const SymbologyRecord& record : std::span(symbologyRecords).first(kSymbologyCount)) {
-        if (record.shortName.empty()) {
-            continue;  // nothing to draw
+    for (const SymbologyRecord& record : symbologyRecords) {
+        if (record.shortName.empty() || !isCatalogued(static_cast<std::int32_t>(record.symbology))) {
+            continue;  // nothing the renderer draws
         }
         SCOPED_TRACE(std::string(record.displayName));
         BarcodeRenderer renderer;

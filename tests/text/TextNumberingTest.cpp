@@ -137,6 +137,21 @@ INSTANTIATE_TEST_SUITE_P(WidthRatio, IncrementTextTest, ::testing::Values(
     NumberingCase{10, "0099", 1, "0100"},
     NumberingCase{10, "999", 1, "1000"}));
 
+// Code 128 counts as a label printer does; GS1-128 counts the digits that end the last
+// element ending in digits, leaving the elements after it and the AIs as they are;
+// ITF-14 counts as the EAN/UPC symbologies do, in its 13 data digits.
+INSTANTIATE_TEST_SUITE_P(Logistics, IncrementTextTest, ::testing::Values(
+    NumberingCase{11, "BOX-0099", 1, "BOX-0100"},
+    NumberingCase{11, "BOX", 3, "BOX3"},
+    NumberingCase{12, "(01)09506000134352(21)123", 1, "(01)09506000134352(21)124"},
+    NumberingCase{12, "(01)09506000134352(21)999", 2, "(01)09506000134352(21)1001"},
+    NumberingCase{12, "(21)A0099(10)ABC", 1, "(21)A0100(10)ABC"},
+    NumberingCase{12, "[21]17[10]X", 5, "[21]22[10]X"},
+    NumberingCase{12, "(10)A\\(1\\)", 1, "(10)A\\(1\\)1"},
+    NumberingCase{12, "(21)123", 0, "(21)123"},
+    NumberingCase{13, "1540014128876", 1, "1540014128877"},
+    NumberingCase{13, "9999999999999", 1, "0000000000000"}));
+
 // What a fixed-length series must come to: the sum with leading zeros to the data
 // length, or, when longer, the digits after its first.
 std::string expectedFixed(std::uint64_t value, std::uint32_t step, int length) {

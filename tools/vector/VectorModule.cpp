@@ -1,19 +1,19 @@
-// The vector output module: draws one symbol through the renderer onto the library's
-// vector document writer. Only its entry point is visible outside it.
+// The vector output module: paints one label onto the library's vector document writer,
+// through the page writer of the C interface's documents. Only its entry point is
+// visible outside it.
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "label/AddOnLabel.h"
-#include "catalogue/Symbology.h"
-#include "renderer/BarcodeRenderer.h"
+#include "label/LabelFile.h"
 #include "output/VectorWriter.h"
 #include "symbologies/Encoders.h"
 #include "vector/VectorModuleAbi.h"
@@ -72,6 +72,34 @@ std::string jobProblem(const barcode_vector_job& job) {
     return {};
 }
 
+// How a symbology after the renderer's eleven is encoded beyond its text.
+SymbolOptions symbolOptionsOf(const barcode_vector_job& job) {
+    SymbolOptions options;
+    options.itf14 = {job.itf14_wide_halves, static_cast<BearerStyle>(job.itf14_bearer), job.itf14_bearer_modules};
+    options.gs1.acceptMissingPairs = job.gs1_accept_missing_pairs != 0;
+    options.qrCode.level = static_cast<QrErrorCorrection>(job.qr_level);
+    if (job.pdf417_level >= 0) {
+        options.pdf417.errorCorrectionLevel = job.pdf417_level;
+    }
+    options.dataMatrix.shape = static_cast<DataMatrixShape>(job.dm_shape);
+    if (job.dm_rows > 0) {
+        options.dataMatrix.size = DataMatrixSize{job.dm_rows, job.dm_columns};
+    }
+    return options;
+}
+
+// The layout beyond the fixed drawing, as the job carries it.
+void takeLayout(const barcode_vector_job& job, LabelPlan& page) {
+    page.textPlacement = job.text_none != 0 ? TextPlacement::None : TextPlacement::Below;
+    page.textHeight = job.text_height > 0 ? std::optional<std::int32_t>(job.text_height) : std::nullopt;
+    if (job.font_length > 0) {
+        page.fontFace.assign(job.font, job.font_length);
+    }
+    page.startStopText = job.start_stop_hidden == 0;
+    page.barReduction = job.bar_reduction;
+    page.rotation = static_cast<Rotation>(job.rotation);
+}
+
 bool isExtended(const barcode_vector_job& job) noexcept { return job.add_on_length > 0 || job.top_line_length > 0; }
 
 // The symbol with its add-on or line above, as the label plan paints it.
@@ -88,56 +116,59 @@ void paintExtended(const barcode_vector_job& job, const Rect& drawing, DrawSurfa
     paintExtendedDrawing(extended, surface);
 }
 
-// The plan's symbol for a symbology the renderer does not draw; nothing for the
-// renderer's own, which it encodes from the text.
-std::optional<EncodedSymbol> plannedSymbol(const barcode_vector_job& job) {
-    if (isCatalogued(job.symbology) || job.modules == nullptr || job.module_rows < 1) {
-        return std::nullopt;
-    }
-    EncodedSymbol symbol;
-    symbol.modules.assign(job.modules, job.modules_length);
-    symbol.rows = job.module_rows;
-    return symbol;
-}
-
-// Paints the page's background unless it is transparent, then the symbol into the
-// drawing inside the margin, beside its quiet zones.
-std::string writeSymbol(const barcode_vector_job& job) {
-    const VectorPage page{job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin,
-                            job.drawing_height + 2 * job.margin, job.millimetres_per_pixel};
-    BarcodeSettings settings;
-    settings.symbology = job.symbology;
-    settings.barColor = job.bar_color;
-    settings.backColor = job.back_color;
-    settings.skipBackground = job.transparent != 0 ? 1 : 0;
-    settings.text.assign(job.text == nullptr ? "" : job.text, job.text_length);
-    const std::int32_t left = job.margin + job.quiet_left;
-    const Rect drawing{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
-    const auto renderer = std::make_unique<BarcodeRenderer>();
-    const std::optional<EncodedSymbol> planned = plannedSymbol(job);
-    const Painter paint = planned ? painterFor(job.symbology) : nullptr;
-    JobSink sink(job);
-    const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), page,
+// The page of a symbol with its add-on or line above, painted as the label plan paints it.
+std::string writeExtended(const barcode_vector_job& job, const LabelPlan& page, ByteSink& sink) {
+    const VectorPage size{static_cast<std::int32_t>(page.image.width), static_cast<std::int32_t>(page.image.height),
+                          job.millimetres_per_pixel, page.rotation};
+    const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), size,
                                                           [&](DrawSurface& surface) {
-                                                              if (job.transparent == 0) {
-                                                                  surface.fillRect(0, 0, page.width, page.height,
-                                                                                   job.back_color);
+                                                              if (!page.transparent) {
+                                                                  surface.fillRect(0, 0, size.width, size.height,
+                                                                                   page.backColor);
                                                               }
-                                                              if (isExtended(job)) {
-                                                                  paintExtended(job, drawing, surface);
-                                                              } else if (paint != nullptr) {
-                                                                  paint(surface, drawing, job.bar_color, *planned);
-                                                              } else {
-                                                                  renderer->draw(&surface, &drawing, &settings);
-                                                              }
+                                                              paintExtended(job, page.drawingRect, surface);
                                                           },
                                                           sink);
-    if (written && job.text_written_back != nullptr) {
-        // A painted symbol keeps its text as given.
-        const std::string& writtenBack = paint != nullptr ? settings.text : renderer->settings.text;
-        job.text_written_back(job.text_closure, writtenBack.data(), writtenBack.size());
-    }
     return written.reason;
+}
+
+// The page of the label: its background unless it is transparent, then the symbol in
+// the drawing inside the margin, beside its quiet zones, through the page writer of the
+// C interface's documents. jobProblem has held the page within 32-bit coordinates.
+std::string writeSymbol(const barcode_vector_job& job) {
+    const std::int32_t left = job.margin + job.quiet_left;
+    const std::string_view text(job.text == nullptr ? "" : job.text, job.text_length);
+    LabelPlan page;
+    page.symbology = job.symbology;
+    page.drawingRect = Rect{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
+    page.image = DrawingSize{std::int64_t{job.drawing_width} + job.quiet_left + job.quiet_right + 2 * job.margin,
+                             std::int64_t{job.drawing_height} + 2 * job.margin};
+    page.barColor = job.bar_color;
+    page.backColor = job.back_color;
+    page.transparent = job.transparent != 0;
+    page.millimetresPerPixel = job.millimetres_per_pixel;
+    takeLayout(job, page);
+    JobSink sink(job);
+    if (isExtended(job)) {
+        std::string problem = writeExtended(job, page, sink);
+        if (problem.empty() && job.text_written_back != nullptr) {
+            job.text_written_back(job.text_closure, text.data(), text.size());
+        }
+        return problem;
+    }
+    const Encoder encode = encoderFor(job.symbology);
+    if (encode != nullptr) {
+        page.symbol = encode(text, symbolOptionsOf(job));
+    }
+    if (!page.symbol) {
+        return "the symbology draws no symbol of the text";
+    }
+    std::string problem = writeLabelPage(page, fileFormat(job.format), sink);
+    if (problem.empty() && job.text_written_back != nullptr) {
+        const std::string& written = page.symbol->writtenBackText;
+        job.text_written_back(job.text_closure, written.data(), written.size());
+    }
+    return problem;
 }
 
 void report(barcode_vector_result* result, const char* problem, const char* detail = "") noexcept {

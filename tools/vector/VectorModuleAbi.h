@@ -56,13 +56,26 @@ typedef struct barcode_vector_job {
     const char* top_line;
     size_t top_line_length;
     int32_t module_width;
-    /* The symbol the label plan encoded, its modules row after row ('1' dark) in
-       module_rows rows: painted as it is for the symbologies the renderer does not draw
-       (numbers from 11 on), whose options the text alone does not carry. Null for the
-       renderer's own. */
-    const char* modules;
-    size_t modules_length;
-    int32_t module_rows;
+    int32_t rotation; /* 0, 90, 180 or 270: the page turned clockwise */
+    /* The layout beyond the fixed drawing, in the drawing's pixels; all zero keeps it. */
+    int32_t text_none;        /* nonzero: no human-readable text, the bars take its room */
+    int32_t text_height;      /* the text's cell; 0: the layout's own */
+    int32_t start_stop_hidden; /* nonzero: Code 39 without its printed '*' */
+    int32_t bar_reduction;    /* pixels every dark element loses of its width */
+    const char* font;         /* font_length bytes of a fontconfig pattern; none: OCR B */
+    size_t font_length;
+    /* How the symbologies after the renderer's eleven, which the module paints from
+       their encoding, are encoded beyond their text. */
+    int32_t itf14_wide_halves;     /* a wide ITF-14 element in half narrow elements */
+    int32_t itf14_bearer;          /* 0 none, 1 bars, 2 frame */
+    int32_t itf14_bearer_modules;
+    int32_t gs1_accept_missing_pairs;
+    /* How Data Matrix, PDF417 and QR Code are encoded beyond their text. */
+    int32_t qr_level;       /* 0 L, 1 M, 2 Q, 3 H */
+    int32_t pdf417_level;   /* 0 to 8; -1: the recommended level for the amount of data */
+    int32_t dm_shape;       /* 0 square, 1 rectangle, 2 either */
+    int32_t dm_rows;        /* with dm_columns: exactly this size; 0 for both: the smallest */
+    int32_t dm_columns;
 } barcode_vector_job;
 
 typedef struct barcode_vector_result {

@@ -144,7 +144,7 @@ std::string readBackProblem(const Image& image, std::int32_t symbology, std::str
         return "no " + std::string(symbologyRecord(rule.symbology).displayName) + " symbol found";
     }
     if (!rule.identifier.empty() && result.symbologyIdentifier() != rule.identifier) {
-        return "read back as a symbol of identifier " + shown(result.symbologyIdentifier()) + ", expected " +
+        return "read back with the identifier " + shown(result.symbologyIdentifier()) + ", expected " +
                shown(rule.identifier);
     }
     const std::string data = reportedData(result, rule);

@@ -23,7 +23,8 @@ struct ReadBackRule {
     // shorter, whatever its quality: it takes short symbols for noise.
     std::size_t minimumDataLength = 0;
     // The symbology identifier the reader must report, where the data alone does not
-    // tell the symbol apart (GS1 symbols carry the same bytes as plain ones); empty: any.
+    // tell the symbol apart; empty: any. GS1 data is marked by the FNC1 in first place,
+    // which a reader reports as an identifier ("]C1", "]d2") and not as data.
     std::string_view identifier = {};
 };
 
@@ -40,9 +41,10 @@ inline constexpr std::array<ReadBackRule, symbologyRecords.size()> readBackRules
     // Start and stop count as data, as the encoder reports them; shorter symbols read as noise.
     {Symbology::Symbology9, ZXing::BarcodeFormat::Codabar, 4},
     {Symbology::Symbology10},
-    {static_cast<Symbology>(11)},
-    {static_cast<Symbology>(12)},
-    {static_cast<Symbology>(13)},
+    {Symbology::Code128, ZXing::BarcodeFormat::Code128, 1},
+    {Symbology::Gs1_128, ZXing::BarcodeFormat::Code128, 1, "]C1"},
+    // ITF-14 is Interleaved 2 of 5 of 14 digits to the reader, its check digit its own.
+    {Symbology::Itf14, ZXing::BarcodeFormat::ITF, 14},
     {Symbology::DataMatrix, ZXing::BarcodeFormat::DataMatrix},
     {Symbology::Gs1DataMatrix, ZXing::BarcodeFormat::DataMatrix, 0, "]d2"},
     {Symbology::Pdf417, ZXing::BarcodeFormat::PDF417},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "surface/DrawSurface.h"
+#include "surface/raster/ImageTurn.h"
 
 namespace barcode {
 
@@ -22,6 +23,7 @@ struct DocumentPage {
     std::int32_t width = 0;
     std::int32_t height = 0;
     double millimetresPerPixel = 0.0;
+    Rotation rotation = Rotation::None;  // of the page as the document shows it, its sides swapped by a quarter
 };
 
 // Where the document's bytes go: cairo's write callback and its closure.

@@ -29,8 +29,9 @@ EncodedSymbol encodeEan13(std::string_view text) {
     });
 }
 
-void paintEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    eanupc::paintEanUpc(eanupc::ean13, surface, area, barColor, symbol);
+PaintFit paintEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                    const PaintStyle& style) {
+    return eanupc::paintEanUpc(eanupc::ean13, surface, area, barColor, symbol, style);
 }
 
 void BarcodeRenderer::drawEan13() {

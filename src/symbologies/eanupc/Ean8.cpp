@@ -23,8 +23,9 @@ EncodedSymbol encodeEan8(std::string_view text) {
     });
 }
 
-void paintEan8(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    eanupc::paintEanUpc(eanupc::ean8, surface, area, barColor, symbol);
+PaintFit paintEan8(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                   const PaintStyle& style) {
+    return eanupc::paintEanUpc(eanupc::ean8, surface, area, barColor, symbol, style);
 }
 
 void BarcodeRenderer::drawEan8() {

@@ -46,35 +46,76 @@ std::optional<EanUpcGeometry> eanUpcGeometry(const Rect& area, std::int32_t draw
     };
 }
 
+std::optional<EanUpcGeometry> styledGeometry(EanUpcGeometry geometry, const Rect& area, const PaintStyle& style) {
+    const std::int32_t guardDescent = geometry.guardBarHeight - geometry.dataBarHeight;
+    if (style.text == TextPlacement::None) {
+        geometry.guardBarHeight = area.bottom - geometry.barTop;
+        geometry.dataBarHeight = geometry.guardBarHeight - guardDescent;
+        return geometry;
+    }
+    if (style.textHeight) {
+        if (*style.textHeight > area.bottom - geometry.textTop || *style.textHeight < 1) {
+            return std::nullopt;
+        }
+        geometry.fontHeight = *style.textHeight;
+        geometry.fontWidth = *style.textHeight / 2;
+    }
+    return geometry;
+}
+
 void drawEanUpcSymbol(DrawSurface& surface, ColorRef barColor, const EanUpcGeometry& geometry,
-                      const EanUpcLayout& layout, const EncodedSymbol& symbol) {
+                      const EanUpcLayout& layout, const EncodedSymbol& symbol, const PaintStyle& style) {
     const std::string_view printed = symbol.printed;
     const std::string_view modules = symbol.modules;
     const std::int32_t m = geometry.moduleWidth;
-    const SelectedFont font(surface, geometry.fontHeight, geometry.fontWidth, barColor);
 
-    // Text goes first, so a long guard bar covers any text pixel it overlaps.
-    for (std::size_t p = 0; p < printed.size() && p < layout.textModules.size(); ++p) {
-        surface.drawText(geometry.left + layout.textModules[p] * m, geometry.textTop, printed.substr(p, 1));
+    // Text goes first, so a long guard bar covers any text pixel it overlaps; its font
+    // stays selected while the bars are drawn, as in the fixed drawing.
+    std::optional<SelectedFont> font;
+    if (style.text != TextPlacement::None) {
+        font.emplace(surface, geometry.fontHeight, geometry.fontWidth, barColor, style.face);
+        for (std::size_t p = 0; p < printed.size() && p < layout.textModules.size(); ++p) {
+            surface.drawText(geometry.left + layout.textModules[p] * m, geometry.textTop, printed.substr(p, 1));
+        }
     }
 
-    std::int32_t x = geometry.left + kSymbolStartModule * m;
-    for (std::size_t i = 0; i < modules.size(); ++i, x += m) {
-        if (modules[i] == '1') {
-            const bool guard = isGuardModule(layout, static_cast<std::int32_t>(i));
-            surface.fillRect(x, geometry.barTop, m, guard ? geometry.guardBarHeight : geometry.dataBarHeight,
-                             barColor);
+    // Without a reduction each module is a bar of its own, as the fixed drawing has it;
+    // a reduction narrows whole bars, so the modules of one are joined first.
+    const bool joinModules = style.barReduction > 0;
+    const std::int32_t left = geometry.left + kSymbolStartModule * m;
+    for (std::size_t i = 0; i < modules.size();) {
+        if (modules[i] != '1') {
+            ++i;
+            continue;
         }
+        const bool guard = isGuardModule(layout, static_cast<std::int32_t>(i));
+        std::size_t end = i + 1;
+        while (joinModules && end < modules.size() && modules[end] == '1' &&
+               isGuardModule(layout, static_cast<std::int32_t>(end)) == guard) {
+            ++end;
+        }
+        const auto modulesWide = static_cast<std::int32_t>(end - i);
+        surface.fillRect(left + static_cast<std::int32_t>(i) * m + style.barReduction / 2, geometry.barTop,
+                         modulesWide * m - style.barReduction,
+                         guard ? geometry.guardBarHeight : geometry.dataBarHeight, barColor);
+        i = end;
     }
 }
 
-void paintEanUpc(const EanUpcSymbol& symbol, DrawSurface& surface, const Rect& area, ColorRef barColor,
-                 const EncodedSymbol& encoded) {
+PaintFit paintEanUpc(const EanUpcSymbol& symbol, DrawSurface& surface, const Rect& area, ColorRef barColor,
+                     const EncodedSymbol& encoded, const PaintStyle& style) {
     const std::optional<EanUpcGeometry> geometry =
         eanUpcGeometry(area, static_cast<std::int32_t>(symbol.record.drawingModules.modulesFor(0)));
-    if (geometry) {
-        drawEanUpcSymbol(surface, barColor, *geometry, symbol.layout, encoded);
+    if (!geometry) {
+        return {};
     }
+    const PaintFit fit{true, area.bottom - geometry->textTop};
+    const std::optional<EanUpcGeometry> styled = styledGeometry(*geometry, area, style);
+    if (!styled) {
+        return {false, fit.textRoom};
+    }
+    drawEanUpcSymbol(surface, barColor, *styled, symbol.layout, encoded, style);
+    return fit;
 }
 
 char gs1CheckDigit(std::string_view digits) noexcept {

@@ -11,6 +11,7 @@
 #include "catalogue/SymbologyRecord.h"
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
+#include "symbologies/PaintStyle.h"
 
 namespace barcode::eanupc {
 
@@ -43,10 +44,15 @@ struct EanUpcGeometry {
 // pixel per module or lower than 18 modules.
 std::optional<EanUpcGeometry> eanUpcGeometry(const Rect& area, std::int32_t drawingModules);
 
+// The geometry as style changes it: without text the bars reach the area's foot (the
+// guard bars keep their descent below the data bars); a text height of its own fills
+// the room below the data bars from the top. Nothing when that room is too low for it.
+std::optional<EanUpcGeometry> styledGeometry(EanUpcGeometry geometry, const Rect& area, const PaintStyle& style);
+
 // Draws the human-readable characters, then the bars of modules, in barColor. The
 // symbol starts 7 modules right of the drawing's left edge.
 void drawEanUpcSymbol(DrawSurface& surface, ColorRef barColor, const EanUpcGeometry& geometry,
-                      const EanUpcLayout& layout, const EncodedSymbol& symbol);
+                      const EanUpcLayout& layout, const EncodedSymbol& symbol, const PaintStyle& style = {});
 
 // GS1 modulo-10 check digit character: weights 3 and 1 alternate from the rightmost
 // digit, which weighs 3.
@@ -113,9 +119,9 @@ EncodedSymbol encodeEanUpc(const EanUpcSymbol& symbol, std::string_view text, As
     return encoded;
 }
 
-// Draws encoded in area when the area is large enough for it.
-void paintEanUpc(const EanUpcSymbol& symbol, DrawSurface& surface, const Rect& area, ColorRef barColor,
-                 const EncodedSymbol& encoded);
+// Draws encoded in area when the area is large enough for it and its style.
+PaintFit paintEanUpc(const EanUpcSymbol& symbol, DrawSurface& surface, const Rect& area, ColorRef barColor,
+                     const EncodedSymbol& encoded, const PaintStyle& style = {});
 
 // The steps every EAN/UPC encoder shares: clean text in place, and draw the symbol that
 // encode makes of it.

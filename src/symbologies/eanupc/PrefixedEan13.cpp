@@ -28,8 +28,9 @@ EncodedSymbol encodePrefixedEan13(std::string_view text) {
     });
 }
 
-void paintPrefixedEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    eanupc::paintEanUpc(eanupc::prefixedEan13, surface, area, barColor, symbol);
+PaintFit paintPrefixedEan13(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                            const PaintStyle& style) {
+    return eanupc::paintEanUpc(eanupc::prefixedEan13, surface, area, barColor, symbol, style);
 }
 
 void BarcodeRenderer::drawPrefixedEan13() {

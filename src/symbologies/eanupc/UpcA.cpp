@@ -23,8 +23,9 @@ EncodedSymbol encodeUpcA(std::string_view text) {
     });
 }
 
-void paintUpcA(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    eanupc::paintEanUpc(eanupc::upcA, surface, area, barColor, symbol);
+PaintFit paintUpcA(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                   const PaintStyle& style) {
+    return eanupc::paintEanUpc(eanupc::upcA, surface, area, barColor, symbol, style);
 }
 
 void BarcodeRenderer::drawUpcA() {

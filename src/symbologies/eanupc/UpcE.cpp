@@ -51,8 +51,9 @@ EncodedSymbol encodeUpcE(std::string_view text) {
     });
 }
 
-void paintUpcE(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    eanupc::paintEanUpc(eanupc::upcE, surface, area, barColor, symbol);
+PaintFit paintUpcE(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                   const PaintStyle& style) {
+    return eanupc::paintEanUpc(eanupc::upcE, surface, area, barColor, symbol, style);
 }
 
 void BarcodeRenderer::drawUpcE() {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -117,10 +118,52 @@ void fillDarkRuns(DrawSurface& surface, const QrLayout& layout, GridSize grid, C
     }
 }
 
+// With a reduction every dark area's outline moves inward, reduction / 2 pixels on the
+// left and top and the rest on the right and bottom, and neighbours stay joined. Each
+// module is cut into a grid of 3 x 3 cells: the centre stays dark, an edge cell where
+// the neighbour beyond it is dark, a corner cell where the three neighbours around it
+// are; every cell lies within the module, which is wider than the reduction.
+template <class IsDark>
+void fillReducedAreas(DrawSurface& surface, const QrLayout& layout, GridSize grid, ColorRef color,
+                      std::int32_t reduction, IsDark&& isDark) {
+    const auto m = static_cast<std::int32_t>(layout.module);
+    const std::int32_t before = reduction / 2;
+    const std::array<std::int32_t, 3> starts{0, before, m - (reduction - before)};
+    const std::array<std::int32_t, 3> sizes{before, m - reduction, reduction - before};
+    const auto darkAt = [&](std::int32_t row, std::int32_t column) {
+        return row >= 0 && column >= 0 && row < grid.rows && column < grid.columns && isDark(row, column);
+    };
+    for (std::int32_t row = 0; row < grid.rows; ++row) {
+        for (std::int32_t column = 0; column < grid.columns; ++column) {
+            if (!isDark(row, column)) {
+                continue;
+            }
+            const auto x = static_cast<std::int32_t>(layout.left + column * layout.module);
+            const auto y = static_cast<std::int32_t>(layout.top + row * layout.module);
+            for (std::int32_t down = 0; down < 3; ++down) {
+                for (std::int32_t across = 0; across < 3; ++across) {
+                    // Offsets -1, 0, 1 toward the neighbours this cell touches.
+                    const std::int32_t dy = down - 1;
+                    const std::int32_t dx = across - 1;
+                    const bool kept = darkAt(row + dy, column) && darkAt(row, column + dx) &&
+                                      darkAt(row + dy, column + dx);
+                    if (kept && sizes[static_cast<std::size_t>(across)] > 0 &&
+                        sizes[static_cast<std::size_t>(down)] > 0) {
+                        surface.fillRect(x + starts[static_cast<std::size_t>(across)],
+                                         y + starts[static_cast<std::size_t>(down)],
+                                         sizes[static_cast<std::size_t>(across)],
+                                         sizes[static_cast<std::size_t>(down)], color);
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
-                       std::int32_t quietZoneModules) {
+                       std::int32_t quietZoneModules, std::int32_t barReduction) {
     const std::size_t rows = static_cast<std::size_t>(symbol.rows > 0 ? symbol.rows : 0);
     if (rows == 0 || symbol.modules.empty() || symbol.modules.size() % rows != 0 ||
         symbol.modules.size() / rows > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -133,13 +176,21 @@ void paintMatrixSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor
         return;
     }
     const std::string_view modules = symbol.modules;
-    fillDarkRuns(surface, *layout, grid, barColor, [&](std::int32_t row, std::int32_t column) {
+    const auto isDark = [&](std::int32_t row, std::int32_t column) {
         return modules[static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column)] == '1';
-    });
+    };
+    if (barReduction > 0 && barReduction < layout->module) {
+        fillReducedAreas(surface, *layout, grid, barColor, barReduction, isDark);
+    } else {
+        fillDarkRuns(surface, *layout, grid, barColor, isDark);
+    }
 }
 
-void paintQrCode(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    paintMatrixSymbol(surface, area, barColor, symbol, qrRecord().drawnMarginModules);
+// A matrix symbol prints no text.
+PaintFit paintQrCode(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                     const PaintStyle& style) {
+    paintMatrixSymbol(surface, area, barColor, symbol, qrRecord().drawnMarginModules, style.barReduction);
+    return {true, 0};
 }
 
 // The matrix straight from the encoder: a draw needs no module string.

@@ -93,9 +93,10 @@ EncodedSymbol encodeCodabar(std::string_view text) {
 }
 
 // A text's drawing takes the modules its record gives for the text's length.
-void paintCodabar(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology9), symbol.writtenBackText.size(),
-                               symbol, widthratio::code39StyleLayout);
+PaintFit paintCodabar(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                      const PaintStyle& style) {
+    return widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology9), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout, style);
 }
 
 void BarcodeRenderer::drawSymbology9() { paintCodabar(*surface, area, settings.barColor, encodeCodabar(settings.text)); }

@@ -58,9 +58,10 @@ EncodedSymbol encodeCode11(std::string_view text) {
 }
 
 // A text's drawing takes the modules its record gives for the text's length.
-void paintCode11(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology8), symbol.writtenBackText.size(),
-                               symbol, widthratio::code39StyleLayout);
+PaintFit paintCode11(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                     const PaintStyle& style) {
+    return widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology8), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout, style);
 }
 
 void BarcodeRenderer::drawSymbology8() { paintCode11(*surface, area, settings.barColor, encodeCode11(settings.text)); }

@@ -18,6 +18,12 @@ constexpr char toUpperAscii(char c) noexcept { return isLowerLetter(c) ? static_
 // Each character is printed 2 modules right of its first bar.
 constexpr std::int64_t printedOffsetModules = 2;
 
+// The start and stop characters are printed, or left out as many labels do.
+widthratio::PrintedRange shownCharacters(const PaintStyle& style) noexcept {
+    const std::size_t ends = style.startStopText ? 0 : 1;
+    return {ends, ends};
+}
+
 }  // namespace
 
 // An index outside 1 to 44 leaves out empty.
@@ -58,9 +64,10 @@ EncodedSymbol encodeCode39(std::string_view text) {
 }
 
 // A text's drawing takes the modules its record gives for the text's length.
-void paintCode39(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Code39), symbol.writtenBackText.size(),
-                               symbol, widthratio::code39StyleLayout);
+PaintFit paintCode39(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                     const PaintStyle& style) {
+    return widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Code39), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout, style, shownCharacters(style));
 }
 
 void BarcodeRenderer::drawCode39() { paintCode39(*surface, area, settings.barColor, encodeCode39(settings.text)); }

@@ -103,9 +103,10 @@ EncodedSymbol encodeInterleaved2of5(std::string_view text) {
 }
 
 // A text's drawing takes the modules its record gives for the text's length.
-void paintInterleaved2of5(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Interleaved2of5), symbol.writtenBackText.size(),
-                               symbol, interleaved2of5Layout);
+PaintFit paintInterleaved2of5(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                              const PaintStyle& style) {
+    return widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Interleaved2of5), symbol.writtenBackText.size(),
+                               symbol, interleaved2of5Layout, style);
 }
 
 void BarcodeRenderer::drawInterleaved2of5() { paintInterleaved2of5(*surface, area, settings.barColor, encodeInterleaved2of5(settings.text)); }

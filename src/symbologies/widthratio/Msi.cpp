@@ -69,9 +69,10 @@ EncodedSymbol encodeMsi(std::string_view text) {
 }
 
 // A text's drawing takes the modules its record gives for the text's length.
-void paintMsi(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology10), symbol.writtenBackText.size(),
-                               symbol, widthratio::code39StyleLayout);
+PaintFit paintMsi(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                  const PaintStyle& style) {
+    return widthratio::drawWidthRatio(surface, barColor, area, symbologyRecord(Symbology::Symbology10), symbol.writtenBackText.size(),
+                               symbol, widthratio::code39StyleLayout, style);
 }
 
 void BarcodeRenderer::drawSymbology10() { paintMsi(*surface, area, settings.barColor, encodeMsi(settings.text)); }

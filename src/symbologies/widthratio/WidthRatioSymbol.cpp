@@ -1,5 +1,6 @@
 #include "symbologies/widthratio/WidthRatioSymbol.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -72,22 +73,50 @@ WidthRatioLayout code39StyleLayout(const Rect& area, std::int64_t drawingModules
     return layout;
 }
 
-void drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
-                    std::size_t textLength, const EncodedSymbol& symbol, LayoutFunction layoutFor) {
-    drawLinearSymbol(surface, color, area, record.drawingModules.modulesFor(textLength, symbol.modules.size()), symbol,
-                     layoutFor);
+WidthRatioLayout styledLayout(WidthRatioLayout layout, const Rect& area, const PaintStyle& style) {
+    if (style.text == TextPlacement::None) {
+        layout.barHeight = area.bottom - layout.barTop;
+        return layout;
+    }
+    if (style.textHeight) {
+        if (*style.textHeight > area.bottom - layout.textTop || *style.textHeight < 1) {
+            return {};
+        }
+        layout.fontWidth = static_cast<std::int32_t>(std::int64_t{layout.fontWidth} * *style.textHeight /
+                                                     layout.fontHeight);
+        layout.fontHeight = *style.textHeight;
+    }
+    return layout;
 }
 
-void drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area, std::int64_t drawingModules,
-                      const EncodedSymbol& symbol, LayoutFunction layoutFor) {
-    const WidthRatioLayout layout = layoutFor(area, drawingModules, static_cast<std::int64_t>(symbol.modules.size()));
+PaintFit drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
+                        std::size_t textLength, const EncodedSymbol& symbol, LayoutFunction layoutFor,
+                        const PaintStyle& style, PrintedRange shown) {
+    return drawLinearSymbol(surface, color, area, record.drawingModules.modulesFor(textLength, symbol.modules.size()),
+                            symbol, layoutFor, style, shown);
+}
+
+PaintFit drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area, std::int64_t drawingModules,
+                          const EncodedSymbol& symbol, LayoutFunction layoutFor, const PaintStyle& style,
+                          PrintedRange shown) {
+    const WidthRatioLayout own = layoutFor(area, drawingModules, static_cast<std::int64_t>(symbol.modules.size()));
+    if (own.module < 1) {
+        return {};
+    }
+    const PaintFit fit{true, area.bottom - own.textTop};
+    const WidthRatioLayout layout = styledLayout(own, area, style);
     if (layout.module < 1) {
-        return;
+        return {false, fit.textRoom};
     }
     const std::int64_t m = layout.module;
     const std::string_view modules = symbol.modules;
     const std::string_view printed = symbol.printed;
-    const SelectedFont font(surface, layout.fontHeight, layout.fontWidth, color);
+    const bool withText = style.text != TextPlacement::None;
+    std::optional<SelectedFont> font;
+    if (withText) {
+        font.emplace(surface, layout.fontHeight, layout.fontWidth, color, style.face);
+    }
+    const std::size_t shownEnd = printed.size() - std::min(printed.size(), shown.skipLast);
 
     // Every place lies inside the area, so each fits 32 bits; the products that lead
     // there need 64.
@@ -98,12 +127,15 @@ void drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area, st
         for (; next < symbol.printedPlaces.size() && due + symbol.printedPlaces[next].modules <= modulesDrawn; ++next) {
             due += symbol.printedPlaces[next].modules;
             cell += symbol.printedPlaces[next].halfModules;
-            surface.drawText(static_cast<std::int32_t>(layout.left + cell * m / 2), layout.textTop,
-                             printed.substr(next, 1));
+            if (withText && next >= shown.skipFirst && next < shownEnd) {
+                surface.drawText(static_cast<std::int32_t>(layout.left + cell * m / 2), layout.textTop,
+                                 printed.substr(next, 1));
+            }
         }
     };
     printUpTo(0);
-    // Each run of equal modules is one bar or one space.
+    // Each run of equal modules is one bar or one space; a reduction takes its pixels
+    // from the bars, half on either side, and gives them to the spaces.
     for (std::size_t start = 0; start < modules.size();) {
         const bool bar = modules[start] == '1';
         std::size_t end = start + 1;
@@ -111,22 +143,58 @@ void drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area, st
             ++end;
         }
         if (bar) {
-            surface.fillRect(static_cast<std::int32_t>(layout.left + static_cast<std::int64_t>(start) * m),
-                             layout.barTop, static_cast<std::int32_t>(static_cast<std::int64_t>(end - start) * m),
-                             layout.barHeight, color);
+            surface.fillRect(
+                static_cast<std::int32_t>(layout.left + static_cast<std::int64_t>(start) * m + style.barReduction / 2),
+                layout.barTop,
+                static_cast<std::int32_t>(static_cast<std::int64_t>(end - start) * m - style.barReduction),
+                layout.barHeight, color);
         }
         printUpTo(static_cast<std::int64_t>(end));
         start = end;
     }
+    return fit;
+}
+
+namespace {
+
+// Characters as a line shows them: UTF-8 continuation bytes add none.
+std::int64_t shownCharacters(std::string_view text) noexcept {
+    std::int64_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xc0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+void drawCentredLine(DrawSurface& surface, ColorRef color, const WidthRatioLayout& layout, std::int64_t symbolPixels,
+                     std::string_view text) {
+    const std::int64_t characters = shownCharacters(text);
+    if (characters == 0 || layout.module < 1) {
+        return;
+    }
+    const std::int64_t fontWidth = std::min<std::int64_t>(layout.fontWidth, symbolPixels / characters);
+    if (fontWidth < 1) {
+        return;
+    }
+    // The narrowed font keeps the layout's proportions and its baseline.
+    const std::int64_t fontHeight = layout.fontHeight * fontWidth / layout.fontWidth;
+    const SelectedFont font(surface, static_cast<std::int32_t>(fontHeight), static_cast<std::int32_t>(fontWidth),
+                            color);
+    const std::int64_t x = layout.left + (symbolPixels - characters * fontWidth) / 2;
+    surface.drawText(static_cast<std::int32_t>(x),
+                     static_cast<std::int32_t>(layout.textTop + (layout.fontHeight - fontHeight)), text);
 }
 
 }  // namespace barcode::widthratio
 
 namespace barcode {
 
-void paintLinearSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
-    widthratio::drawLinearSymbol(surface, barColor, area, static_cast<std::int64_t>(symbol.modules.size()), symbol,
-                                 widthratio::code39StyleLayout);
+PaintFit paintLinearSymbol(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                           const PaintStyle& style) {
+    return widthratio::drawLinearSymbol(surface, barColor, area, static_cast<std::int64_t>(symbol.modules.size()),
+                                        symbol, widthratio::code39StyleLayout, style);
 }
 
 }  // namespace barcode

@@ -9,6 +9,7 @@
 #include "catalogue/SymbologyRecord.h"
 #include "surface/DrawSurface.h"
 #include "surface/Geometry.h"
+#include "symbologies/PaintStyle.h"
 #include "symbologies/widthratio/WidthRatioLayout.h"
 
 namespace barcode::widthratio {
@@ -77,14 +78,33 @@ inline constexpr std::int64_t code39StyleFontModules = 7;
 using LayoutFunction = WidthRatioLayout (*)(const Rect& area, std::int64_t drawingModules,
                                             std::int64_t symbolModules);
 
+// The printed characters a drawing shows: from the first to one before the end.
+struct PrintedRange {
+    std::size_t skipFirst = 0;
+    std::size_t skipLast = 0;
+};
+
+// The layout as style changes it: without text the bars reach the area's foot; a text
+// height of its own fills the room from the text's top to the area's foot, its width
+// in the layout's proportion. Module 0 when that room is too low for it.
+[[nodiscard]] WidthRatioLayout styledLayout(WidthRatioLayout layout, const Rect& area, const PaintStyle& style);
+
 // The step every width-ratio encoder ends with: lays symbol out over the modules its
 // record's drawing takes for it and a text of textLength characters and, when it fits
-// area, draws its bars in color, each printed character once the bars before it are.
-void drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
-                    std::size_t textLength, const EncodedSymbol& symbol, LayoutFunction layoutFor);
+// area and style, draws its bars in color, each printed character in shown once the
+// bars before it are.
+PaintFit drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
+                        std::size_t textLength, const EncodedSymbol& symbol, LayoutFunction layoutFor,
+                        const PaintStyle& style = {}, PrintedRange shown = {});
 
 // The same over drawingModules modules across, whatever symbology drew them.
-void drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area, std::int64_t drawingModules,
-                      const EncodedSymbol& symbol, LayoutFunction layoutFor);
+PaintFit drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area, std::int64_t drawingModules,
+                          const EncodedSymbol& symbol, LayoutFunction layoutFor, const PaintStyle& style = {},
+                          PrintedRange shown = {});
+
+// Draws text in one line centred under the symbolPixels wide bars of layout, in the
+// layout's font or, where the line would be wider than the bars, a font narrowed to fit.
+void drawCentredLine(DrawSurface& surface, ColorRef color, const WidthRatioLayout& layout, std::int64_t symbolPixels,
+                     std::string_view text);
 
 }  // namespace barcode::widthratio

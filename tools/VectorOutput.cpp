@@ -30,6 +30,10 @@ extern "C" void keepWrittenBackText(void* closure, const char* text, std::size_t
     static_cast<std::string*>(closure)->assign(text, length);
 }
 
+extern "C" void paintPage(const void* closure, void* surface) {
+    paintLabel(*static_cast<const LabelPlan*>(closure), *static_cast<DrawSurface*>(surface));
+}
+
 std::string loadFailure(const std::filesystem::path& file) {
     const char* error = ::dlerror();
     return "cannot load the vector output module " + file.string() + ": " + (error != nullptr ? error : "unknown error");
@@ -105,6 +109,10 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     job.write_closure = &sink;
     job.text_written_back = keepWrittenBackText;
     job.text_closure = &outcome.writtenBackText;
+    if (drawing.page) {
+        job.paint = paintPage;
+        job.paint_closure = &*drawing.page;
+    }
     barcode_vector_result result{};
     entry_(&job, &result);
     outcome.ok = result.ok != 0 && sink.flush();

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "label/LabelPlan.h"
 #include "label/SymbolImage.h"
 #include "output/ByteSink.h"
 #include "output/FileFormat.h"
@@ -29,6 +31,9 @@ struct VectorDrawing {
     std::int32_t addOnGap = 0;
     std::string topLine;         // printed above the symbol; empty: none
     std::int32_t moduleWidth = 0;
+    // The page planned, painted as it stands when given: nothing is encoded again. The
+    // fields above still size the page.
+    std::optional<LabelPlan> page;
 };
 
 struct SymbolDocumentResult {

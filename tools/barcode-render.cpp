@@ -279,6 +279,7 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.addOnGap = page.addOnGap;
     drawing.topLine = page.bookNumberLine;
     drawing.moduleWidth = page.drawing.moduleWidth;
+    drawing.page = page;
     return drawing;
 }
 

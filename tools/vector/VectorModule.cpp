@@ -102,6 +102,10 @@ std::string writeSymbol(const barcode_vector_job& job) {
     JobSink sink(job);
     const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), page,
                                                           [&](DrawSurface& surface) {
+                                                              if (job.paint != nullptr) {
+                                                                  job.paint(job.paint_closure, &surface);
+                                                                  return;
+                                                              }
                                                               if (job.transparent == 0) {
                                                                   surface.fillRect(0, 0, page.width, page.height,
                                                                                    job.back_color);
@@ -113,7 +117,7 @@ std::string writeSymbol(const barcode_vector_job& job) {
                                                               }
                                                           },
                                                           sink);
-    if (written && job.text_written_back != nullptr) {
+    if (written && job.text_written_back != nullptr && job.paint == nullptr) {
         job.text_written_back(job.text_closure, renderer->settings.text.data(), renderer->settings.text.size());
     }
     return written.reason;

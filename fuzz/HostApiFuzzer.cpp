@@ -4,7 +4,7 @@
 // stated size, nothing at all when it fails. Text lengths beyond the limit point at short
 // texts, so that AddressSanitizer catches any entry point that reads past them; the
 // message handler calls back into the renderer that shows the message, which must be
-// busy.
+// busy. Labels of any options are planned, drawn and written as PNG within their bounds.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -296,6 +296,54 @@ void fuzzLabelRequest(FuzzedDataProvider& input) {
                         [](unsigned char byte) { return byte == 0; }));
 }
 
+// A label of any options: planned, it gives a plan within the image bound or one of the
+// label's own refusals with its problem; drawn into an image of exactly the plan's size,
+// it touches no byte beyond it; written as a PNG, it fits the size it asked for.
+void fuzzLabel(FuzzedDataProvider& input) {
+    const std::string text = input.ConsumeRandomLengthString(maxTextLength);
+    br_label_request request = BR_LABEL_REQUEST_INIT;
+    request.symbology = input.ConsumeIntegralInRange(-2, 20);
+    request.text = text.data();
+    request.text_length = static_cast<std::int32_t>(text.size());
+    request.module_width = sizeFrom(input, 6);
+    request.x_dimension_mm = input.ConsumeBool() ? input.ConsumeFloatingPointInRange(-1.0, 2.0) : 0.0;
+    request.dpi = sizeFrom(input, 1200);
+    request.height_pixels = sizeFrom(input, 200);
+    request.width_pixels = input.ConsumeBool() ? sizeFrom(input, 600) : 0;
+    request.quiet_zone = sizeFrom(input, 20);
+    request.margin = sizeFrom(input, 20);
+    request.transparent = input.ConsumeBool() ? 1 : 0;
+    request.lenient = input.ConsumeBool() ? 1 : 0;
+    request.strict = input.ConsumeBool() ? 1 : 0;
+    br_label_plan plan{};
+    plan.struct_size = sizeof plan;
+    const std::int32_t result = br_label_plan_request(&request, &plan);
+    require(plan.problem[BR_LABEL_PROBLEM_SIZE - 1] == '\0');
+    if (result != BR_OK) {
+        require(isError(result, {BR_ERROR_OUT_OF_RANGE, BR_ERROR_BAD_INDEX, BR_ERROR_NO_SYMBOL, BR_ERROR_TOO_LARGE,
+                                 BR_ERROR_TEXT_REFUSED}));
+        require(plan.image_width == 0 && (result == BR_ERROR_OUT_OF_RANGE) == (plan.problem[0] == '\0'));
+        return;
+    }
+    require(plan.image_width > 0 && plan.image_height > 0 &&
+            std::int64_t{plan.image_width} * plan.image_height <= BR_MAX_IMAGE_PIXELS);
+    require(plan.drawing.left >= 0 && plan.drawing.right <= plan.image_width && plan.drawing.top >= 0 &&
+            plan.drawing.bottom <= plan.image_height && plan.module_width > 0);
+    const std::int64_t imageBytes = std::int64_t{plan.image_width} * plan.image_height * 4;
+    if (imageBytes > maxImageBytes) {
+        return;
+    }
+    MarkedBuffer pixels(static_cast<std::size_t>(imageBytes), 0);
+    require(br_label_draw(&request, pixels.data(), plan.image_width, plan.image_height, plan.image_width * 4) ==
+            BR_OK);
+    require(pixels.guardsIntact());
+    const std::int32_t size = br_label_write(&request, BR_FORMAT_PNG, nullptr, 0);
+    require(size > 0);
+    MarkedBuffer png(static_cast<std::size_t>(size), 0);
+    require(br_label_write(&request, BR_FORMAT_PNG, png.data(), size) == size);
+    require(png.guardsIntact());
+}
+
 void fuzzTextRules(FuzzedDataProvider& input) {
     const std::string text = input.ConsumeRandomLengthString(maxTextLength);
     const std::int32_t symbology = input.ConsumeIntegralInRange(-2, 12);
@@ -549,7 +597,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(br_set_message_handler(countMessage, renderer) == BR_OK);
     for (int call = 0; call < 8 && input.remaining_bytes() > 0; ++call) {
         br_renderer* target = input.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : renderer;
-        switch (input.ConsumeIntegralInRange(0, 11)) {
+        switch (input.ConsumeIntegralInRange(0, 12)) {
             case 0:
             case 1: fuzzDraw(input, target); break;
             case 2: fuzzCatalogue(input, target); break;
@@ -561,6 +609,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 8: fuzzTextFace(input); break;
             case 9: fuzzStatusMessage(input); break;
             case 10: fuzzLabelRequest(input); break;
+            case 11: fuzzLabel(input); break;
             default:
                 require(br_symbology_count(target) == (target == nullptr ? BR_ERROR_NULL_POINTER : 11));
                 checkTextOutput(

@@ -22,6 +22,7 @@
 #include "SeriesNames.h"
 #include "SeriesPlan.h"
 #include "StopSignals.h"
+#include "label/LabelImage.h"
 #include "label/LabelPlan.h"
 #include "label/SizeAdvice.h"
 #include "label/SymbolImage.h"
@@ -32,7 +33,6 @@
 #include "platform/MessageBox.h"
 #include "renderer/BarcodeRenderer.h"
 #include "surface/raster/FontLibrary.h"
-#include "surface/raster/RasterSurface.h"
 #include "text/TextNumbering.h"
 #include "text/TextValidation.h"
 
@@ -283,24 +283,6 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     return drawing;
 }
 
-// Paints plan into image, which keeps its pixels when it has the size already, so that
-// a run draws label after label into one image instead of fresh pages for each.
-void paintInto(const LabelPlan& plan, RasterImage& image) {
-    const auto width = static_cast<std::int32_t>(plan.image.width);
-    const auto height = static_cast<std::int32_t>(plan.image.height);
-    if (image.empty() || image.width() != width || image.height() != height) {
-        // An opaque painting covers every pixel; a transparent one starts from zero.
-        image = plan.transparent ? RasterImage(width, height) : RasterImage::uninitialized(width, height);
-    } else if (plan.transparent) {
-        const PixelView view = image.view();
-        for (std::int32_t y = 0; y < view.height; ++y) {
-            std::fill_n(view.row(y), view.width, 0u);
-        }
-    }
-    RasterSurface surface(image.view());
-    paintLabel(plan, surface);
-}
-
 ContentWriter vectorContent(OutputFormat format, VectorDrawing drawing) {
     return [format = fileFormatOf(format), drawing = std::move(drawing)](std::FILE* stream) {
         StreamSink sink(stream);
@@ -332,7 +314,9 @@ public:
         const bool vector = run_.format != OutputFormat::Png;
         // A vector document is read back through its image.
         if (!vector || options.verify) {
-            paintInto(plan, image_);
+            if (!paintLabelInto(plan, image_)) {
+                return failure("no memory for the image of " + labelName(index));
+            }
         }
         outcome.notes = drawnProblemNotes(plan, text);
         if (options.verify) {

@@ -27,18 +27,15 @@ from __future__ import annotations
 
 import ctypes
 import functools
-import io
-import math
 import os
 import re
-import struct
 import threading
 import warnings
 from typing import Callable, List, NamedTuple, Optional, Tuple, Union
 
 from PIL import Image
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 __all__ = [
     "BarcodeError",
@@ -52,13 +49,15 @@ __all__ = [
     "TextProblem",
     "is_valid",
     "library_path",
-    "module_width_for",
     "next_text",
     "render",
     "symbologies",
     "symbol_size",
     "text_face",
+    "to_eps",
+    "to_pdf",
     "to_png",
+    "to_svg",
     "version",
 ]
 
@@ -78,19 +77,24 @@ _STATUS_NAMES = {
     -9: "BR_ERROR_BUSY",
     -10: "BR_ERROR_OUT_OF_RANGE",
     -11: "BR_ERROR_NO_SYMBOL",
+    -12: "BR_ERROR_TEXT_REFUSED",
 }
 _BAD_INDEX = -6
 _TOO_LARGE = -8
-_NO_SYMBOL_KIND = 4  # BR_TEXT_NO_SYMBOL
+_NO_SYMBOL = -11
+_TEXT_REFUSED = -12
+_QUIET_ZONE_NONE = -1
+_WEIGHT_CHANGES_DATA = 1
+_LENGTH_X_DIMENSION, _LENGTH_HEIGHT = 0, 1
+_UNIT_PIXELS = 1
+_FORMATS = {"png": 0, "svg": 1, "pdf": 2, "eps": 3}
+_INPUT_FORMS = {None: 0, "isbn": 1, "issn": 2, "ismn": 3}
 # BR_MAX_IMAGE_PIXELS: the library draws no image larger, and neither does this module.
 MAX_IMAGE_PIXELS = 64 << 20
 _INT32_MAX = (1 << 31) - 1
 _FACE_KINDS = {0: "none", 1: "requested", 2: "fallback"}
 
 DEFAULT_MODULE_WIDTH = 3
-_MM_PER_INCH = 25.4
-_MM_PER_UNIT = {"mm": 1.0, "mil": _MM_PER_INCH / 1000, "in": _MM_PER_INCH}
-_XDIM = re.compile(r"\s*(\d+(?:\.\d*)?|\.\d+)\s*(mm|mil|in)\s*", re.IGNORECASE)
 _COLOUR = re.compile(r"#?([0-9A-Fa-f]{6})")
 
 
@@ -125,9 +129,11 @@ class TextProblem(NamedTuple):
 
 
 class InvalidTextError(BarcodeError, ValueError):
-    """A strict call was given a text its symbology refuses. ``status`` is the problem's
-    kind (positive, unlike the library's error codes), ``problem`` the whole
-    TextProblem and ``position`` its byte position (0 when not about one byte)."""
+    """A call was given a text its symbology refuses. ``status`` is the problem's
+    kind (positive, unlike the library's error codes): a br_label_problem_kind from a
+    drawing or a file (3 a bad character, 2 a wrong length, 1 a wrong check digit, ...),
+    ``problem`` the whole TextProblem and ``position`` its byte position in the text as
+    typed (0 when not about one byte)."""
 
     def __init__(self, text: Text, symbology: int, problem: TextProblem) -> None:
         self.problem = problem
@@ -166,6 +172,54 @@ class _Settings(ctypes.Structure):
     ]
 
 
+class _LabelRequest(ctypes.Structure):
+    """br_label_request, as barcoderender.h 1.2 declares it."""
+    _fields_ = [
+        ("struct_size", ctypes.c_uint32),
+        ("symbology", ctypes.c_int32),
+        ("text", ctypes.c_char_p),
+        ("text_length", ctypes.c_int32),
+        ("module_width", ctypes.c_int32),
+        ("x_dimension_mm", ctypes.c_double),
+        ("dpi", ctypes.c_int32),
+        ("height_pixels", ctypes.c_int32),
+        ("height_mm", ctypes.c_double),
+        ("quiet_zone", ctypes.c_int32),
+        ("margin", ctypes.c_int32),
+        ("bar_color", ctypes.c_uint32),
+        ("back_color", ctypes.c_uint32),
+        ("transparent", ctypes.c_int32),
+        ("lenient", ctypes.c_int32),
+        ("add_on", ctypes.c_char * 8),
+        ("add_on_gap", ctypes.c_int32),
+        ("input_form", ctypes.c_int32),
+        ("issn_variant", ctypes.c_int32),
+        ("number_line", ctypes.c_int32),
+        ("width_pixels", ctypes.c_int32),
+        ("strict", ctypes.c_int32),
+    ]
+
+
+class _LabelPlan(ctypes.Structure):
+    """br_label_plan."""
+    _fields_ = [
+        ("struct_size", ctypes.c_uint32),
+        ("image_width", ctypes.c_int32),
+        ("image_height", ctypes.c_int32),
+        ("drawing", _Rect),
+        ("module_width", ctypes.c_int32),
+        ("quiet_zone_left", ctypes.c_int32),
+        ("quiet_zone_right", ctypes.c_int32),
+        ("dpi", ctypes.c_double),
+        ("x_dimension_mm", ctypes.c_double),
+        ("magnification", ctypes.c_double),
+        ("problem_kind", ctypes.c_int32),
+        ("problem_weight", ctypes.c_int32),
+        ("problem_position", ctypes.c_int32),
+        ("problem", ctypes.c_char * 256),
+    ]
+
+
 _i32 = ctypes.c_int32
 _p_i32 = ctypes.POINTER(ctypes.c_int32)
 _char_p = ctypes.c_char_p
@@ -185,6 +239,13 @@ _SIGNATURES = {
     "br_text_problem": (_i32, [_char_p, _i32, _i32, _p_i32, _char_p, _i32]),
     "br_text_face": (_i32, [_char_p, _i32, _p_i32]),
     "br_encoded_data": (_i32, [_void_p, _i32, _char_p, _i32, _char_p, _i32, _char_p, _i32]),
+    "br_catalogue_count": (_i32, []),
+    "br_catalogue_name": (_i32, [_i32, _char_p, _i32]),
+    "br_catalogue_sample": (_i32, [_i32, _char_p, _i32]),
+    "br_parse_length": (_i32, [_char_p, _i32, _i32, ctypes.POINTER(ctypes.c_double), _p_i32]),
+    "br_label_plan_request": (_i32, [ctypes.POINTER(_LabelRequest), ctypes.POINTER(_LabelPlan)]),
+    "br_label_draw": (_i32, [ctypes.POINTER(_LabelRequest), _void_p, _i32, _i32, _i32]),
+    "br_label_write": (_i32, [ctypes.POINTER(_LabelRequest), _i32, _void_p, _i32]),
 }
 
 _loaded: Optional[Tuple[str, ctypes.CDLL]] = None
@@ -258,7 +319,7 @@ class _Renderer:
 
 
 def version() -> str:
-    """The library's version, e.g. "1.1.0"."""
+    """The library's version, e.g. "1.2.0"."""
     return _lib().br_version().decode()
 
 
@@ -269,19 +330,25 @@ def symbologies() -> List[Symbology]:
 
 @functools.lru_cache(maxsize=None)
 def _catalogue() -> Tuple[Symbology, ...]:
-    with _Renderer() as renderer:
-        lib, handle = renderer.lib, renderer.handle
-        count = _checked(lib.br_symbology_count(handle), "br_symbology_count")
-        return tuple(
-            Symbology(
-                number,
-                _read_text(lambda out, size: lib.br_symbology_short_name(number, out, size), "short name").decode(),
-                _read_text(lambda out, size: lib.br_symbology_name(handle, number, out, size), "name").decode(),
-                _read_text(lambda out, size: lib.br_default_text(handle, number, out, size), "sample").decode(
-                    "utf-8", "surrogateescape"),
-            )
-            for number in range(count)
+    """Every record, those the label plan alone draws (from number 11 on) included."""
+    lib = _lib()
+    return tuple(
+        Symbology(
+            number,
+            _read_text(lambda out, size: lib.br_symbology_short_name(number, out, size), "short name").decode(),
+            _read_text(lambda out, size: lib.br_catalogue_name(number, out, size), "name").decode(),
+            _read_text(lambda out, size: lib.br_catalogue_sample(number, out, size), "sample").decode(
+                "utf-8", "surrogateescape"),
         )
+        for number in range(_checked(lib.br_catalogue_count(), "br_catalogue_count"))
+    )
+
+
+@functools.lru_cache(maxsize=None)
+def _renderer_count() -> int:
+    """The symbologies the renderer draws itself, whose encoded data the library gives."""
+    with _Renderer() as renderer:
+        return _checked(renderer.lib.br_symbology_count(renderer.handle), "br_symbology_count")
 
 
 def _symbology_number(symbology: SymbologyName) -> int:
@@ -379,18 +446,6 @@ def text_face() -> Tuple[str, str]:
     return _FACE_KINDS.get(kind.value, str(kind.value)), family.decode("utf-8", "replace")
 
 
-def module_width_for(xdim: str, dpi: int = 300) -> int:
-    """Pixels per module for a module width such as "0.33mm", "13mil" or "0.013in" at
-    dpi dots per inch: rounded to the nearest whole pixel, at least 1."""
-    match = _XDIM.fullmatch(xdim) if isinstance(xdim, str) else None
-    if match is None:
-        raise ValueError(f"malformed module width {xdim!r} (use e.g. 0.33mm, 13mil or 0.013in)")
-    if dpi <= 0:
-        raise ValueError("dpi is a positive number")
-    millimetres = float(match.group(1)) * _MM_PER_UNIT[match.group(2).lower()]
-    return max(1, math.floor(millimetres * dpi / _MM_PER_INCH + 0.5))
-
-
 def symbol_size(symbology: SymbologyName, text: Text, module_width: int = DEFAULT_MODULE_WIDTH) -> Tuple[int, int]:
     """The smallest (width, height) in pixels that draws the symbol of text at
     module_width pixels per module."""
@@ -407,22 +462,6 @@ def _symbol_size(number: int, text: Text, module_width: int) -> Tuple[int, int]:
     return width.value, height.value
 
 
-def _largest_fitting(number: int, data: Text, width: int, height: int) -> Tuple[int, int]:
-    """The symbol's size at the widest module width that fits width x height. A symbol
-    grows at least in proportion to its module width, so the proportion bounds it."""
-    smallest = _symbol_size(number, data, 1)
-    if smallest[0] > width or smallest[1] > height:
-        raise ValueError(f"a size of {width}x{height} is smaller than the smallest drawing of this text, "
-                         f"{smallest[0]}x{smallest[1]}")
-    module = min(width // smallest[0], height // smallest[1])
-    while module > 1:
-        size = _symbol_size(number, data, module)
-        if size[0] <= width and size[1] <= height:
-            return size
-        module -= 1
-    return smallest
-
-
 def _colour(value: str, what: str) -> int:
     """"RRGGBB" as the library's 0x00BBGGRR."""
     match = _COLOUR.fullmatch(value) if isinstance(value, str) else None
@@ -432,103 +471,26 @@ def _colour(value: str, what: str) -> int:
     return blue << 16 | green << 8 | red
 
 
-def _size_argument(size: Tuple[int, int]) -> Tuple[int, int]:
+def _prints_characters(number: int, data: bytes) -> bool:
+    """Whether the symbol carries human-readable characters; the symbologies the label
+    plan alone draws are taken to print them."""
+    if number >= _renderer_count():
+        return True
     try:
-        width, height = (int(value) for value in size)
-    except (TypeError, ValueError):
-        raise ValueError(f"size is (width, height) in pixels, not {size!r}") from None
-    if width <= 0 or height <= 0:
-        raise ValueError(f"size {width}x{height} is not positive")
-    _check_image_bound(width, height)
-    return width, height
-
-
-def _check_image_bound(width: int, height: int) -> None:
-    """Refuses, before anything is allocated, an image the library would not draw."""
-    if width * height > MAX_IMAGE_PIXELS:
-        raise BarcodeError(_TOO_LARGE, f"an image of {width}x{height} pixels")
+        return bool(encoded_data(number, data)[1])
+    except BarcodeError:
+        return True
 
 
 def _check_face(number: int, data: bytes) -> None:
     """As the command-line tool: no face for a symbol that prints characters is an
     error, a face other than OCR-B a warning."""
     kind, family = text_face()
-    if kind == "requested" or not encoded_data(number, data)[1]:
+    if kind == "requested" or not _prints_characters(number, data):
         return
     if kind == "none":
         raise NoFaceError("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)")
     warnings.warn(f"OCR-B is not installed; text drawn with {family}", stacklevel=3)
-
-
-def render(symbology: SymbologyName, text: Text, *, size: Optional[Tuple[int, int]] = None,
-           xdim: Optional[str] = None, dpi: int = 300, bar: str = "000000", back: str = "FFFFFF",
-           transparent: bool = False, margin: int = 0, strict: bool = True) -> Image.Image:
-    """Draws the symbol of text.
-
-    size: (width, height) of the drawing in pixels. The symbol is drawn at the widest
-        whole module width whose symbol fits, as high as the size and centred across it;
-        a size smaller than the symbol at one pixel per module raises ValueError.
-        None: the smallest drawing at the module width xdim gives, or at 3 pixels.
-    xdim: the module width, e.g. "0.33mm", "13mil", "0.013in", at dpi dots per inch
-        (rounded to whole pixels, at least 1); not together with size.
-    dpi: recorded in the image's info["dpi"] (pass it on to save for the file to carry it).
-    bar, back: colours as "RRGGBB".
-    transparent: the background is left transparent (an RGBA image; otherwise RGB).
-    margin: pixels of background around the drawing on every side.
-    strict: a text the symbology does not take as it is raises InvalidTextError naming
-        the problem and its position; False draws what the library makes of it, with a
-        warning naming the data encoded. A text no symbol holds (an empty QR Code text)
-        raises InvalidTextError either way.
-    Library failures raise BarcodeError with the library's status, as does an image
-    beyond MAX_IMAGE_PIXELS (with its margin), before anything is allocated. With no
-    font face loadable, a symbol that prints its characters raises NoFaceError.
-    """
-    if size is not None and xdim is not None:
-        raise ValueError("give size or xdim, not both")
-    if isinstance(margin, bool) or not isinstance(margin, int) or margin < 0:
-        raise ValueError("margin is a whole number of pixels, at least 0")
-    if isinstance(dpi, bool) or not isinstance(dpi, (int, float)) or not dpi > 0:
-        raise ValueError("dpi is a positive number")
-    number = _symbology_number(symbology)
-    data = _as_bytes(text)
-    bar_colour, back_colour = _colour(bar, "bar"), _colour(back, "background")
-    problem = _text_problem(data, number)
-    # No symbol is drawn of such a text, lenient or not.
-    if problem is not None and (strict or problem.kind == _NO_SYMBOL_KIND):
-        raise InvalidTextError(text, number, problem)
-
-    if size is None:
-        module = module_width_for(xdim, dpi) if xdim is not None else DEFAULT_MODULE_WIDTH
-        drawing = area = _symbol_size(number, data, module)
-    else:
-        area = _size_argument(size)
-        drawing = _largest_fitting(number, data, *area)
-    image_width, image_height = area[0] + 2 * margin, area[1] + 2 * margin
-    _check_image_bound(image_width, image_height)
-    _check_face(number, data)
-    left = margin + (area[0] - drawing[0]) // 2
-    rect = _Rect(left, margin, left + drawing[0], margin + area[1])
-
-    # Pixels bytes R, G, B, A; a transparent image starts fully transparent, an opaque
-    # one in its background, which the library's own fill leaves alone outside rect.
-    pixel = 0 if transparent else back_colour | 0xFF000000
-    pixels = bytearray(struct.pack("<I", pixel) * (image_width * image_height))
-    buffer = (ctypes.c_uint32 * (image_width * image_height)).from_buffer(pixels)
-    settings = _Settings(symbology=number, barColor=bar_colour, backColor=back_colour,
-                         skipBackground=1 if transparent else 0, text=data, textLength=len(data))
-    with _Renderer() as renderer:
-        _checked(renderer.lib.br_draw(renderer.handle, buffer, image_width, image_height, image_width * 4,
-                                      ctypes.byref(rect), ctypes.byref(settings)), f"drawing {_about(text, number)}")
-    del buffer  # releases the export of pixels
-    if problem is not None:
-        encoded = encoded_data(number, data)[0]
-        warnings.warn(f"{_about(text, number)} is not valid: {problem.reason}; drawn as {_quoted(encoded)}",
-                      stacklevel=2)
-
-    image = Image.frombuffer("RGBA", (image_width, image_height), bytes(pixels), "raw", "RGBA", 0, 1)
-    image = image.copy() if transparent else image.convert("RGB")
-    image.info["dpi"] = (dpi, dpi)
-    return image
 
 
 def encoded_data(symbology: SymbologyName, text: Text) -> Tuple[bytes, str]:
@@ -546,10 +508,185 @@ def encoded_data(symbology: SymbologyName, text: Text) -> Tuple[bytes, str]:
     return encoded.raw[:length], printed.value.decode()
 
 
+
+
+def _whole(value: object, what: str, lowest: int) -> int:
+    """A whole number the request holds; one beyond 32 bits is a size beyond the bound."""
+    if isinstance(value, bool) or not isinstance(value, int) or value < lowest:
+        raise ValueError(f"{what} is a whole number of at least {lowest}, not {value!r}")
+    if value > _INT32_MAX:
+        raise BarcodeError(_TOO_LARGE, f"{what} of {value}")
+    return value
+
+
+def _length(value: Union[str, float, int], kind: int, what: str) -> Tuple[float, bool]:
+    """A length as the tool's --xdim or --height reads it: (value, in pixels)."""
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        value = str(value)
+    if not isinstance(value, str):
+        raise ValueError(f"malformed {what} {value!r}")
+    data = value.encode()
+    amount, unit = ctypes.c_double(), ctypes.c_int32()
+    if _lib().br_parse_length(data, len(data), kind, ctypes.byref(amount), ctypes.byref(unit)) != 0:
+        examples = "0.33mm, 13mil or 0.013in" if kind == _LENGTH_X_DIMENSION else "15mm, 0.6in or 120px"
+        raise ValueError(f"malformed {what} {value!r} (use e.g. {examples})")
+    return amount.value, unit.value == _UNIT_PIXELS
+
+
+def _request(number: int, data: bytes, size: Optional[Tuple[int, int]], xdim: Union[str, float, None],
+             height: Union[str, int, None], dpi: Optional[int], bar: str, back: str, transparent: bool,
+             margin: int, quiet_zone: Optional[int], lenient: bool, add_on: Optional[str],
+             add_on_gap: Optional[int], input_form: Optional[str], issn_variant: int,
+             number_line: bool) -> _LabelRequest:
+    """The br_label_request of the tool's options."""
+    request = _LabelRequest(struct_size=ctypes.sizeof(_LabelRequest), symbology=number, text=data,
+                            text_length=len(data), bar_color=_colour(bar, "bar"),
+                            back_color=_colour(back, "background"), transparent=1 if transparent else 0,
+                            lenient=1 if lenient else 0, margin=_whole(margin, "margin", 0))
+    if size is not None:
+        if xdim is not None or height is not None:
+            raise ValueError("give size, or xdim and height, not both")
+        try:
+            request.width_pixels, request.height_pixels = (_whole(int(value), "a size", 1) for value in size)
+        except TypeError:
+            raise ValueError(f"size is (width, height) in pixels, not {size!r}") from None
+    if xdim is not None:
+        request.x_dimension_mm = _length(xdim, _LENGTH_X_DIMENSION, "X dimension")[0]
+    if height is not None:
+        amount, in_pixels = _length(height, _LENGTH_HEIGHT, "height")
+        if in_pixels:
+            request.height_pixels = int(amount)
+        else:
+            request.height_mm = amount
+    if dpi is not None:
+        if isinstance(dpi, bool) or not isinstance(dpi, int) or not 1 <= dpi <= 100000:
+            raise ValueError("dpi is a whole number from 1 to 100000")
+        request.dpi = dpi
+    if quiet_zone is not None:
+        request.quiet_zone = _QUIET_ZONE_NONE if _whole(quiet_zone, "quiet zone", 0) == 0 else quiet_zone
+    if add_on is not None:
+        digits = add_on.encode() if isinstance(add_on, str) else b""
+        if not isinstance(add_on, str) or len(digits) > 7:
+            raise ValueError(f"add_on is 2 or 5 digits, not {add_on!r}")
+        request.add_on = digits
+    if add_on_gap is not None:
+        request.add_on_gap = _whole(add_on_gap, "add-on gap", 1)
+    if input_form not in _INPUT_FORMS:
+        raise ValueError(f"input_form is None, 'isbn', 'issn' or 'ismn', not {input_form!r}")
+    request.input_form = _INPUT_FORMS[input_form]
+    if isinstance(issn_variant, bool) or not isinstance(issn_variant, int) or not 0 <= issn_variant <= 99:
+        raise ValueError("issn_variant is a whole number from 0 to 99")
+    request.issn_variant = issn_variant
+    request.number_line = 1 if number_line else 0
+    return request
+
+
+def _planned(symbology: SymbologyName, text: Text, options: dict) -> Tuple[int, _LabelRequest, _LabelPlan]:
+    """The label of the tool's options, planned: refused as the tool refuses it, and
+    what it is drawn in spite of warned of."""
+    unknown = set(options) - _OPTIONS
+    if unknown:
+        raise TypeError(f"unknown option {sorted(unknown)[0]!r}")
+    strict = options.pop("strict", True)
+    lenient = bool(options.pop("lenient", False)) or not strict
+    number = _symbology_number(symbology)
+    data = _as_bytes(text)
+    request = _request(number, data, lenient=lenient, **options)
+    plan = _LabelPlan(struct_size=ctypes.sizeof(_LabelPlan))
+    status = _lib().br_label_plan_request(ctypes.byref(request), ctypes.byref(plan))
+    reason = plan.problem.decode("utf-8", "replace")
+    if status in (_TEXT_REFUSED, _NO_SYMBOL):
+        raise InvalidTextError(text, number, TextProblem(plan.problem_kind, plan.problem_position, reason))
+    _checked(status, f"{_about(text, number)}" + (f" ({reason})" if reason else ""))
+    if plan.problem_kind != 0 and plan.problem_weight == _WEIGHT_CHANGES_DATA:
+        drawn = f"; drawn as {_quoted(encoded_data(number, data)[0])}" if number < _renderer_count() else ""
+        warnings.warn(f"{_about(text, number)} is not valid: {reason}{drawn}", stacklevel=3)
+    elif plan.problem_kind != 0:
+        warnings.warn(f"{_about(text, number)}: {reason}", stacklevel=3)
+    _check_face(number, data)
+    return number, request, plan
+
+
+_DEFAULTS = {"size": None, "xdim": None, "height": None, "dpi": None, "bar": "000000", "back": "FFFFFF",
+             "transparent": False, "margin": 0, "quiet_zone": None, "add_on": None, "add_on_gap": None,
+             "input_form": None, "issn_variant": 0, "number_line": False}
+_OPTIONS = set(_DEFAULTS) | {"lenient", "strict"}
+
+
+def render(symbology: SymbologyName, text: Text, **options: object) -> Image.Image:
+    """Draws the label of text as barcode-render draws it for the same options.
+
+    size: (width, height) of the drawing in pixels, as the tool's --size: the widest
+        module width the width takes, the size enlarged where the symbol needs more;
+        not together with xdim or height.
+    xdim: the X dimension, e.g. "0.33mm", "13mil", "0.013in" or a number of
+        millimetres, drawn as whole pixels at dpi (--xdim).
+    height: the drawing's height, "15mm", "0.6in", "120px" or a number of pixels
+        (--height).
+    dpi: the resolution of xdim and height, 300 when a length is given (--dpi); the
+        image's info["dpi"] states it, and to_png's file carries it.
+    bar, back: colours as "RRGGBB". transparent: the background is left transparent
+        (an RGBA image; otherwise RGB).
+    margin: pixels of background around everything (--margin).
+    quiet_zone: None for the symbology's own quiet zones, a number of modules on both
+        sides, 0 for none (--quiet-zone).
+    add_on, add_on_gap: an EAN-13, UPC-A or UPC-E add-on of 2 or 5 digits (as "+12"
+        after the text) and the modules between it and the symbol (--addon-gap).
+    input_form: "isbn", "issn" or "ismn" for a book, serial or music number as printed,
+        drawn as its EAN-13; issn_variant its two variant digits; number_line prints the
+        number as typed above the symbol.
+    lenient: a text the symbol would change is drawn as the library makes of it, with a
+        warning naming the data encoded (--lenient); otherwise it raises
+        InvalidTextError naming the problem and its position. strict=False, the older
+        spelling, means the same. A wrong check digit and a text no symbol holds raise
+        it either way.
+    Library refusals raise BarcodeError with the library's status and the label's
+    problem, among them an image beyond MAX_IMAGE_PIXELS, before anything is
+    allocated. With no font face loadable, a symbol that prints its characters raises
+    NoFaceError.
+    """
+    number, request, plan = _planned(symbology, text, {**_DEFAULTS, **options})
+    width, height = plan.image_width, plan.image_height
+    pixels = bytearray(width * height * 4)
+    buffer = (ctypes.c_uint32 * (width * height)).from_buffer(pixels)
+    _checked(_lib().br_label_draw(ctypes.byref(request), buffer, width, height, width * 4),
+             f"drawing {_about(text, number)}")
+    del buffer  # releases the export of pixels
+    image = Image.frombuffer("RGBA", (width, height), bytes(pixels), "raw", "RGBA", 0, 1)
+    image = image.copy() if request.transparent else image.convert("RGB")
+    if plan.dpi:
+        image.info["dpi"] = (plan.dpi, plan.dpi)
+    return image
+
+
+def _file(file_format: str, symbology: SymbologyName, text: Text, options: dict) -> bytes:
+    number, request, _ = _planned(symbology, text, {**_DEFAULTS, **options})
+    lib, code = _lib(), _FORMATS[file_format]
+    what = f"writing {_about(text, number)} as {file_format.upper()}"
+    size = _checked(lib.br_label_write(ctypes.byref(request), code, None, 0), what)
+    out = ctypes.create_string_buffer(size)
+    written = _checked(lib.br_label_write(ctypes.byref(request), code, out, size), what)
+    return out.raw[:written]
+
+
 def to_png(symbology: SymbologyName, text: Text, **options: object) -> bytes:
-    """render(symbology, text, **options) as the bytes of a PNG file that carries the
-    image's dpi."""
-    image = render(symbology, text, **options)  # type: ignore[arg-type]
-    out = io.BytesIO()
-    image.save(out, format="PNG", dpi=image.info["dpi"])
-    return out.getvalue()
+    """The PNG file barcode-render writes for the same options (see render): the same
+    pixels and bytes, its resolution stated when the options give one."""
+    return _file("png", symbology, text, options)
+
+
+def to_svg(symbology: SymbologyName, text: Text, **options: object) -> bytes:
+    """The SVG document barcode-render writes for the same options: sized in
+    millimetres, a module exactly one X dimension (that of xdim, else what the module's
+    pixels measure at dpi, or at 96 dpi without one)."""
+    return _file("svg", symbology, text, options)
+
+
+def to_pdf(symbology: SymbologyName, text: Text, **options: object) -> bytes:
+    """The PDF page barcode-render writes for the same options, measured as to_svg's."""
+    return _file("pdf", symbology, text, options)
+
+
+def to_eps(symbology: SymbologyName, text: Text, **options: object) -> bytes:
+    """The EPS file barcode-render writes for the same options, measured as to_svg's."""
+    return _file("eps", symbology, text, options)

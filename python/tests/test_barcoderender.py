@@ -64,15 +64,13 @@ def test_symbologies_come_from_the_library():
 
 @pytest.mark.parametrize("symbology", [s for s in barcoderender.symbologies() if s.short_name],
                          ids=lambda s: s.short_name)
-def test_every_sample_draws_at_module_width_3_and_reads_back(symbology, tmp_path):
+def test_every_sample_draws_with_its_quiet_zones_and_reads_back(symbology, tmp_path):
     image = barcoderender.render(symbology.short_name, symbology.sample)
-    assert image.size == barcoderender.symbol_size(symbology.number, symbology.sample, 3)
     assert image.mode == "RGB"
     if symbology.short_name not in ZBAR:
         return  # zbar reads no Code 11 or MSI
     png = tmp_path / "sample.png"
-    # A quiet zone, which the smallest drawing of a symbology without drawn margins lacks.
-    barcoderender.render(symbology.short_name, symbology.sample, margin=40).save(png)
+    image.save(png)
     data, _ = barcoderender.encoded_data(symbology.number, symbology.sample)
     assert zbar(png) == f"{ZBAR[symbology.short_name][0]}:{data.decode()}"
 
@@ -84,18 +82,16 @@ def test_every_sample_draws_at_module_width_3_and_reads_back(symbology, tmp_path
     ("0.25mm", 300, 3),   # 2.95
     ("0.5mm", 600, 12),   # 11.81
     (".1mm", 100, 1),     # 0.39, and never below one pixel
-    ("1IN", 10, 10),
-    (" 0.33 mm ", 300, 4),
+    ("1in", 10, 10),
+    (0.33, 300, 4),       # a bare number is millimetres, as on the command line
 ])
 def test_xdim_gives_the_module_width(xdim, dpi, module):
-    assert barcoderender.module_width_for(xdim, dpi) == module
     image = barcoderender.render("ean13", "400638133393", xdim=xdim, dpi=dpi)
-    assert image.size == barcoderender.symbol_size("ean13", "400638133393", module)
     assert image.info["dpi"] == (dpi, dpi)
     assert narrowest_dark_run(image, image.height // 3) == module
 
 
-@pytest.mark.parametrize("xdim", ["3", "0.33cm", "", "-1mm", "mm", "1.2.3mm", 0.33])
+@pytest.mark.parametrize("xdim", ["0.33cm", "", "-1mm", "mm", "1.2.3mm", "120px", [0.33]])
 def test_malformed_xdim_is_refused(xdim):
     with pytest.raises(ValueError):
         barcoderender.render("ean13", "400638133393", xdim=xdim)
@@ -133,26 +129,27 @@ def test_transparent_leaves_the_background_clear():
     assert opaque.getpixel((0, 0)) == (255, 255, 255)
 
 
-@pytest.mark.parametrize("size, module", [
-    ((500, 100), 4),   # 436 x 72 at 4 pixels; 545 at 5 is too wide
-    ((1000, 40), 2),   # 218 x 36 at 2 pixels; 54 at 3 is too high for the width's 9
-    ((109, 18), 1),
+# As the tool's --size: the widest module the width takes, the height enlarged where the
+# module's digits need more.
+@pytest.mark.parametrize("size, module, drawn", [
+    ((500, 100), 4, (500, 100)),   # 436 wide at 4 pixels; 545 at 5 is too wide
+    ((1000, 40), 9, (1000, 162)),  # 981 wide at 9 pixels, whose digits need 162 rows
+    ((109, 18), 1, (109, 18)),
+    ((108, 100), 1, (109, 100)),   # narrower than one pixel per module
 ])
-def test_a_size_draws_the_widest_module_that_fits(size, module, tmp_path):
-    image = barcoderender.render("ean13", "400638133393", size=size)
-    assert image.size == size
-    assert narrowest_dark_run(image, size[1] // 3) == module
+def test_a_size_draws_the_widest_module_of_its_width(size, module, drawn, tmp_path):
+    image = barcoderender.render("ean13", "400638133393", size=size, quiet_zone=0)
+    assert image.size == drawn
+    assert narrowest_dark_run(image, drawn[1] // 3) == module
     if module > 1:
         png = tmp_path / "sized.png"
         image.save(png)
         assert zbar(png) == "EAN-13:4006381333931"
 
 
-def test_a_size_below_the_smallest_symbol_is_refused():
-    with pytest.raises(ValueError, match="109x18"):
-        barcoderender.render("ean13", "400638133393", size=(108, 100))
-    with pytest.raises(ValueError, match="109x18"):
-        barcoderender.render("ean13", "400638133393", size=(300, 17))
+def test_a_size_is_not_combined_with_lengths():
+    with pytest.raises(ValueError):
+        barcoderender.render("ean13", "400638133393", size=(300, 100), height="15mm")
     with pytest.raises(ValueError):
         barcoderender.render("ean13", "400638133393", size=(300, 100), xdim="0.33mm")
     with pytest.raises(ValueError):
@@ -165,7 +162,7 @@ def test_strict_refuses_a_bad_text_naming_its_position():
     assert str(raised.value) == ("text '1234x678901' for UPC-A is not valid: "
                                  "character 'x' (0x78) at position 5 is not a digit")
     assert raised.value.position == 5
-    assert raised.value.status == 2
+    assert raised.value.status == 3  # BR_LABEL_BAD_CHARACTER
     assert isinstance(raised.value, ValueError)
     with pytest.raises(barcoderender.InvalidTextError, match="expected 12 digits, got 3") as raised:
         barcoderender.to_png("ean13", "123")
@@ -175,7 +172,8 @@ def test_strict_refuses_a_bad_text_naming_its_position():
 def test_not_strict_draws_what_the_library_makes_of_it():
     with pytest.warns(UserWarning) as warned:
         image = barcoderender.render("upca", "12345678901999", strict=False)
-    assert image.size == barcoderender.symbol_size("upca", "12345678901", 3)
+    with pytest.warns(UserWarning):
+        assert barcoderender.render("upca", "12345678901999", lenient=True) == image
     assert [str(warning.message) for warning in warned] == [
         "text '12345678901999' for UPC-A is not valid: expected 11 digits, got 14; drawn as '123456789012'"]
 
@@ -262,9 +260,9 @@ def test_encoded_data():
 
 def test_library_errors_carry_the_status():
     with pytest.raises(barcoderender.BarcodeError) as raised:
-        barcoderender.render(11, "1")
+        barcoderender.render(99, "1")
     assert raised.value.status == -6 and raised.value.status_name == "BR_ERROR_BAD_INDEX"
-    assert str(raised.value) == "symbology 11: the symbology number is not in the catalogue (BR_ERROR_BAD_INDEX)"
+    assert str(raised.value) == "symbology 99: the symbology number is not in the catalogue (BR_ERROR_BAD_INDEX)"
     # 100,000 digits at 3 pixels per module: 2.1 million pixels wide, beyond the image bound.
     with pytest.raises(barcoderender.BarcodeError) as raised:
         barcoderender.render("itf", "1" * 100000)
@@ -278,7 +276,7 @@ def test_library_errors_carry_the_status():
 
 
 # Numbers beyond 32 bits once wrapped round to a symbology (2**32 + 7 drew a QR Code).
-@pytest.mark.parametrize("number", [2**32 + 7, 2**31, -1, -(2**32) + 7, 11, "4294967303"])
+@pytest.mark.parametrize("number", [2**32 + 7, 2**31, -1, -(2**32) + 7, 99, "4294967303"])
 def test_symbology_numbers_outside_the_catalogue_are_refused(number):
     for call in (lambda: barcoderender.render(number, "hi"), lambda: barcoderender.check(number, "hi"),
                  lambda: barcoderender.increment(number, "1"), lambda: barcoderender.encoded_data(number, "1")):
@@ -301,7 +299,7 @@ def test_images_beyond_the_bound_are_refused_before_allocating(options):
         tracemalloc.stop()
     assert raised.value.status_name == "BR_ERROR_TOO_LARGE"
     assert peak < 1 << 20
-    width, height = barcoderender.symbol_size("code39", "HELLO")
+    width, height = barcoderender.render("code39", "HELLO").size
     largest_margin = next(m for m in range(4100, 0, -1) if (width + 2 * m) * (height + 2 * m) <= 64 << 20)
     assert barcoderender.render("code39", "HELLO", margin=largest_margin).size == (
         width + 2 * largest_margin, height + 2 * largest_margin)
@@ -324,12 +322,47 @@ def test_without_a_face_symbols_with_characters_are_refused(tmp_path):
         "none", "True", "no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)"]
 
 
-def test_to_png_carries_the_dpi():
+def test_to_png_carries_the_dpi_and_renders_pixels():
     png = barcoderender.to_png("ean13", "400638133393", xdim="13mil", dpi=600)
     assert png.startswith(b"\x89PNG\r\n\x1a\n")
     image = Image.open(io.BytesIO(png))
-    assert image.size == barcoderender.symbol_size("ean13", "400638133393", 8)
     assert image.info["dpi"] == pytest.approx((600, 600), abs=0.01)
+    rendered = barcoderender.render("ean13", "400638133393", xdim="13mil", dpi=600)
+    assert image.convert("RGB").tobytes() == rendered.tobytes() and image.size == rendered.size
+    # Sized in pixels alone, a PNG states no resolution.
+    assert "dpi" not in Image.open(io.BytesIO(barcoderender.to_png("code39", "A", size=(200, 60)))).info
+
+
+@pytest.mark.parametrize("write, start", [
+    (barcoderender.to_svg, b"<?xml"),
+    (barcoderender.to_pdf, b"%PDF-"),
+    (barcoderender.to_eps, b"%!PS-Adobe-3.0 EPSF"),
+])
+def test_vector_documents(write, start):
+    assert write("qr", "https://example.com/a", xdim="0.5mm").startswith(start)
+    with pytest.raises(barcoderender.InvalidTextError):
+        write("ean13", "4006381333932")
+
+
+def test_a_complete_gtin_draws_its_number_and_a_wrong_check_digit_is_refused(tmp_path):
+    image = barcoderender.render("ean13", "4006381333931", xdim="0.33mm")
+    assert image.size == (452, 304)  # the tool's label: drawing and quiet zones
+    png = tmp_path / "gtin.png"
+    image.save(png)
+    assert zbar(png) == "EAN-13:4006381333931"
+    for options in ({}, {"lenient": True}):
+        with pytest.raises(barcoderender.InvalidTextError, match="check digit 2 does not match, expected 1"):
+            barcoderender.render("ean13", "4006381333932", **options)
+
+
+def test_x_dimension_with_height_and_quiet_zones_in_modules():
+    image = barcoderender.render("code39", "ABC-123", xdim="0.25mm", height="10mm", quiet_zone=0)
+    assert image.height == 118  # 10 mm at 300 dpi
+    assert narrowest_dark_run(image, image.height // 3) == 3
+    wider = barcoderender.render("code39", "ABC-123", xdim="0.25mm", height="10mm", quiet_zone=20)
+    assert wider.size == (image.width + 2 * 20 * 3, image.height)
+    with pytest.raises(ValueError):
+        barcoderender.render("code39", "A", height="tall")
 
 
 def test_the_modules_version_is_the_librarys():
@@ -338,7 +371,7 @@ def test_the_modules_version_is_the_librarys():
 
 def test_text_face_and_version():
     assert barcoderender.text_face() == ("requested", "OCR B")
-    assert barcoderender.version() == "1.1.0"
+    assert barcoderender.version() == "1.2.0"
 
 
 def test_threads_render_at_once():
@@ -386,4 +419,17 @@ def test_without_a_recorded_path_the_loader_finds_the_library(tmp_path):
     run = run_module("import barcoderender; print(barcoderender.library_path()); print(barcoderender.version())",
                      tmp_path, PYTHONPATH=str(tmp_path), LD_LIBRARY_PATH=str(library.parent))
     assert run.returncode == 0, run.stderr
-    assert run.stdout.split() == ["libbarcoderender.so.1", "1.1.0"]
+    assert run.stdout.split() == ["libbarcoderender.so.1", "1.2.0"]
+
+
+def test_add_ons_and_book_numbers_follow_the_request_fields():
+    plain = barcoderender.render("ean13", "400638133393")
+    with_add_on = barcoderender.render("ean13", "400638133393", add_on="12")
+    assert with_add_on.width > plain.width
+    assert barcoderender.render("ean13", "400638133393+12").tobytes() == with_add_on.tobytes()
+    with pytest.raises(barcoderender.InvalidTextError, match="add-on"):
+        barcoderender.render("ean13", "400638133393", add_on="123")
+    book = barcoderender.render("ean13", "978-1-56581-231-4", input_form="isbn")
+    assert book.size == plain.size
+    with pytest.raises(ValueError):
+        barcoderender.render("ean13", "978-1-56581-231-4", input_form="isbn13")

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/CallRules.h"
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
 #include "renderer/BarcodeRenderer.h"
@@ -35,22 +36,11 @@ namespace {
 
 using barcode::BarcodeRenderer;
 using barcode::BarcodeSettings;
-
-constexpr std::int32_t bytesPerPixel = sizeof(std::uint32_t);
+using namespace barcode::host;
 
 // The header's version travels with the project's, which CMake passes in.
 static_assert(std::string_view(BARCODERENDER_VERSION_STRING) == BARCODERENDER_PROJECT_VERSION,
               "barcoderender.h and the project's VERSION disagree");
-
-// Runs one entry point's body so that no exception crosses into the host.
-template <typename Body>
-std::int32_t guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return BR_ERROR_INTERNAL;
-    }
-}
 
 // Holds a renderer's flag for one call, when no other call holds it.
 class RendererLease {
@@ -77,65 +67,6 @@ template <typename Handle, typename Body>
 std::int32_t exclusively(Handle& renderer, Body&& body) {
     const RendererLease lease(renderer);
     return lease.held() ? body(renderer.renderer) : std::int32_t{BR_ERROR_BUSY};
-}
-
-// Judged on the length alone, so that an oversized text is refused before a byte of it
-// is read or copied.
-std::int32_t checkInputText(const char* text, std::int32_t length) noexcept {
-    if (length < 0) {
-        return BR_ERROR_NEGATIVE_SIZE;
-    }
-    if (length > BR_MAX_TEXT_LENGTH) {
-        return BR_ERROR_TOO_LARGE;
-    }
-    return text == nullptr && length > 0 ? BR_ERROR_NULL_POINTER : BR_OK;
-}
-
-std::string_view inputText(const char* text, std::int32_t length) noexcept {
-    return length == 0 ? std::string_view{} : std::string_view{text, static_cast<std::size_t>(length)};
-}
-
-// out == NULL is only allowed as a size query, with out_size 0.
-std::int32_t checkOutputBuffer(const char* out, std::int32_t outSize) noexcept {
-    if (outSize < 0) {
-        return BR_ERROR_NEGATIVE_SIZE;
-    }
-    return out == nullptr && outSize > 0 ? BR_ERROR_NULL_POINTER : BR_OK;
-}
-
-// For a buffer that passed checkOutputBuffer. The whole text and its terminator go in,
-// or nothing is written; a text whose length and terminator exceed what an int32_t can
-// count fits no buffer at all.
-std::int32_t writeOutput(std::string_view text, char* out, std::int32_t outSize) noexcept {
-    constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    if (text.size() >= largest) {
-        return BR_ERROR_BUFFER_TOO_SMALL;
-    }
-    const auto length = static_cast<std::int32_t>(text.size());
-    if (out == nullptr) {
-        return length;
-    }
-    if (length >= outSize) {
-        return BR_ERROR_BUFFER_TOO_SMALL;
-    }
-    // An empty text may have no data at all, which memcpy must not be given.
-    if (!text.empty()) {
-        std::memcpy(out, text.data(), text.size());
-    }
-    out[length] = '\0';
-    return length;
-}
-
-std::int32_t checkImage(const void* pixels, std::int32_t width, std::int32_t height, std::int32_t stride) noexcept {
-    if (width < 0 || height < 0) {
-        return BR_ERROR_NEGATIVE_SIZE;
-    }
-    // In 64 bits, so that a width near the 32-bit limit cannot wrap round to a small row.
-    if (stride < 0 || stride % bytesPerPixel != 0 ||
-        std::int64_t{stride} < std::int64_t{width} * bytesPerPixel) {
-        return BR_ERROR_BAD_STRIDE;
-    }
-    return reinterpret_cast<std::uintptr_t>(pixels) % alignof(std::uint32_t) != 0 ? BR_ERROR_MISALIGNED : BR_OK;
 }
 
 BarcodeSettings toSettings(const br_settings& record) {
@@ -246,6 +177,8 @@ constexpr const char* statusSentence(std::int32_t status) noexcept {
         case BR_ERROR_BUSY: return "another call on the same renderer is still running";
         case BR_ERROR_OUT_OF_RANGE: return "a value is outside the range the call takes";
         case BR_ERROR_NO_SYMBOL: return "the symbology draws no symbol of this text";
+        case BR_ERROR_TEXT_REFUSED:
+            return "the text is refused: a wrong check digit, or data the symbol would change (see the label's problem)";
         default: break;
     }
     return "not a status of this library";
@@ -560,6 +493,17 @@ int32_t br_text_face(char* out, int32_t out_size, int32_t* kind) {
             *kind = faceKind(face.kind);
         }
         return length;
+    });
+}
+
+int32_t br_keep_font_cache(int32_t keep) {
+    return guarded([&] {
+        std::string folder = keep != 0 ? barcode::defaultFontCacheFolder() : std::string();
+        if (keep != 0 && folder.empty()) {
+            return std::int32_t{BR_ERROR_OUT_OF_RANGE};
+        }
+        barcode::setFontCacheFolder(std::move(folder));
+        return std::int32_t{BR_OK};
     });
 }
 

@@ -4,6 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "host/CallRules.h"
+#include "label/PrintSize.h"
 
 namespace barcode::host {
 namespace {
@@ -29,6 +35,8 @@ constexpr std::array fieldEnds{
     offsetof(br_label_request, input_form) + sizeof(br_label_request::input_form),
     offsetof(br_label_request, issn_variant) + sizeof(br_label_request::issn_variant),
     offsetof(br_label_request, number_line) + sizeof(br_label_request::number_line),
+    offsetof(br_label_request, width_pixels) + sizeof(br_label_request::width_pixels),
+    offsetof(br_label_request, strict) + sizeof(br_label_request::strict),
 };
 
 // With padding after the last field, a later field could sit inside sizeof of this
@@ -67,6 +75,130 @@ std::int32_t readLabelRequest(const br_label_request* host, br_label_request& cu
     std::memcpy(&copy, host, std::min(size, sizeof(br_label_request)));
     copy.struct_size = sizeof(br_label_request);
     current = copy;
+    return BR_OK;
+}
+
+}  // namespace barcode::host
+
+namespace barcode::host {
+namespace {
+
+// The lengths the tool's --xdim and --height take in millimetres, and its --dpi.
+constexpr double shortestLength = 0.001;
+constexpr double longestLength = 1000.0;
+constexpr std::int32_t highestDotsPerInch = 100000;
+
+bool isLength(double millimetres) noexcept { return millimetres >= shortestLength && millimetres <= longestLength; }
+
+// Zero leaves a length out; anything else must be one the tool would take.
+bool unsetOrLength(double millimetres) noexcept { return millimetres == 0.0 || isLength(millimetres); }
+
+bool sizesInRange(const br_label_request& record) noexcept {
+    return record.module_width >= 0 && record.height_pixels >= 0 && record.width_pixels >= 0 && record.margin >= 0 &&
+           record.dpi >= 0 && record.dpi <= highestDotsPerInch && record.quiet_zone >= BR_QUIET_ZONE_NONE &&
+           unsetOrLength(record.x_dimension_mm) && unsetOrLength(record.height_mm);
+}
+
+// As on the tool's command line: one way to give the module, one to give the height,
+// and an area in pixels only alone.
+bool sizesAgree(const br_label_request& record) noexcept {
+    const bool moduleGiven = record.module_width > 0 || record.x_dimension_mm > 0.0;
+    if (record.module_width > 0 && record.x_dimension_mm > 0.0) {
+        return false;
+    }
+    if (record.height_pixels > 0 && record.height_mm > 0.0) {
+        return false;
+    }
+    return record.width_pixels == 0 || (record.height_pixels > 0 && !moduleGiven && record.height_mm == 0.0);
+}
+
+SizeRequest sizeRequestOf(const br_label_request& record) {
+    SizeRequest size;
+    if (record.dpi > 0) {
+        size.dotsPerInch = record.dpi;
+    }
+    if (record.width_pixels > 0) {
+        size.size = DrawingSize{record.width_pixels, record.height_pixels};
+        return size;
+    }
+    if (record.x_dimension_mm > 0.0) {
+        size.xDimension = record.x_dimension_mm;
+    } else if (record.module_width > 0) {
+        // A module of whole pixels is the X dimension those pixels measure.
+        const double dotsPerInch = size.dotsPerInch.value_or(defaultDotsPerInch);
+        size.dotsPerInch = dotsPerInch;
+        size.xDimension = record.module_width * millimetresPerPixelAt(dotsPerInch);
+    }
+    if (record.height_pixels > 0) {
+        size.height = Length{static_cast<double>(record.height_pixels), Length::Unit::Pixels};
+    } else if (record.height_mm > 0.0) {
+        size.height = Length{record.height_mm, Length::Unit::Millimetres};
+    }
+    return size;
+}
+
+constexpr int highestIssnVariant = 99;
+
+bool extrasInRange(const br_label_request& record) noexcept {
+    return record.add_on_gap >= 0 && record.input_form >= BR_INPUT_TEXT && record.input_form <= BR_INPUT_ISMN &&
+           record.issn_variant >= 0 && record.issn_variant <= highestIssnVariant;
+}
+
+std::optional<eanupc::BookNumberType> bookNumberOf(std::int32_t form) noexcept {
+    switch (form) {
+        case BR_INPUT_ISBN: return eanupc::BookNumberType::Isbn;
+        case BR_INPUT_ISSN: return eanupc::BookNumberType::Issn;
+        case BR_INPUT_ISMN: return eanupc::BookNumberType::Ismn;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+// The add-on field's digits: up to its terminator, or all of it.
+std::string addOnOf(const br_label_request& record) {
+    const char* field = record.add_on;
+    const std::size_t length = static_cast<std::size_t>(std::find(field, field + sizeof record.add_on, '\0') - field);
+    return std::string(field, length);
+}
+
+std::string issnVariantOf(std::int32_t variant) {
+    return std::string{static_cast<char>('0' + variant / 10), static_cast<char>('0' + variant % 10)};
+}
+
+std::optional<std::int32_t> quietZoneOf(std::int32_t field) noexcept {
+    if (field == 0) {
+        return std::nullopt;
+    }
+    return field == BR_QUIET_ZONE_NONE ? 0 : field;
+}
+
+}  // namespace
+
+std::int32_t labelRequestOf(const br_label_request& record, LabelRequest& request) {
+    if (const std::int32_t status = checkInputText(record.text, record.text_length); status != BR_OK) {
+        return status;
+    }
+    if (!sizesInRange(record) || !sizesAgree(record) || !extrasInRange(record)) {
+        return BR_ERROR_OUT_OF_RANGE;
+    }
+    constexpr ColorRef colourBits = 0xFFFFFF;
+    LabelRequest made;
+    made.symbology = record.symbology;
+    made.text = std::string(inputText(record.text, record.text_length));
+    made.size = sizeRequestOf(record);
+    made.quietZoneModules = quietZoneOf(record.quiet_zone);
+    made.margin = record.margin;
+    made.barColor = record.bar_color & colourBits;
+    made.backColor = record.back_color & colourBits;
+    made.transparent = record.transparent != 0;
+    made.addOn = addOnOf(record);
+    if (record.add_on_gap > 0) {
+        made.addOnGap = record.add_on_gap;
+    }
+    made.bookNumber = bookNumberOf(record.input_form);
+    made.issnVariant = issnVariantOf(record.issn_variant);
+    made.bookNumberLine = record.number_line != 0;
+    request = std::move(made);
     return BR_OK;
 }
 

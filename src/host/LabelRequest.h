@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/barcoderender.h"
+#include "label/LabelPlan.h"
 
 namespace barcode::host {
 
@@ -17,5 +18,10 @@ namespace barcode::host {
 // BR_LABEL_REQUEST_MAX_SIZE, or a nonzero byte past this library's record), with which
 // current is left as it was.
 [[nodiscard]] std::int32_t readLabelRequest(const br_label_request* host, br_label_request& current) noexcept;
+
+// The label plan's request for a record read by readLabelRequest, as the tool makes one
+// of its options. Gives BR_OK, or the error br_label_plan_request documents for the
+// record's text and sizes, with which request is left as it was.
+[[nodiscard]] std::int32_t labelRequestOf(const br_label_request& record, LabelRequest& request);
 
 }  // namespace barcode::host

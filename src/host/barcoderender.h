@@ -44,9 +44,9 @@
  * ever added within one major version, so a host built against 1.x runs with any later
  * 1.y library. */
 #define BARCODERENDER_VERSION_MAJOR 1
-#define BARCODERENDER_VERSION_MINOR 1
+#define BARCODERENDER_VERSION_MINOR 2
 #define BARCODERENDER_VERSION_PATCH 0
-#define BARCODERENDER_VERSION_STRING "1.1.0"
+#define BARCODERENDER_VERSION_STRING "1.2.0"
 
 #if defined(__GNUC__)
 #define BARCODERENDER_API __attribute__((visibility("default")))
@@ -70,7 +70,10 @@ enum br_error {
     BR_ERROR_TOO_LARGE = -8,        /* a text beyond BR_MAX_TEXT_LENGTH, or a draw beyond the image bound */
     BR_ERROR_BUSY = -9,             /* another call on the same renderer is still running */
     BR_ERROR_OUT_OF_RANGE = -10,    /* a value outside what the call takes, e.g. a module width of 0 */
-    BR_ERROR_NO_SYMBOL = -11        /* the symbology draws no symbol of this text */
+    BR_ERROR_NO_SYMBOL = -11,       /* the symbology draws no symbol of this text */
+    BR_ERROR_TEXT_REFUSED = -12     /* (since 1.2) the label's text is refused: a wrong check digit, data
+                                       the symbol would change (unless lenient), or, when strict, a
+                                       symbol readers refuse; br_label_plan says which */
 };
 
 /* A sentence for a status, e.g. "the symbology index is outside the catalogue": a static
@@ -178,7 +181,8 @@ BARCODERENDER_API int32_t br_draw(br_renderer* renderer, void* pixels, int32_t w
  * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BUSY, INTERNAL. */
 BARCODERENDER_API int32_t br_renderer_text(const br_renderer* renderer, char* out, int32_t out_size);
 
-/* The number of symbologies (11).
+/* The number of symbologies br_draw draws (11); br_catalogue_count gives every record,
+ * those drawn through the label entry points included.
  * Errors: NULL_POINTER (renderer), BUSY. */
 BARCODERENDER_API int32_t br_symbology_count(const br_renderer* renderer);
 
@@ -227,7 +231,7 @@ BARCODERENDER_API int32_t br_last_message(char* out, int32_t out_size);
 
 /* --- Since 1.1 --------------------------------------------------------------------- */
 
-/* The library's version, e.g. "1.1.0": a static terminated string. There is no error. */
+/* The library's version, e.g. "1.2.0": a static terminated string. There is no error. */
 BARCODERENDER_API const char* br_version(void);
 
 /*
@@ -258,7 +262,8 @@ BARCODERENDER_API int32_t br_symbol_size(int32_t symbology, const char* text, in
  * (length 0) for a symbology without a symbol. Result: the length. Needs no renderer.
  * Errors, with which out is left as it was: NULL_POINTER (out with a positive
  * out_size), NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BAD_INDEX (index outside
- * 0 .. count - 1; no message is shown), INTERNAL. */
+ * 0 .. br_catalogue_count() - 1, which takes every record; no message is shown),
+ * INTERNAL. */
 BARCODERENDER_API int32_t br_symbology_short_name(int32_t index, char* out, int32_t out_size);
 
 /* What br_text_problem finds wrong with a text. */
@@ -377,6 +382,11 @@ typedef struct br_label_request {
     int32_t issn_variant;     /* BR_INPUT_ISSN: its two variant digits, 0 to 99 */
     int32_t number_line;      /* nonzero: a book, serial or music number printed as typed
                                  above the symbol, e.g. "ISBN 978-1-56581-231-4" */
+    /* Since 1.2: the tool's --size and --strict. */
+    int32_t width_pixels;     /* with height_pixels: the drawing's area, drawn at the widest module
+                                 width that fits (the tool's --size); 0: the size follows the module */
+    int32_t strict;           /* nonzero: a symbol drawn as typed that readers refuse (a '*' inside
+                                 Code 39, a UPC-E number system other than 0 and 1) is refused too */
 } br_label_request;
 
 /* br_label_request.input_form. A book, serial or music number is drawn as the EAN-13
@@ -398,7 +408,183 @@ enum { BR_LABEL_REQUEST_MAX_SIZE = 4096 };
 /* A request with every default, to start from:
  *     br_label_request request = BR_LABEL_REQUEST_INIT; */
 #define BR_LABEL_REQUEST_INIT \
-    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0, {0}, 0, 0, 0, 0 }
+    { sizeof(br_label_request), 0, 0, 0, 0, 0.0, 0, 0, 0.0, 0, 0, 0x000000u, 0xFFFFFFu, 0, 0, {0}, 0, 0, 0, 0, 0, 0 }
+
+
+/* --- Since 1.2: labels planned, drawn and written as the command-line tool does ----- */
+
+/*
+ * The catalogue holds more symbologies than br_symbology_count's eleven: those from
+ * number 11 on (Code 128, GS1-128, ITF-14, Data Matrix, ...) are drawn through the label
+ * entry points below, not through br_draw. A host lists every one of them as
+ *     for (int32_t i = 0; i < br_catalogue_count(); ++i)
+ *         br_catalogue_name(i, ...), br_symbology_short_name(i, ...), br_catalogue_sample(i, ...);
+ * br_symbology_short_name takes every number below br_catalogue_count().
+ */
+
+/* The number of catalogue records, every symbology included. There is no error. */
+BARCODERENDER_API int32_t br_catalogue_count(void);
+
+/* The display name of catalogue record index, e.g. "EAN-13". Needs no renderer and
+ * shows no message. Result: the length.
+ * Errors, with which out is left as it was: NULL_POINTER (out with a positive out_size),
+ * NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL, BAD_INDEX (index outside
+ * 0 .. br_catalogue_count() - 1), INTERNAL. */
+BARCODERENDER_API int32_t br_catalogue_name(int32_t index, char* out, int32_t out_size);
+
+/* The sample text of catalogue record index (what --list shows). Result and errors as
+ * br_catalogue_name. */
+BARCODERENDER_API int32_t br_catalogue_sample(int32_t index, char* out, int32_t out_size);
+
+/* What a length in br_parse_length is for. */
+enum br_length_kind {
+    BR_LENGTH_X_DIMENSION = 0, /* "0.33mm", "13mil", "0.013in" or a bare number of millimetres */
+    BR_LENGTH_HEIGHT = 1       /* those, or "120px" and a bare number of pixels */
+};
+
+/* br_parse_length's *unit. */
+enum br_length_unit { BR_UNIT_MILLIMETRES = 0, BR_UNIT_PIXELS = 1 };
+
+/* Reads a length as the tool's --xdim (BR_LENGTH_X_DIMENSION: 0.001 mm to 1 m) or
+ * --height (BR_LENGTH_HEIGHT; pixels from 1 to 2147483647) takes it: *value in
+ * millimetres or pixels, as *unit says, for the br_label_request fields.
+ * Errors, with which *value and *unit are left as they were: NULL_POINTER (value, unit;
+ * text with a positive length), NEGATIVE_SIZE (length), TOO_LARGE (length above
+ * BR_MAX_TEXT_LENGTH), OUT_OF_RANGE (kind unknown, or a text that is no such length),
+ * INTERNAL. */
+BARCODERENDER_API int32_t br_parse_length(const char* text, int32_t length, int32_t kind, double* value,
+                                          int32_t* unit);
+
+/* What is wrong with a label's text or size: br_label_plan.problem_kind. */
+enum br_label_problem_kind {
+    BR_LABEL_FINE = 0,                /* nothing */
+    BR_LABEL_CHECK_DIGIT = 1,         /* a complete number whose check digit is wrong */
+    BR_LABEL_WRONG_LENGTH = 2,        /* not the symbology's number of characters */
+    BR_LABEL_BAD_CHARACTER = 3,       /* a character outside the symbology's set */
+    BR_LABEL_FILLER_CHARACTER = 4,    /* a character the symbol draws as its filler, 0 */
+    BR_LABEL_MISSING_PREFIX = 5,      /* the fixed prefix is not there */
+    BR_LABEL_ADD_ON = 6,              /* an add-on that is not 2 or 5 digits */
+    BR_LABEL_START_STOP_INSIDE = 7,   /* a Code 39 '*' where readers stop */
+    BR_LABEL_UPC_E_NUMBER_SYSTEM = 8, /* a UPC-E number system readers refuse */
+    BR_LABEL_NO_SYMBOL = 9,           /* no symbol holds the text */
+    BR_LABEL_X_DIMENSION_TOO_LARGE = 10,
+    BR_LABEL_HEIGHT_TOO_LARGE = 11,
+    BR_LABEL_IMAGE_TOO_LARGE = 12,    /* the image exceeds BR_MAX_IMAGE_PIXELS */
+    BR_LABEL_ADD_ON_NOT_TAKEN = 13,   /* an add-on for a symbology that has none */
+    BR_LABEL_ADD_ON_GAP = 14,         /* an add-on gap outside 7 to 12 modules */
+    BR_LABEL_BOOK_NUMBER = 15,        /* a wrong book, serial or music number */
+    BR_LABEL_OTHER = 99               /* a problem this header does not name yet */
+};
+
+/* How a problem stands in the way: br_label_plan.problem_weight. */
+enum br_label_problem_weight {
+    BR_WEIGHT_BLOCKING = 0,      /* nothing can be drawn */
+    BR_WEIGHT_CHANGES_DATA = 1,  /* the symbol would carry other data than typed; lenient draws it */
+    BR_WEIGHT_SCAN_WARNING = 2   /* drawn as typed, but readers refuse it; strict refuses it */
+};
+
+/* A buffer of this many bytes holds every problem sentence. */
+enum { BR_LABEL_PROBLEM_SIZE = 256 };
+
+/*
+ * What br_label_plan works out for a request, as the tool would draw it. Versioned by
+ * size as br_label_request: the host sets struct_size to sizeof(br_label_plan), and the
+ * library writes only the fields that size covers (at least up to problem). Sizes are
+ * pixels of the image; a vector document measures the same label at its X dimension.
+ */
+typedef struct br_label_plan {
+    uint32_t struct_size;      /* set by the host: sizeof(br_label_plan) */
+    int32_t image_width;       /* the whole image: drawing, quiet zones and margins */
+    int32_t image_height;
+    br_rect drawing;           /* where the symbol's drawing stands in the image */
+    int32_t module_width;      /* pixels per module */
+    int32_t quiet_zone_left;   /* pixels of quiet zone the label adds beside the drawing */
+    int32_t quiet_zone_right;
+    double dpi;                /* the resolution a PNG states; 0: none (a size in pixels only) */
+    double x_dimension_mm;     /* what a module measures at dpi; 0 without dpi */
+    double magnification;      /* against the nominal 0.33 mm of EAN/UPC; 0 for the others */
+    int32_t problem_kind;      /* the first problem found, a br_label_problem_kind */
+    int32_t problem_weight;    /* its br_label_problem_weight */
+    int32_t problem_position;  /* 1-based, in the text as typed; 0 where none applies */
+    char problem[BR_LABEL_PROBLEM_SIZE]; /* its sentence, terminated, as the tool words it */
+} br_label_plan;
+
+/*
+ * Plans the label of request as the tool plans it: the text as typed (separators in
+ * EAN/UPC and Interleaved 2 of 5 dropped, a complete number's check digit checked and
+ * taken off), the module width from x_dimension_mm at dpi, module_width (an X dimension
+ * of that many pixels at dpi) or the symbology's default, or the widest that fits
+ * width_pixels x height_pixels; the quiet zones and margin around it. Encodes the text
+ * once and draws nothing. Result: BR_OK with *plan filled.
+ * Refusals of the label itself, with which *plan is filled too (sizes 0), so that the
+ * host reads the problem and its sentence:
+ * - BAD_INDEX: request->symbology has no catalogue record;
+ * - NO_SYMBOL: the symbology draws no symbol of the text (e.g. an empty QR Code text);
+ * - TEXT_REFUSED: a wrong check digit, data the symbol would change unless
+ *   request->lenient, or a symbol readers refuse when request->strict;
+ * - TOO_LARGE: the image exceeds BR_MAX_IMAGE_PIXELS, or a length is beyond 32-bit
+ *   pixels at dpi.
+ * Other errors, with which *plan is left as it was: NULL_POINTER (request, plan;
+ * request->text with a positive length), NEGATIVE_SIZE (text_length), TOO_LARGE
+ * (text_length above BR_MAX_TEXT_LENGTH), OUT_OF_RANGE (a request record br_label_request
+ * refuses; plan->struct_size too small; a negative or contradictory size: module_width
+ * with x_dimension_mm, height_pixels with height_mm, width_pixels without height_pixels
+ * or with a module width, margin below 0, a quiet zone below BR_QUIET_ZONE_NONE),
+ * INTERNAL.
+ */
+BARCODERENDER_API int32_t br_label_plan_request(const br_label_request* request, br_label_plan* plan);
+
+/*
+ * Plans the label and paints it into the host's pixels from their top-left corner:
+ * height rows of stride bytes, pixels as br_draw's (colour | 0xFF000000, bytes R, G,
+ * B, A). The image must be at least the planned label's size (br_label_plan_request
+ * gives it); pixels beyond the label are not touched. With request->transparent the
+ * background is not filled: the label is laid over what the pixels hold (start from
+ * zero for a transparent image as the tool writes it). Result: BR_OK.
+ * Errors, with which no pixel is touched: those of br_label_plan_request (without a
+ * plan to fill), NULL_POINTER (pixels), NEGATIVE_SIZE (width, height), BAD_STRIDE,
+ * MISALIGNED, BUFFER_TOO_SMALL (the image is smaller than the label).
+ */
+BARCODERENDER_API int32_t br_label_draw(const br_label_request* request, void* pixels, int32_t width,
+                                        int32_t height, int32_t stride);
+
+/*
+ * Whether the face the human-readable characters are drawn with is kept for later
+ * processes, as the command-line tool keeps it: keep nonzero keeps it in the tool's
+ * folder, $XDG_CACHE_HOME/barcoderender (else ~/.cache/barcoderender), so that a later
+ * process opens its face without asking fontconfig; 0 keeps nothing. A host keeps
+ * nothing unless it calls this: the library writes no file of its own accord. The face
+ * is looked for once per process, so call it before the first draw. Result: BR_OK.
+ * Errors: OUT_OF_RANGE (keep nonzero, and neither $XDG_CACHE_HOME nor $HOME names an
+ * absolute folder; nothing changes), INTERNAL.
+ */
+BARCODERENDER_API int32_t br_keep_font_cache(int32_t keep);
+
+/* br_label_write's formats. */
+enum br_file_format { BR_FORMAT_PNG = 0, BR_FORMAT_SVG = 1, BR_FORMAT_PDF = 2, BR_FORMAT_EPS = 3 };
+
+/*
+ * Writes the label as the tool writes its file of that format: a PNG (stating dpi when
+ * the request has a resolution), or an SVG, PDF or EPS page on which a module measures
+ * the X dimension (that of the request, else what the module's pixels measure at dpi, or
+ * at 96 dpi without one). The bytes go into out, out_size bytes: out = NULL with
+ * out_size = 0 is a size query (the file is made, nothing is written, the result is
+ * its size). Result: the number of bytes written.
+ * Errors, with which out is left as it was: those of br_label_draw's plan,
+ * OUT_OF_RANGE (format unknown), NULL_POINTER (out with a positive out_size),
+ * NEGATIVE_SIZE (out_size), BUFFER_TOO_SMALL (the file does not fit out_size; a file
+ * over 2 GiB fits no buffer), INTERNAL.
+ */
+BARCODERENDER_API int32_t br_label_write(const br_label_request* request, int32_t format, void* out,
+                                         int32_t out_size);
+
+/*
+ * The same written to the open file descriptor fd, which stays open: the whole file, or
+ * BR_ERROR_INTERNAL when a write fails (some bytes may then have reached fd; the
+ * system's error number stays in errno). Result: BR_OK.
+ * Errors: those of br_label_write, and OUT_OF_RANGE for fd below 0.
+ */
+BARCODERENDER_API int32_t br_label_write_fd(const br_label_request* request, int32_t format, int32_t fd);
 
 #ifdef __cplusplus
 }

@@ -473,8 +473,8 @@ TEST(HostApiStatusMessage, EveryStatusHasASentenceOfItsOwn) {
     const std::vector<std::int32_t> statuses = {
         BR_OK,         BR_ERROR_NULL_POINTER, BR_ERROR_NEGATIVE_SIZE, BR_ERROR_BUFFER_TOO_SMALL,
         BR_ERROR_BAD_STRIDE, BR_ERROR_MISALIGNED, BR_ERROR_BAD_INDEX, BR_ERROR_INTERNAL,
-        BR_ERROR_TOO_LARGE, BR_ERROR_BUSY, BR_ERROR_OUT_OF_RANGE, BR_ERROR_NO_SYMBOL};
-    const std::string unknown = br_status_message(-12);
+        BR_ERROR_TOO_LARGE, BR_ERROR_BUSY, BR_ERROR_OUT_OF_RANGE, BR_ERROR_NO_SYMBOL, BR_ERROR_TEXT_REFUSED};
+    const std::string unknown = br_status_message(-13);
     std::vector<std::string> sentences;
     for (const std::int32_t status : statuses) {
         const char* sentence = br_status_message(status);

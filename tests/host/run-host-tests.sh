@@ -57,11 +57,12 @@ flags=$(pkg-config --cflags --libs barcoderender)
 "$scratch/c-host" "$scratch/c-host.ppm"
 decodes_to "$scratch/c-host.ppm" "UPC-A:036000291452"
 
-echo "== a C host without a message handler: statuses and messages, nothing on its streams"
+echo "== a C host without a message handler: statuses and sentences, nothing on its streams or in its cache"
 # shellcheck disable=SC2086
 "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/silent-host" "$hosts/silent-host.c" $flags \
     "-Wl,-rpath,$lib"
-if ! "$scratch/silent-host" >"$scratch/silent.out" 2>"$scratch/silent.err"; then
+mkdir "$scratch/host-cache"
+if ! XDG_CACHE_HOME="$scratch/host-cache" "$scratch/silent-host" >"$scratch/silent.out" 2>"$scratch/silent.err"; then
     echo "FAIL silent-host: the status, sentence or message is not as documented"
     exit 1
 fi
@@ -70,13 +71,47 @@ if [ -s "$scratch/silent.out" ] || [ -s "$scratch/silent.err" ]; then
     cat "$scratch/silent.out" "$scratch/silent.err"
     exit 1
 fi
+if [ -n "$(ls -A "$scratch/host-cache")" ]; then
+    echo "FAIL silent-host wrote into its \$XDG_CACHE_HOME:" "$scratch/host-cache"/*
+    exit 1
+fi
 
-echo "== the example of examples/ builds and runs"
+echo "== a host that asks for the font cache, and the tool, keep it in \$XDG_CACHE_HOME"
+for keeper in "$scratch/silent-host keep" "$prefix/bin/barcode-render -s ean13 -t 400638133393 -o $scratch/cached.png"; do
+    rm -rf "$scratch/host-cache" && mkdir "$scratch/host-cache"
+    # shellcheck disable=SC2086  # the command is words
+    if ! XDG_CACHE_HOME="$scratch/host-cache" $keeper || [ -z "$(ls -A "$scratch/host-cache")" ]; then
+        echo "FAIL '$keeper' kept no font cache under \$XDG_CACHE_HOME"
+        exit 1
+    fi
+done
+
+echo "== the tool tells its user of symbology 99"
+if "$prefix/bin/barcode-render" -s 99 -t 1 -o "$scratch/99.png" 2>"$scratch/tool-99.err" ||
+    ! grep -q "unknown symbology '99'" "$scratch/tool-99.err"; then
+    echo "FAIL barcode-render -s 99 did not refuse with a message:"
+    cat "$scratch/tool-99.err"
+    exit 1
+fi
+
+echo "== the tool, Python and a C host write the same PNG and SVG labels"
+# shellcheck disable=SC2086
+"$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/label-host" "$hosts/label-host.c" $flags \
+    "-Wl,-rpath,$lib"
+(cd "$scratch" && env -u BARCODERENDER_LIBRARY PYTHONPATH="$prefix/$python_dir" PYTHONDONTWRITEBYTECODE=1 \
+    "$python" "$hosts/same-labels.py" "$prefix/bin/barcode-render" "$scratch/label-host" "$scratch")
+
+echo "== the examples of examples/ build and run"
 # shellcheck disable=SC2086
 "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/example" "$source/examples/draw-upca.c" $flags \
     "-Wl,-rpath,$lib"
 (cd "$scratch" && "$scratch/example")
 decodes_to "$scratch/upca.ppm" "UPC-A:123456789012"
+# shellcheck disable=SC2086
+"$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/write-label" "$source/examples/write-label.c" $flags \
+    "-Wl,-rpath,$lib"
+(cd "$scratch" && "$scratch/write-label")
+decodes_to "$scratch/ean13.png" "EAN-13:4006381333931"
 
 echo "== CMake project with find_package"
 "$cmake" -S "$hosts/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \

@@ -1,18 +1,20 @@
-// The vector output module: draws one symbol through the renderer onto the library's
-// vector document writer. Only its entry point is visible outside it.
+// The vector output module: paints one label onto the library's vector document writer,
+// through the page writer of the C interface's documents. Only its entry point is
+// visible outside it.
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "label/AddOnLabel.h"
-#include "renderer/BarcodeRenderer.h"
+#include "label/LabelFile.h"
 #include "output/VectorWriter.h"
+#include "symbologies/Encoders.h"
 #include "vector/VectorModuleAbi.h"
 
 namespace barcode {
@@ -85,42 +87,70 @@ void paintExtended(const barcode_vector_job& job, const Rect& drawing, DrawSurfa
     paintExtendedDrawing(extended, surface);
 }
 
-// Paints the page's background unless it is transparent, then the symbol into the
-// drawing inside the margin, beside its quiet zones.
-std::string writeSymbol(const barcode_vector_job& job) {
-    const VectorPage page{job.drawing_width + job.quiet_left + job.quiet_right + 2 * job.margin,
-                            job.drawing_height + 2 * job.margin, job.millimetres_per_pixel};
-    BarcodeSettings settings;
-    settings.symbology = job.symbology;
-    settings.barColor = job.bar_color;
-    settings.backColor = job.back_color;
-    settings.skipBackground = job.transparent != 0 ? 1 : 0;
-    settings.text.assign(job.text == nullptr ? "" : job.text, job.text_length);
-    const std::int32_t left = job.margin + job.quiet_left;
-    const Rect drawing{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
-    const auto renderer = std::make_unique<BarcodeRenderer>();
-    JobSink sink(job);
-    const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), page,
+// The page of a symbol with its add-on or line above, painted as the label plan paints it.
+std::string writeExtended(const barcode_vector_job& job, const LabelPlan& page, ByteSink& sink) {
+    const VectorPage size{static_cast<std::int32_t>(page.image.width), static_cast<std::int32_t>(page.image.height),
+                          job.millimetres_per_pixel};
+    const VectorWriteResult written = writeVectorDocument(fileFormat(job.format), size,
                                                           [&](DrawSurface& surface) {
-                                                              if (job.paint != nullptr) {
-                                                                  job.paint(job.paint_closure, &surface);
-                                                                  return;
+                                                              if (!page.transparent) {
+                                                                  surface.fillRect(0, 0, size.width, size.height,
+                                                                                   page.backColor);
                                                               }
-                                                              if (job.transparent == 0) {
-                                                                  surface.fillRect(0, 0, page.width, page.height,
-                                                                                   job.back_color);
-                                                              }
-                                                              if (isExtended(job)) {
-                                                                  paintExtended(job, drawing, surface);
-                                                              } else {
-                                                                  renderer->draw(&surface, &drawing, &settings);
-                                                              }
+                                                              paintExtended(job, page.drawingRect, surface);
                                                           },
                                                           sink);
-    if (written && job.text_written_back != nullptr && job.paint == nullptr) {
-        job.text_written_back(job.text_closure, renderer->settings.text.data(), renderer->settings.text.size());
-    }
     return written.reason;
+}
+
+// A page the program paints from the plan it made: nothing is encoded here.
+std::string writePainted(const barcode_vector_job& job, const LabelPlan& page, ByteSink& sink) {
+    const VectorPage size{static_cast<std::int32_t>(page.image.width), static_cast<std::int32_t>(page.image.height),
+                          job.millimetres_per_pixel};
+    const VectorWriteResult written = writeVectorDocument(
+        fileFormat(job.format), size, [&job](DrawSurface& surface) { job.paint(job.paint_closure, &surface); }, sink);
+    return written.reason;
+}
+
+// The page of the label: its background unless it is transparent, then the symbol in
+// the drawing inside the margin, beside its quiet zones, through the page writer of the
+// C interface's documents. jobProblem has held the page within 32-bit coordinates.
+std::string writeSymbol(const barcode_vector_job& job) {
+    const std::int32_t left = job.margin + job.quiet_left;
+    const std::string_view text(job.text == nullptr ? "" : job.text, job.text_length);
+    LabelPlan page;
+    page.symbology = job.symbology;
+    page.drawingRect = Rect{left, job.margin, left + job.drawing_width, job.margin + job.drawing_height};
+    page.image = DrawingSize{std::int64_t{job.drawing_width} + job.quiet_left + job.quiet_right + 2 * job.margin,
+                             std::int64_t{job.drawing_height} + 2 * job.margin};
+    page.barColor = job.bar_color;
+    page.backColor = job.back_color;
+    page.transparent = job.transparent != 0;
+    page.millimetresPerPixel = job.millimetres_per_pixel;
+    JobSink sink(job);
+    if (job.paint != nullptr) {
+        return writePainted(job, page, sink);
+    }
+    if (isExtended(job)) {
+        std::string problem = writeExtended(job, page, sink);
+        if (problem.empty() && job.text_written_back != nullptr) {
+            job.text_written_back(job.text_closure, text.data(), text.size());
+        }
+        return problem;
+    }
+    const Encoder encode = encoderFor(job.symbology);
+    if (encode != nullptr) {
+        page.symbol = encode(text, SymbolOptions{});
+    }
+    if (!page.symbol) {
+        return "the symbology draws no symbol of the text";
+    }
+    std::string problem = writeLabelPage(page, fileFormat(job.format), sink);
+    if (problem.empty() && job.text_written_back != nullptr) {
+        const std::string& written = page.symbol->writtenBackText;
+        job.text_written_back(job.text_closure, written.data(), written.size());
+    }
+    return problem;
 }
 
 void report(barcode_vector_result* result, const char* problem, const char* detail = "") noexcept {

@@ -17,14 +17,14 @@ def test_loads_the_library_the_install_recorded():
     assert barcoderender.library_path() == expected
     assert pathlib.Path(barcoderender.__file__).resolve().is_relative_to(
         pathlib.Path(expected).resolve().parent.parent)
-    assert barcoderender.version() == "1.1.0"
+    assert barcoderender.version() == "1.2.0"
 
 
 def test_ean13_at_a_third_of_a_millimetre_decodes(tmp_path):
-    image = barcoderender.render("ean13", "400638133393", xdim="0.33mm")
+    image = barcoderender.render("ean13", "4006381333931", xdim="0.33mm")
     assert image.info["dpi"] == (300, 300)
-    # 0.33 mm at 300 dpi rounds to 4 pixels per module.
-    assert image.size == barcoderender.symbol_size("ean13", "400638133393", 4)
+    # 0.33 mm at 300 dpi rounds to 4 pixels per module: 113 modules with the quiet zones.
+    assert image.size == (452, 304)
     png = tmp_path / "ean13.png"
     image.save(png)
     decoded = subprocess.run(["zbarimg", "--nodbus", "-q", str(png)], capture_output=True, text=True, check=False)

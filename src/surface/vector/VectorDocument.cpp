@@ -4,11 +4,14 @@
 #include <cairo-ps.h>
 #include <cairo-svg.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "surface/vector/CairoHandles.h"
 #include "surface/vector/ShapeRecord.h"
@@ -37,7 +40,10 @@ std::string millimetres(double value) {
 // the root element the same size. This passes the document on with that size said in
 // millimetres instead, the view box staying in pixels, so that a pixel is exactly
 // millimetresPerPixel on paper and every coordinate in the file stays whole. (Drawn in
-// millimetres, cairo would round each point to 1/256 of one.)
+// millimetres, cairo would round each point to 1/256 of one.) cairo also names its
+// surfaces by a count kept for the whole process ("surface51"), so the same page would
+// differ from one document to the next; the names are renumbered in the order they
+// appear, which takes the whole document, a page of one label, before it is passed on.
 class SvgPageSize {
 public:
     SvgPageSize(DocumentSink sink, std::string width, std::string height)
@@ -45,37 +51,63 @@ public:
 
     [[nodiscard]] DocumentSink sink() noexcept { return {&SvgPageSize::take, this}; }
 
-    // False when cairo wrote no root element to give the size to.
-    [[nodiscard]] bool sized() const noexcept { return passing_; }
+    // Passes the document on, once cairo has finished it. An empty result when it went;
+    // otherwise why not.
+    [[nodiscard]] std::string passOn() {
+        const std::size_t root = document_.find("<svg");
+        const std::size_t end = root == std::string::npos ? root : document_.find('>', root);
+        if (end == std::string::npos) {
+            return "writing the document: cairo wrote no SVG root element";
+        }
+        std::string element = document_.substr(root, end - root);
+        if (!replaceValue(element, " width=\"", width_) || !replaceValue(element, " height=\"", height_)) {
+            return "writing the document: cairo wrote an SVG root element without its size";
+        }
+        const std::string sized = document_.substr(0, root) + element + withSurfacesRenumbered(document_.substr(end));
+        const cairo_status_t status = sink_.write(sink_.closure, reinterpret_cast<const unsigned char*>(sized.data()),
+                                                  static_cast<unsigned int>(sized.size()));
+        return status == CAIRO_STATUS_SUCCESS ? std::string() : "writing the document: the output did not take the document";
+    }
 
 private:
     static cairo_status_t take(void* closure, const unsigned char* data, unsigned int length) {
-        auto* self = static_cast<SvgPageSize*>(closure);
-        if (self->passing_) {
-            return self->sink_.write(self->sink_.closure, data, length);
-        }
         try {
-            self->head_.append(reinterpret_cast<const char*>(data), length);
-            return self->passRootWhenWhole();
+            static_cast<SvgPageSize*>(closure)->document_.append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
         } catch (const std::exception&) {
             return CAIRO_STATUS_NO_MEMORY;
         }
     }
 
-    cairo_status_t passRootWhenWhole() {
-        const std::size_t root = head_.find("<svg");
-        const std::size_t end = root == std::string::npos ? root : head_.find('>', root);
-        if (end == std::string::npos) {
-            return CAIRO_STATUS_SUCCESS;
+    // "surface" and its number, where it names a surface: in an id or a reference.
+    static std::string withSurfacesRenumbered(const std::string& text) {
+        constexpr std::string_view name = "surface";
+        std::vector<std::string> seen;
+        std::string out;
+        out.reserve(text.size());
+        std::size_t at = 0;
+        for (std::size_t found = text.find(name); found != std::string::npos; found = text.find(name, at)) {
+            const std::size_t digits = found + name.size();
+            std::size_t digitsEnd = digits;
+            while (digitsEnd < text.size() && text[digitsEnd] >= '0' && text[digitsEnd] <= '9') {
+                ++digitsEnd;
+            }
+            const bool naming = found > 0 && (text[found - 1] == '"' || text[found - 1] == '#') && digitsEnd > digits;
+            out.append(text, at, digits - at);
+            if (naming) {
+                const std::string number = text.substr(digits, digitsEnd - digits);
+                auto place = std::find(seen.begin(), seen.end(), number);
+                if (place == seen.end()) {
+                    place = seen.insert(seen.end(), number);
+                }
+                out += std::to_string(place - seen.begin() + 1);
+                at = digitsEnd;
+            } else {
+                at = digits;
+            }
         }
-        std::string element = head_.substr(root, end - root);
-        if (!replaceValue(element, " width=\"", width_) || !replaceValue(element, " height=\"", height_)) {
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        const std::string sized = head_.substr(0, root) + element + head_.substr(end);
-        passing_ = true;
-        return sink_.write(sink_.closure, reinterpret_cast<const unsigned char*>(sized.data()),
-                           static_cast<unsigned int>(sized.size()));
+        out.append(text, at, std::string::npos);
+        return out;
     }
 
     static bool replaceValue(std::string& element, std::string_view attribute, const std::string& value) {
@@ -92,8 +124,7 @@ private:
     DocumentSink sink_;
     std::string width_;
     std::string height_;
-    std::string head_;
-    bool passing_ = false;
+    std::string document_;
 };
 
 std::string statusText(const char* doing, cairo_status_t status) {
@@ -135,10 +166,7 @@ std::string writeSvg(const DocumentPage& page, DocumentSink sink, const VectorSu
         }
     }
     std::string problem = finish(document.get());
-    if (problem.empty() && !sized.sized()) {
-        problem = "writing the document: cairo wrote no SVG root element";
-    }
-    return problem;
+    return problem.empty() ? sized.passOn() : problem;
 }
 
 // PDF and PostScript are drawn in points. The page goes onto them as one recording in

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "label/LabelPlan.h"
+#include "surface/raster/RasterImage.h"
+
+namespace barcode {
+
+// Paints a paintable plan into image, which keeps its pixels when it has the plan's
+// size already, so that a run draws label after label into one image instead of fresh
+// pages for each. False when memory for the image ran out (image is then empty).
+[[nodiscard]] bool paintLabelInto(const LabelPlan& plan, RasterImage& image);
+
+// Paints a paintable plan into pixels of at least plan.image's size, from their top-left
+// corner. A transparent plan is laid over what the pixels hold.
+void paintLabelOnto(const LabelPlan& plan, const PixelView& pixels);
+
+}  // namespace barcode

@@ -30,6 +30,10 @@ extern "C" void keepWrittenBackText(void* closure, const char* text, std::size_t
     static_cast<std::string*>(closure)->assign(text, length);
 }
 
+extern "C" void paintPage(const void* closure, void* surface) {
+    paintLabel(*static_cast<const LabelPlan*>(closure), *static_cast<DrawSurface*>(surface));
+}
+
 std::string loadFailure(const std::filesystem::path& file) {
     const char* error = ::dlerror();
     return "cannot load the vector output module " + file.string() + ": " + (error != nullptr ? error : "unknown error");
@@ -118,6 +122,10 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     job.itf14_bearer = static_cast<std::int32_t>(drawing.options.itf14.bearer);
     job.itf14_bearer_modules = drawing.options.itf14.bearerModules;
     job.gs1_accept_missing_pairs = drawing.options.gs1.acceptMissingPairs ? 1 : 0;
+    if (drawing.page) {
+        job.paint = paintPage;
+        job.paint_closure = &*drawing.page;
+    }
     barcode_vector_result result{};
     entry_(&job, &result);
     outcome.ok = result.ok != 0 && sink.flush();

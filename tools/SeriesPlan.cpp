@@ -97,16 +97,40 @@ std::optional<NameCollision> firstNameCollision(const NameList& names, const Cas
     return earliest;
 }
 
+namespace {
+
+// A reader's text of encoded, less the check digit where the number is written without it.
+std::string textWithoutCheckDigit(std::int32_t symbology, EncodedSymbol encoded) {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    if (record != nullptr && record->dataLength && !encoded.data.empty()) {
+        encoded.data.pop_back();
+    }
+    return std::move(encoded.data);
+}
+
+}  // namespace
+
 std::string encodedText(std::int32_t symbology, const std::string& text) {
     std::optional<EncodedSymbol> encoded = BarcodeRenderer::encodedSymbol(symbology, text);
-    if (!encoded) {
-        return text;
+    return encoded ? textWithoutCheckDigit(symbology, std::move(*encoded)) : text;
+}
+
+std::string encodedText(const LabelPlan& plan) {
+    return plan.symbol ? textWithoutCheckDigit(plan.symbology, *plan.symbol) : plan.text;
+}
+
+void SeriesTextNames::learn(const LabelPlan& plan) {
+    const std::size_t length = plan.text.size();
+    if (plan.symbol && encodedText(plan) == plan.text &&
+        std::find(lengthsReadAsTyped_.begin(), lengthsReadAsTyped_.end(), length) == lengthsReadAsTyped_.end()) {
+        lengthsReadAsTyped_.push_back(length);
     }
-    const SymbologyRecord* record = findSymbologyRecord(symbology);
-    if (record != nullptr && record->dataLength && !encoded->data.empty()) {
-        encoded->data.pop_back();
-    }
-    return std::move(encoded->data);
+}
+
+std::string SeriesTextNames::of(std::int32_t symbology, const std::string& text) const {
+    const bool readAsTyped = std::find(lengthsReadAsTyped_.begin(), lengthsReadAsTyped_.end(), text.size()) !=
+                             lengthsReadAsTyped_.end();
+    return readAsTyped ? text : encodedText(symbology, text);
 }
 
 }  // namespace barcode

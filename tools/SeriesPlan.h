@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "label/LabelPlan.h"
 #include "renderer/BarcodeRenderer.h"
 
 namespace barcode {
@@ -47,5 +48,20 @@ using CaseJudge = std::function<bool(const std::string& folder)>;
 // of the symbologies whose numbers are written without it (EAN/UPC): what a file named
 // by {text} is named after, known without drawing. A Code 39 symbol of "abc" reads ABC.
 [[nodiscard]] std::string encodedText(std::int32_t symbology, const std::string& text);
+// The same of a label already planned, read from its symbol: nothing is encoded again.
+[[nodiscard]] std::string encodedText(const LabelPlan& plan);
+
+// What {text} names a series' labels by, learnt from the plans a series makes anyway
+// (its first text's, and one of each new length). A series advances only the digits of
+// its text, so where a plan's symbol reads as its text (check digit aside), every text
+// of that length does, and is named as it stands; any other is encoded to learn it.
+class SeriesTextNames {
+public:
+    void learn(const LabelPlan& plan);
+    [[nodiscard]] std::string of(std::int32_t symbology, const std::string& text) const;
+
+private:
+    std::vector<std::size_t> lengthsReadAsTyped_;
+};
 
 }  // namespace barcode

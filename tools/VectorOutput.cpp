@@ -30,6 +30,10 @@ extern "C" void keepWrittenBackText(void* closure, const char* text, std::size_t
     static_cast<std::string*>(closure)->assign(text, length);
 }
 
+extern "C" void paintPage(const void* closure, void* surface) {
+    paintLabel(*static_cast<const LabelPlan*>(closure), *static_cast<DrawSurface*>(surface));
+}
+
 std::string loadFailure(const std::filesystem::path& file) {
     const char* error = ::dlerror();
     return "cannot load the vector output module " + file.string() + ": " + (error != nullptr ? error : "unknown error");
@@ -124,6 +128,10 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     if (drawing.options.dataMatrix.size) {
         job.dm_rows = drawing.options.dataMatrix.size->rows;
         job.dm_columns = drawing.options.dataMatrix.size->columns;
+    }
+    if (drawing.page) {
+        job.paint = paintPage;
+        job.paint_closure = &*drawing.page;
     }
     barcode_vector_result result{};
     entry_(&job, &result);

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "label/LabelPlan.h"
 #include "label/SymbolImage.h"
 #include "output/ByteSink.h"
 #include "output/FileFormat.h"
@@ -39,6 +41,9 @@ struct VectorDrawing {
     bool startStopText = true;
     std::int32_t barReduction = 0;
     SymbolOptions options;       // how a symbology after the renderer's eleven is encoded
+    // The page planned, painted as it stands when given: nothing is encoded again. The
+    // fields above still size the page.
+    std::optional<LabelPlan> page;
 };
 
 struct SymbolDocumentResult {

@@ -299,6 +299,7 @@ VectorDrawing vectorDrawingFor(const CliOptions& options, const SizeRequest& ras
     drawing.startStopText = page.startStopText;
     drawing.barReduction = page.barReduction;
     drawing.options = symbolOptionsOf(options);
+    drawing.page = page;
     return drawing;
 }
 
@@ -483,7 +484,7 @@ private:
             const std::string name =
                 options_.output == "-"
                     ? options_.output
-                    : seriesFileName(options_.output, namedByText ? encodedText(options_.symbology, text) : text,
+                    : seriesFileName(options_.output, namedByText ? textNames_.of(options_.symbology, text) : text,
                                      index, count);
             if (const std::string problem = isRun() ? nameCheck_.problem(name) : std::string(); !problem.empty()) {
                 return failed("symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem +
@@ -511,20 +512,23 @@ private:
     // is known.
     struct BatchRecords {
         NameList givenNames;
+        NameList textNames;  // what {text} names each label by, when it does
         std::vector<std::uint32_t> indices;
         std::uint32_t count = 0;
     };
 
     int readRecords(BatchRecords& records) {
         const bool namedByName = options_.output.find("{name}") != std::string::npos;
+        const bool namedByText = options_.output.find("{text}") != std::string::npos;
         BatchFile file(*options_.batch, {namedByName || options_.header, options_.header},
                        [] { return stopSignal() != 0; });
         for (BatchLine record; file.next(record);) {
             records.count = record.index + 1;
             std::string text;
-            std::string problem = record.problem.empty() ? lineProblem(record, namedByName, text) : record.problem;
+            LabelPlan plan;
+            std::string problem = record.problem.empty() ? lineProblem(record, namedByName, text, plan) : record.problem;
             if (problem.empty()) {
-                problem = sizeProblem(text, 0);
+                problem = sizeProblem(text, 0, &plan);
             }
             if (!problem.empty()) {
                 if (const int code = badLine(record.lineNumber, problem); code != exitSuccess) {
@@ -532,10 +536,15 @@ private:
                 }
                 continue;
             }
+            noteUnreadable(plan, text);
             plan_.texts.add(text);
             plan_.lines.push_back(record.lineNumber);
             records.indices.push_back(record.index);
             records.givenNames.add(namedByName ? *record.name : std::string());
+            records.textNames.add(namedByText ? textForName(plan) : std::string());
+            if (plan_.texts.size() == 1) {
+                firstPlan_ = std::move(plan);
+            }
         }
         if (stopSignal() != 0) {
             say("", "stopped by " + signalName(stopSignal()) + " while reading the batch; nothing was written");
@@ -547,7 +556,6 @@ private:
         if (plan_.texts.size() == 0) {
             return failed(records.count == 0 ? "the batch has no lines to draw" : "no line of the batch can be drawn");
         }
-        firstPlan_ = planLabel(labelRequestOf(options_, sizeRequest_, std::string(plan_.texts[0])));
         return exitSuccess;
     }
 
@@ -557,7 +565,7 @@ private:
         for (std::size_t label = 0; label < plan_.texts.size(); ++label) {
             const std::string text(plan_.texts[label]);
             const std::string name = batchFileName(
-                options_.output, {namedByText ? textForName(text) : text, records.indices[label],
+                options_.output, {namedByText ? std::string(records.textNames[label]) : text, records.indices[label],
                                   records.count, records.givenNames[label], plan_.lines[label]});
             if (const std::string problem = nameCheck_.problem(name); !problem.empty()) {
                 if (const int code = badLine(plan_.lines[label], problem); code != exitSuccess) {
@@ -601,8 +609,8 @@ private:
     }
 
     // Why a batch line cannot be drawn; empty when it can, with text the text to draw.
-    std::string lineProblem(const BatchLine& line, bool namedByName, std::string& text) {
-        LabelPlan plan = planLabel(labelRequestOf(options_, sizeRequest_, line.text));
+    std::string lineProblem(const BatchLine& line, bool namedByName, std::string& text, LabelPlan& plan) {
+        plan = planLabel(labelRequestOf(options_, sizeRequest_, line.text));
         if (const LabelProblem* refused = refusedProblem(options_, plan)) {
             // The line's number says which text is meant.
             return refused->kind == LabelProblemKind::CheckDigitMismatch ? describeLabelProblem(plan, *refused)
@@ -625,29 +633,28 @@ private:
     }
 
     // What {text} names a label by: its main symbol's text, without the add-on.
-    [[nodiscard]] std::string textForName(const std::string& text) const {
-        if (options_.bookNumber) {
-            return planLabel(labelRequestOf(options_, sizeRequest_, text)).text;
-        }
-        return encodedText(options_.symbology,
-                           eanupc::splitAddOn(static_cast<Symbology>(options_.symbology), text).main);
+    [[nodiscard]] std::string textForName(const LabelPlan& plan) const {
+        return options_.bookNumber ? plan.text : encodedText(plan);
     }
 
     // --verify of a symbol the reader never reads is refused before anything is drawn.
+    // It is judged on the plans the run is checked with, the earliest refusal kept.
+    void noteUnreadable(const LabelPlan& plan, const std::string& text) {
+        if (!options_.verify || unreadable_) {
+            return;
+        }
+        const EncodedSymbol encoded = plan.symbol.value_or(EncodedSymbol{});
+        if (std::optional<std::string> refusal = readBackUnsupported(options_.symbology, encoded)) {
+            unreadable_ = "--verify cannot check '" + text + "': " + *refusal + "; nothing was drawn";
+        }
+    }
+
     int refuseUnreadable() {
-        if (!options_.verify) {
+        if (!unreadable_) {
             return exitSuccess;
         }
-        for (std::size_t index = 0; index < plan_.texts.size(); ++index) {
-            const std::string text(plan_.texts[index]);
-            const EncodedSymbol encoded =
-                encodeSymbol(options_.symbology, text, symbolOptionsOf(options_)).value_or(EncodedSymbol{});
-            if (const std::optional<std::string> refusal = readBackUnsupported(options_.symbology, encoded)) {
-                say("error: ", "--verify cannot check '" + text + "': " + *refusal + "; nothing was drawn");
-                return exitUsage;
-            }
-        }
-        return exitSuccess;
+        say("error: ", *unreadable_);
+        return exitUsage;
     }
 
     int drawAll() {
@@ -713,16 +720,22 @@ private:
 
     // A series' texts differ in length only now and then: each new length is planned,
     // the first from the plan the series starts from.
-    [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
+    // A batch hands in the plan it checked the line with.
+    [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index,
+                                          const LabelPlan* checked = nullptr) {
         if (checkedLength_ == text.size()) {
             return {};
         }
         LabelPlan planned;
         const bool first = !options_.batch && index == 0;
-        if (!first) {
+        if (!first && checked == nullptr) {
             planned = planLabel(labelRequestOf(options_, sizeRequest_, text));
         }
-        const LabelPlan& plan = first ? firstPlan_ : planned;
+        const LabelPlan& plan = first ? firstPlan_ : checked != nullptr ? *checked : planned;
+        if (!options_.batch) {
+            noteUnreadable(plan, text);
+            textNames_.learn(plan);
+        }
         std::string problem = sizeProblemOf(plan);
         if (problem.empty()) {
             // Only a length that passed is passed over next time, so that every bad text
@@ -868,6 +881,8 @@ private:
     LabelPlan firstPlan_;
     RunNameCheck nameCheck_;
     std::size_t checkedLength_ = std::string::npos;
+    std::optional<std::string> unreadable_;  // why --verify cannot check the run
+    SeriesTextNames textNames_;
     bool sizeNoted_ = false;
     ProgressBar* progress_ = nullptr;
 };

@@ -10,6 +10,9 @@
 #include "SeriesNames.h"
 #include "SeriesPlan.h"
 #include "catalogue/Symbology.h"
+#include "catalogue/SymbologyRecord.h"
+#include "label/LabelPlan.h"
+#include "text/TextNumbering.h"
 
 namespace barcode::testing {
 namespace {
@@ -132,6 +135,48 @@ TEST(NameCollisionTest, NamesAreWhatTheSymbolEncodesWithoutACheckDigit) {
         SCOPED_TRACE(testCase.text);
         EXPECT_EQ(encodedText(static_cast<std::int32_t>(testCase.symbology), testCase.text),
                   testCase.encoded);
+    }
+}
+
+// A series learns its {text} names from the plans it makes of its first text and of
+// each new length; every name must be the one encoding that text gives, on both sides
+// of a length the symbol reads differently (Interleaved 2 of 5 pads odd lengths).
+TEST(NameCollisionTest, SeriesNamesAreWhatEncodingEachTextGives) {
+    struct Case {
+        std::int32_t symbology;
+        std::string firstText;
+    };
+    std::vector<Case> cases = {
+        {static_cast<std::int32_t>(Symbology::Interleaved2of5), "96"},
+        {static_cast<std::int32_t>(Symbology::Code39), "ab-98"},
+        {static_cast<std::int32_t>(Symbology::Code39), "AB-98"},
+        {static_cast<std::int32_t>(Symbology::Ean13), "4006381333931"},
+        {static_cast<std::int32_t>(Symbology::UpcE), "0123459"},
+    };
+    for (const SymbologyRecord& record : symbologyRecords) {
+        cases.push_back({static_cast<std::int32_t>(record.symbology), std::string(record.sampleText)});
+    }
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(std::to_string(testCase.symbology) + " from '" + testCase.firstText + "'");
+        LabelRequest request;
+        request.symbology = testCase.symbology;
+        request.text = testCase.firstText;
+        const LabelPlan first = planLabel(request);
+        SeriesTextNames names;
+        names.learn(first);
+        std::string text = first.text;
+        std::size_t plannedLength = text.size();
+        for (int label = 0; label < 8; ++label) {
+            if (label > 0) {
+                text = incrementText(text, 1, testCase.symbology);
+            }
+            if (text.size() != plannedLength) {
+                request.text = text;
+                names.learn(planLabel(request));
+                plannedLength = text.size();
+            }
+            EXPECT_EQ(names.of(testCase.symbology, text), encodedText(testCase.symbology, text)) << text;
+        }
     }
 }
 

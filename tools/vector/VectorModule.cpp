@@ -132,6 +132,15 @@ std::string writeExtended(const barcode_vector_job& job, const LabelPlan& page, 
     return written.reason;
 }
 
+// A page the program paints from the plan it made: nothing is encoded here.
+std::string writePainted(const barcode_vector_job& job, const LabelPlan& page, ByteSink& sink) {
+    const VectorPage size{static_cast<std::int32_t>(page.image.width), static_cast<std::int32_t>(page.image.height),
+                          job.millimetres_per_pixel, page.rotation};
+    const VectorWriteResult written = writeVectorDocument(
+        fileFormat(job.format), size, [&job](DrawSurface& surface) { job.paint(job.paint_closure, &surface); }, sink);
+    return written.reason;
+}
+
 // The page of the label: its background unless it is transparent, then the symbol in
 // the drawing inside the margin, beside its quiet zones, through the page writer of the
 // C interface's documents. jobProblem has held the page within 32-bit coordinates.
@@ -149,6 +158,9 @@ std::string writeSymbol(const barcode_vector_job& job) {
     page.millimetresPerPixel = job.millimetres_per_pixel;
     takeLayout(job, page);
     JobSink sink(job);
+    if (job.paint != nullptr) {
+        return writePainted(job, page, sink);
+    }
     if (isExtended(job)) {
         std::string problem = writeExtended(job, page, sink);
         if (problem.empty() && job.text_written_back != nullptr) {

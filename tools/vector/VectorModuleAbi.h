@@ -26,6 +26,10 @@ typedef int (*barcode_vector_write_fn)(void* closure, const unsigned char* data,
    write back). */
 typedef void (*barcode_vector_text_fn)(void* closure, const char* text, size_t length);
 
+/* Paints the whole page, background included, onto surface: a barcode::DrawSurface of
+   the library the program and the module are built with, valid during the call. */
+typedef void (*barcode_vector_paint_fn)(const void* closure, void* surface);
+
 typedef struct barcode_vector_job {
     uint32_t size; /* sizeof(barcode_vector_job), checked by the module */
     int32_t format;
@@ -70,6 +74,10 @@ typedef struct barcode_vector_job {
     int32_t itf14_bearer;          /* 0 none, 1 bars, 2 frame */
     int32_t itf14_bearer_modules;
     int32_t gs1_accept_missing_pairs;
+    /* When not null, the page is painted by paint instead of from the fields above, so
+       that a label already planned is not encoded again; no text is written back. */
+    barcode_vector_paint_fn paint;
+    const void* paint_closure;
     /* How Data Matrix, PDF417 and QR Code are encoded beyond their text. */
     int32_t qr_level;       /* 0 L, 1 M, 2 Q, 3 H */
     int32_t pdf417_level;   /* 0 to 8; -1: the recommended level for the amount of data */

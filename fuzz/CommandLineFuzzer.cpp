@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "catalogue/SymbologyRecord.h"
 #include "SeriesNames.h"
 #include "label/SymbolImage.h"
 #include "label/SymbolLayout.h"
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const CliOptions& options = parsed.options;
-    require(options.symbology >= 0 && options.symbology <= 10);
+    require(hasSymbologyRecord(options.symbology));
     require(!options.size || (options.size->width > 0 && options.size->height > 0));
     require(options.margin >= 0);
     require(!options.count || (*options.count >= 1 && *options.count <= maximumSeriesLength));

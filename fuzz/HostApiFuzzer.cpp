@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "catalogue/SymbologyRecord.h"
+#include "gs1/ElementString.h"
 #include "catalogue/TextConstants.h"
 #include "host/LabelRequest.h"
 #include "host/barcoderender.h"
@@ -38,8 +40,10 @@ constexpr std::int64_t maxImageBytes = 4 << 20;  // larger images are only asked
 constexpr std::size_t guardBytes = 64;
 constexpr unsigned char marker = 0xA5;
 
-void require(bool condition) {
+// A broken expectation names its line, which an optimised build's stack does not.
+void require(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "HostApiFuzzer.cpp:%d: expectation does not hold\n", line);
         std::abort();
     }
 }
@@ -421,11 +425,12 @@ void fuzzSymbolSize(FuzzedDataProvider& input) {
 }
 
 void fuzzShortName(FuzzedDataProvider& input) {
-    const std::int32_t index = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 12) : input.ConsumeIntegral<std::int32_t>();
+    const std::int32_t index = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 18) : input.ConsumeIntegral<std::int32_t>();
     checkTextOutput(
         input, [&](char* out, std::int32_t size) { return br_symbology_short_name(index, out, size); },
         {BR_ERROR_BAD_INDEX});
-    require((br_symbology_short_name(index, nullptr, 0) == BR_ERROR_BAD_INDEX) == !barcode::isCatalogued(index));
+    // Short names reach every catalogue record, the label plan's symbologies included.
+    require((br_symbology_short_name(index, nullptr, 0) == BR_ERROR_BAD_INDEX) == (index < 0 || index >= br_catalogue_count()));
 }
 
 // The kind, position and reason the core gives, into a buffer of any stated size.
@@ -458,11 +463,28 @@ void fuzzTextProblem(FuzzedDataProvider& input) {
         errors.push_back(BR_ERROR_NEGATIVE_SIZE);
     }
     const std::string given = pointer == nullptr ? std::string() : text;
+    // A GS1 element string is judged element by element, first problem first.
+    const bool gs1 = symbology == static_cast<std::int32_t>(barcode::Symbology::Gs1_128);
+    const std::vector<barcode::gs1::Problem> gs1Problems =
+        gs1 ? barcode::gs1::parseElementString(given).problems : std::vector<barcode::gs1::Problem>{};
+    if (errors.empty() && !gs1Problems.empty()) {
+        std::string sentence = barcode::gs1::locatedSentence(gs1Problems.front());
+        sentence.resize(std::min<std::size_t>(sentence.size(), BR_TEXT_PROBLEM_SIZE - 1));
+        if (!nullOut && sentence.size() >= real) {
+            require(result == BR_ERROR_BUFFER_TOO_SMALL && position == -5 && out.all() == before);
+            return;
+        }
+        require(result == BR_TEXT_GS1_ELEMENT);
+        require(position == static_cast<std::int32_t>(gs1Problems.front().position));
+        require(nullOut || std::memcmp(out.data(), sentence.c_str(), sentence.size() + 1) == 0);
+        return;
+    }
     const std::optional<barcode::TextProblem> problem = barcode::findTextProblem(given, symbology);
     const barcode::SymbologyRecord* record = barcode::findSymbologyRecord(symbology);
     // A text the rule takes but no symbol holds; its reason is the library's own words,
     // as a buffer that always suffices receives them.
-    const bool noSymbol = !problem && record != nullptr && !record->capacity.holds(given.size());
+    const bool noSymbol =
+        !problem && gs1Problems.empty() && record != nullptr && !record->capacity.holds(given.size());
     std::string reason = problem ? barcode::describeTextProblem(*problem) : std::string();
     if (noSymbol) {
         char full[BR_TEXT_PROBLEM_SIZE];

@@ -17,6 +17,7 @@
 #include "catalogue/SymbologyRecord.h"
 #include "catalogue/TextConstants.h"
 #include "gs1/ElementString.h"
+#include "label/SymbolLayout.h"
 #include "renderer/BarcodeRenderer.h"
 #include "renderer/BarcodeSettings.h"
 #include "renderer/MinimumSize.h"
@@ -186,23 +187,6 @@ constexpr const char* statusSentence(std::int32_t status) noexcept {
     return "not a status of this library";
 }
 
-// Why no symbol of the symbology holds a text of this length, in the words the tool
-// refuses to draw it with; empty when one does.
-std::string capacityProblem(const barcode::SymbologyRecord& record, std::size_t length) {
-    if (record.capacity.holds(length)) {
-        return {};
-    }
-    const auto bytes = [](std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); };
-    const std::string name(record.displayName);
-    if (length < record.capacity.shortest) {
-        const std::string given =
-            length == 0 ? std::string("the text is empty") : "the text of " + bytes(length) + " is too short";
-        return given + "; " + name + " needs at least " + bytes(record.capacity.shortest);
-    }
-    return "the text of " + bytes(length) + " is too long for " + name + ", which holds at most " +
-           bytes(record.capacity.longest);
-}
-
 struct FoundProblem {
     std::int32_t kind = BR_TEXT_VALID;
     std::int32_t position = 0;
@@ -237,8 +221,7 @@ FoundProblem firstTextProblem(std::string_view text, std::int32_t symbology) {
         return {problemKind(problem->kind), aboutOneByte ? static_cast<std::int32_t>(problem->position) : 0,
                 barcode::describeTextProblem(*problem)};
     }
-    const barcode::SymbologyRecord* record = barcode::findSymbologyRecord(symbology);
-    std::string noSymbol = record != nullptr ? capacityProblem(*record, text.size()) : std::string();
+    std::string noSymbol = barcode::textLengthProblem(symbology, text.size());
     if (noSymbol.empty()) {
         return {};
     }

@@ -722,8 +722,8 @@ bool isSymbology(const CliOptions& options, std::initializer_list<Symbology> sym
 
 // The encoding options the symbology takes; empty when those given are its own.
 std::string checkSymbolOptions(const CliOptions& options, const SeenOptions& given) {
-    if (options.qrLevel && !isSymbology(options, {Symbology::QrCode})) {
-        return "--ec-level L, M, Q or H is QR Code's; PDF417 takes 0 to 8";
+    if (options.qrLevel && !isSymbology(options, {Symbology::QrCode, Symbology::Gs1QrCode})) {
+        return "--ec-level L, M, Q or H is QR Code's and GS1 QR Code's; PDF417 takes 0 to 8";
     }
     if (options.pdf417Level && !isSymbology(options, {Symbology::Pdf417})) {
         return "--ec-level 0 to 8 is PDF417's; QR Code takes L, M, Q or H";

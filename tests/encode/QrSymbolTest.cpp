@@ -122,10 +122,9 @@ TEST(QrDataStream, BitsOfEachModeAndOfGs1) {
          "0010" "000000101" "00111001110" "11100111001" "000010"},
         {"byte", "a", QrDataKind::Plain, 1, "0100" "00000001" "01100001"},
         {"gs1 numeric", "01", QrDataKind::Gs1, 1, "0101" "0001" "0000000010" "0000001"},
-        // A '%' of the data is doubled, FNC1 is a single '%'.
-        {"gs1 percent", "AB%", QrDataKind::Gs1, 1, "0101" "0010" "000000100" "00111001101" "11011010100"},
-        // Doubled, a lone '%' after one letter is longer than the two as bytes.
-        {"gs1 percent in bytes", "A%", QrDataKind::Gs1, 1, "0101" "0100" "00000010" "01000001" "00100101"},
+        // FNC1 is '%' in alphanumeric mode; a '%' of the data goes into bytes.
+        {"gs1 percent", "ABCDEF%", QrDataKind::Gs1, 1,
+         "0101" "0010" "000000110" "00111001101" "01000101001" "01010000101" "0100" "00000001" "00100101"},
         {"gs1 separator", "A\x1d", QrDataKind::Gs1, 1, "0101" "0010" "000000010" "00111101000"},
         {"gs1 separator in bytes", "a\x1d", QrDataKind::Gs1, 1, "0101" "0100" "00000010" "01100001" "00011101"},
     };
@@ -143,14 +142,13 @@ std::optional<std::int64_t> segmentBits(std::string_view data, QrMode mode, QrDa
     const std::int64_t header = 4 + countBits[static_cast<std::size_t>(mode)][static_cast<std::size_t>(sizeClass)];
     std::int64_t characters = 0;
     for (const char c : data) {
-        const bool gs1Fnc1 = kind == QrDataKind::Gs1 && c == '\x1d';
-        if (mode == QrMode::Numeric && (c < '0' || c > '9')) {
+        const bool alphanumeric = kind == QrDataKind::Gs1 && (c == '\x1d' || c == '%')
+                                      ? c == '\x1d'
+                                      : alphanumericSet.find(c) != std::string_view::npos;
+        if ((mode == QrMode::Numeric && (c < '0' || c > '9')) || (mode == QrMode::Alphanumeric && !alphanumeric)) {
             return std::nullopt;
         }
-        if (mode == QrMode::Alphanumeric && !gs1Fnc1 && alphanumericSet.find(c) == std::string_view::npos) {
-            return std::nullopt;
-        }
-        characters += (mode == QrMode::Alphanumeric && kind == QrDataKind::Gs1 && c == '%') ? 2 : 1;
+        ++characters;
     }
     switch (mode) {
         case QrMode::Numeric: return header + characters / 3 * 10 + std::array{0, 4, 7}[characters % 3];

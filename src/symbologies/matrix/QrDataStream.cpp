@@ -1,5 +1,6 @@
 #include "symbologies/matrix/QrDataStream.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -41,18 +42,11 @@ std::uint32_t modeIndicator(QrMode mode) noexcept {
 
 bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-// The alphanumeric characters one byte of the data takes: none when it has no place in
-// the set, two for GS1's doubled '%'.
-std::int32_t alphanumericWidth(char c, QrDataKind kind) noexcept {
-    if (kind == QrDataKind::Gs1) {
-        if (c == fnc1Byte) {
-            return 1;
-        }
-        if (c == '%') {
-            return 2;
-        }
+bool isAlphanumeric(char c, QrDataKind kind) noexcept {
+    if (kind == QrDataKind::Gs1 && (c == fnc1Byte || c == '%')) {
+        return c == fnc1Byte;
     }
-    return alphanumericSet.find(c) != std::string_view::npos ? 1 : 0;
+    return alphanumericSet.find(c) != std::string_view::npos;
 }
 
 // The search keeps, for each place in the data, the cheapest stream ending in each of
@@ -99,15 +93,11 @@ std::optional<Step> extend(std::uint8_t from, QrMode mode, char c, QrDataKind ki
             return Step{digit.state, step.bits + digit.bits};
         }
         case QrMode::Alphanumeric: {
-            const std::int32_t width = alphanumericWidth(c, kind);
-            if (width == 0) {
+            if (!isAlphanumeric(c, kind)) {
                 return std::nullopt;
             }
-            for (std::int32_t i = 0; i < width; ++i) {
-                const Step character = alphanumericAfter(step.state);
-                step = Step{character.state, step.bits + character.bits};
-            }
-            return step;
+            const Step character = alphanumericAfter(step.state);
+            return Step{character.state, step.bits + character.bits};
         }
         case QrMode::Byte: return Step{Byte0, step.bits + 8};
     }
@@ -160,18 +150,6 @@ std::vector<QrMode> cheapestModes(std::string_view data, QrDataKind kind, std::i
     return chosen;
 }
 
-// The characters a segment's count field counts for data[begin, end).
-std::size_t characterCount(std::string_view data, QrMode mode, QrDataKind kind) noexcept {
-    if (mode != QrMode::Alphanumeric) {
-        return data.size();
-    }
-    std::size_t count = 0;
-    for (const char c : data) {
-        count += static_cast<std::size_t>(alphanumericWidth(c, kind));
-    }
-    return count;
-}
-
 std::uint32_t alphanumericValue(char c) noexcept {
     return static_cast<std::uint32_t>(alphanumericSet.find(c));
 }
@@ -190,13 +168,7 @@ void appendNumeric(QrBits& bits, std::string_view digits) {
 void appendAlphanumeric(QrBits& bits, std::string_view text, QrDataKind kind) {
     std::vector<std::uint32_t> values;
     for (const char c : text) {
-        if (kind == QrDataKind::Gs1 && c == fnc1Byte) {
-            values.push_back(alphanumericValue('%'));
-            continue;
-        }
-        for (std::int32_t i = 0; i < alphanumericWidth(c, kind); ++i) {
-            values.push_back(alphanumericValue(c));
-        }
+        values.push_back(alphanumericValue(kind == QrDataKind::Gs1 && c == fnc1Byte ? '%' : c));
     }
     for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
         bits.append(values[i] * 45 + values[i + 1], 11);
@@ -212,21 +184,13 @@ void appendBytes(QrBits& bits, std::string_view bytes) {
     }
 }
 
-// The segment's data in runs its count field can count: a run ends before the byte
-// that would overflow it.
-std::vector<QrSegment> splitToCountField(const QrSegment& segment, std::string_view data, QrDataKind kind,
-                                         std::int32_t version) {
+// The segment in runs its count field can count. Only an alphanumeric segment of
+// versions 27 to 40 can hold more characters than its count field counts.
+std::vector<QrSegment> splitToCountField(const QrSegment& segment, std::int32_t version) {
     const std::size_t limit = (std::size_t{1} << countBits(segment.mode, version)) - 1;
-    std::vector<QrSegment> runs{{segment.mode, segment.begin, 0}};
-    std::size_t counted = 0;
-    for (std::size_t i = segment.begin; i < segment.begin + segment.length; ++i) {
-        const std::size_t width = characterCount(data.substr(i, 1), segment.mode, kind);
-        if (counted + width > limit) {
-            runs.push_back({segment.mode, i, 0});
-            counted = 0;
-        }
-        ++runs.back().length;
-        counted += width;
+    std::vector<QrSegment> runs;
+    for (std::size_t done = 0; done < segment.length; done += limit) {
+        runs.push_back({segment.mode, segment.begin + done, std::min(limit, segment.length - done)});
     }
     return runs;
 }
@@ -251,11 +215,10 @@ QrBits dataBitStream(std::string_view data, QrDataKind kind, std::int32_t versio
         bits.append(fnc1FirstIndicator, 4);
     }
     for (const QrSegment& segment : shortestSegments(data, kind, version)) {
-        for (const QrSegment& run : splitToCountField(segment, data, kind, version)) {
+        for (const QrSegment& run : splitToCountField(segment, version)) {
             const std::string_view part = data.substr(run.begin, run.length);
             bits.append(modeIndicator(run.mode), 4);
-            bits.append(static_cast<std::uint32_t>(characterCount(part, run.mode, kind)),
-                        countBits(run.mode, version));
+            bits.append(static_cast<std::uint32_t>(run.length), countBits(run.mode, version));
             switch (run.mode) {
                 case QrMode::Numeric: appendNumeric(bits, part); break;
                 case QrMode::Alphanumeric: appendAlphanumeric(bits, part, kind); break;

@@ -32,7 +32,9 @@ struct QrSegment {
 
 // How the data reads. GS1 data opens with the FNC1-first mode and holds the group
 // separator (0x1D) for FNC1, which goes into byte segments as itself and into
-// alphanumeric ones as '%', where a '%' of the data is doubled.
+// alphanumeric ones as '%'. A '%' of GS1 data always goes into bytes: in alphanumeric
+// segments it would be doubled, and readers here (zxing-cpp 1.4) drop everything after
+// a doubled '%'.
 enum class QrDataKind : std::uint8_t { Plain, Gs1 };
 
 // The segments that give the shortest bit stream for symbols of version's size class

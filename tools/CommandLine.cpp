@@ -1042,7 +1042,8 @@ Options:
                         or none
   --bearer-width N      ITF-14 bearer width in X dimensions (default 5)
   --wide-ratio R        ITF-14 wide-to-narrow ratio: 2, 2.5 (default) or 3
-  --ec-level LEVEL      error correction: L, M, Q or H for QR Code (default M),
+  --ec-level LEVEL      error correction: L, M, Q or H for QR Code and GS1 QR
+                        Code (default M),
                         0 to 8 for PDF417 (default: the recommended level for
                         the amount of data)
   --dm-shape SHAPE      Data Matrix sizes to choose from: square (default),

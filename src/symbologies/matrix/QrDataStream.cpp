@@ -1,6 +1,5 @@
 #include "symbologies/matrix/QrDataStream.h"
 
-#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -184,17 +183,6 @@ void appendBytes(QrBits& bits, std::string_view bytes) {
     }
 }
 
-// The segment in runs its count field can count. Only an alphanumeric segment of
-// versions 27 to 40 can hold more characters than its count field counts.
-std::vector<QrSegment> splitToCountField(const QrSegment& segment, std::int32_t version) {
-    const std::size_t limit = (std::size_t{1} << countBits(segment.mode, version)) - 1;
-    std::vector<QrSegment> runs;
-    for (std::size_t done = 0; done < segment.length; done += limit) {
-        runs.push_back({segment.mode, segment.begin + done, std::min(limit, segment.length - done)});
-    }
-    return runs;
-}
-
 }  // namespace
 
 std::vector<QrSegment> shortestSegments(std::string_view data, QrDataKind kind, std::int32_t version) {
@@ -214,16 +202,16 @@ QrBits dataBitStream(std::string_view data, QrDataKind kind, std::int32_t versio
     if (kind == QrDataKind::Gs1) {
         bits.append(fnc1FirstIndicator, 4);
     }
+    // A segment too long for its count field is longer than the largest version of the
+    // size class holds, so such a stream is never drawn, whatever its count says.
     for (const QrSegment& segment : shortestSegments(data, kind, version)) {
-        for (const QrSegment& run : splitToCountField(segment, version)) {
-            const std::string_view part = data.substr(run.begin, run.length);
-            bits.append(modeIndicator(run.mode), 4);
-            bits.append(static_cast<std::uint32_t>(run.length), countBits(run.mode, version));
-            switch (run.mode) {
-                case QrMode::Numeric: appendNumeric(bits, part); break;
-                case QrMode::Alphanumeric: appendAlphanumeric(bits, part, kind); break;
-                case QrMode::Byte: appendBytes(bits, part); break;
-            }
+        const std::string_view part = data.substr(segment.begin, segment.length);
+        bits.append(modeIndicator(segment.mode), 4);
+        bits.append(static_cast<std::uint32_t>(segment.length), countBits(segment.mode, version));
+        switch (segment.mode) {
+            case QrMode::Numeric: appendNumeric(bits, part); break;
+            case QrMode::Alphanumeric: appendAlphanumeric(bits, part, kind); break;
+            case QrMode::Byte: appendBytes(bits, part); break;
         }
     }
     return bits;

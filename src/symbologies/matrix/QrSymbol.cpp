@@ -281,7 +281,8 @@ void QrGrid::drawFunctionPatterns() {
     drawFinder(3, side_ - 4);
     drawFinder(side_ - 4, 3);
     const std::vector<std::int32_t> centres = alignmentCentres(version_);
-    const std::size_t last = centres.size() - 1;
+    // The corners the finders take have none.
+    const std::size_t last = centres.empty() ? 0 : centres.size() - 1;
     for (std::size_t i = 0; i < centres.size(); ++i) {
         for (std::size_t j = 0; j < centres.size(); ++j) {
             const bool onFinder = (i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0);

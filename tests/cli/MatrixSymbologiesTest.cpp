@@ -137,7 +137,7 @@ TEST(MatrixSymbologies, DataMatrixReadsInDmtxread) {
 }
 
 // Modules are whole square pixels inside the symbology's own quiet zone: Data Matrix
-// 1 module, PDF417 2, its rows 3 modules tall.
+// 1 module, PDF417 2, its rows 3 modules tall, GS1 QR Code 4.
 TEST(MatrixSymbologies, PrintSizeGivesWholePixelModulesAndTheQuietZone) {
     struct SizeCase {
         std::vector<std::string> arguments;
@@ -149,6 +149,9 @@ TEST(MatrixSymbologies, PrintSizeGivesWholePixelModulesAndTheQuietZone) {
         {{"-s", "datamatrix", "-t", "123", "--dm-size", "8x18"}, {(18 + 2) * 4, (8 + 2) * 4}},
         {{"-s", "datamatrix", "-t", "Hello", "--dm-shape", "rectangle"}, {(18 + 2) * 4, (8 + 2) * 4}},
         {{"-s", "datamatrix", "-t", "Hello", "--dm-size", "16x16"}, {(16 + 2) * 4, (16 + 2) * 4}},
+        // A GTIN alone fits version 1 (21 x 21) at level H.
+        {{"-s", "gs1-qr", "-t", "(01)09506000134352", "--ec-level", "H", "--xdim", "0.5mm", "--dpi", "300"},
+         {(21 + 8) * 6, (21 + 8) * 6}},
     };
     const ScratchDirectory folder;
     for (const SizeCase& sample : cases) {

@@ -65,7 +65,7 @@ struct Step {
     std::int64_t bits = 0;
 };
 
-// One more numeric digit or alphanumeric character after state, in the same segment.
+// One more digit, or alphanumeric character, after state in the same segment.
 Step numericAfter(std::uint8_t state) noexcept {
     constexpr std::array<Step, 3> steps{{{Numeric1, 4}, {Numeric2, 3}, {Numeric0, 3}}};
     return steps[state - Numeric0];
@@ -111,7 +111,7 @@ std::vector<QrMode> cheapestModes(std::string_view data, QrDataKind kind, std::i
     std::array<std::int64_t, stateCount> cost{};
     cost.fill(unreachable);
     std::vector<std::array<std::uint8_t, stateCount>> cameFrom(data.size());
-    std::uint8_t startState = stateCount;  // before the first byte: no segment
+    constexpr std::uint8_t noSegment = stateCount;  // before the first byte
     for (std::size_t i = 0; i < data.size(); ++i) {
         std::array<std::int64_t, stateCount> next{};
         next.fill(unreachable);
@@ -125,7 +125,7 @@ std::vector<QrMode> cheapestModes(std::string_view data, QrDataKind kind, std::i
             }
         };
         if (i == 0) {
-            consider(startState, 0);
+            consider(noSegment, 0);
         } else {
             for (std::uint8_t from = 0; from < stateCount; ++from) {
                 if (cost[from] != unreachable) {

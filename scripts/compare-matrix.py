@@ -5,7 +5,7 @@ Random texts of three kinds (printable ASCII, digits, bytes), from a few charact
 to what the largest symbol holds, are drawn by barcode-render and by zint at 1 to 4
 pixels a module, and every image is decoded by ZXingReader (and Data Matrix images by
 dmtxread too), comparing the bytes with the data. Symbol sizes are compared for the
-same data and shape. Prints markdown tables; takes some minutes. Run by hand:
+same data and shape. Prints markdown tables; takes under a minute on a quiet machine. Run by hand:
 
     taskset -c 2-14 /usr/bin/python3 scripts/compare-matrix.py [--tool build/dev/tools/barcode-render]
 
@@ -133,6 +133,47 @@ class Encoders:
         return None
 
 
+GS1_ELEMENT_STRINGS = (
+    "(01)09506000134352(17)261231(10)ABC123(21)XYZ",
+    "(01)09506000134352(21)ABCDEFGHIJKLMNOPQRST(10)ABCDEFGHIJKLMNOPQRST(17)261231",
+    "(01)09506000134352(10)lot-42(21)12345678901234567890",
+    "(00)095060001343527382",
+    "(01)09506000134352(11)260101(17)270101(10)A1B2C3D4",
+    "(01)09506000134352(3103)001250(21)serial/no.7",
+    "(01)09506000134352(8008)26123114(21)X",
+    "(01)09506000134352(10)123456(21)ABCDEFGHIJKL(240)PART-4711",
+)
+
+
+def gs1_sizes(encoders, text, symbology):
+    """Our GS1 DataMatrix size and the peer's for an element string."""
+    png = encoders.scratch(".png")
+    result = run([encoders.tool, "-s", "gs1-datamatrix", *encoders.our_options(symbology)[2:], "--xdim", "0.1mm",
+                  "--dpi", "254", "-o", png, "--", text])
+    ours = symbol_size(png, symbology, 1) if result.returncode == 0 else None
+    shapes = [["--square"]] if symbology.shape == "square" else [[f"--vers={v}"] for v in PEER_RECTANGLE_VERSIONS]
+    for extra in shapes:
+        peer_png = encoders.scratch(".png")
+        # --werror: the peer draws a string its checks find wrong unless told not to.
+        result = run(["zint", "-b", "DATAMATRIX", "--gs1", "--gs1parens", "--werror", "--quietzones", "--scale=0.5",
+                      *extra, "-d", text, "-o", peer_png])
+        if result.returncode == 0 and os.path.exists(peer_png):
+            return ours, symbol_size(peer_png, symbology, 1)
+    return ours, None
+
+
+def print_gs1_sizes(encoders):
+    print("## GS1 DataMatrix size against the peer's (rows x columns)\n")
+    print("| element string | shape | ours | peer's |")
+    print("|---|---|---|---|")
+    for text in GS1_ELEMENT_STRINGS:
+        for symbology in (DATAMATRIX_SQUARE, DATAMATRIX_RECTANGLE):
+            ours, peer = gs1_sizes(encoders, text, symbology)
+            print(f"| `{text}` | {symbology.shape} | {'x'.join(map(str, ours)) if ours else 'none'} "
+                  f"| {'x'.join(map(str, peer)) if peer else 'none'} |")
+    print()
+
+
 def symbol_size(png, symbology, module_width):
     """(rows, columns) of the symbol in an image: modules for Data Matrix, symbol rows and
     data columns for PDF417."""
@@ -254,7 +295,8 @@ def sweep(capacity, steps=40):
 
 
 def cases_for(symbology, longest, lengths_of):
-    return [Case(symbology, kind, longest[kind][:length]) for kind in KINDS for length in lengths_of(len(longest[kind]))]
+    return [Case(symbology, kind, longest[kind][:length])
+            for kind in KINDS for length in lengths_of(len(longest[kind]))]
 
 
 def label(symbology):
@@ -298,7 +340,7 @@ def print_misses(outcomes):
     print()
 
 
-def print_size_table(outcomes, title):
+def print_size_table(outcomes, title, keep):
     print(f"## {title}\n")
     print("| shape | kind | cases | smaller | equal | larger | peer makes none |")
     print("|---|---|---|---|---|---|---|")
@@ -319,8 +361,14 @@ def print_size_table(outcomes, title):
                   f"| {len(mine) - len(compared)} |")
     print("\nOurs larger than the peer's:\n")
     for o in larger:
+        kept = ""
+        if keep:
+            kept = os.path.join(keep, f"larger-{o.case.symbology.shape}-{o.case.kind}-{len(o.case.data)}.bin")
+            with open(kept, "wb") as out:
+                out.write(o.case.data)
+            kept = f" (data in {kept})"
         print(f"- {describe(o.case)}: ours {o.our_size[0]}x{o.our_size[1]}, "
-              f"peer's {o.peer_size[0]}x{o.peer_size[1]}")
+              f"peer's {o.peer_size[0]}x{o.peer_size[1]}{kept}")
     if not larger:
         print("None.")
     print()
@@ -351,6 +399,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", default="build/dev/tools/barcode-render")
     parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--keep", metavar="DIR", help="write the data of each Data Matrix larger than the peer's here")
     arguments = parser.parse_args()
     tool = os.path.abspath(arguments.tool)
     with tempfile.TemporaryDirectory(prefix="compare-matrix-") as folder:
@@ -374,9 +423,11 @@ def main():
         print(f"Seed {SEED}; module widths {', '.join(map(str, MODULE_WIDTHS))} px.\n")
         print_read_table(outcomes)
         print_misses(outcomes)
-        print_size_table(outcomes, "Data Matrix size against the peer's, the read-back cases (modules)")
-        print_size_table(sizes, "Data Matrix size against the peer's, other texts, 40 lengths of each kind (modules)")
+        print_size_table(outcomes, "Data Matrix size against the peer's, the read-back cases (modules)", arguments.keep)
+        print_size_table(sizes, "Data Matrix size against the peer's, other texts, 40 lengths of each kind (modules)",
+                         arguments.keep)
         print_pdf417_sizes(outcomes)
+        print_gs1_sizes(encoders)
         print_problems(outcomes + sizes)
 
 

@@ -5,7 +5,9 @@ Random texts of three kinds (printable ASCII, digits, bytes), from a few charact
 to what the largest symbol holds, are drawn by barcode-render and by zint at 1 to 4
 pixels a module, and every image is decoded by ZXingReader (and Data Matrix images by
 dmtxread too), comparing the bytes with the data. Symbol sizes are compared for the
-same data and shape. Prints markdown tables; takes under a minute on a quiet machine. Run by hand:
+same data and shape, how much the largest symbol holds, GS1 DataMatrix sizes, and each
+of libdmtx's encodation schemes (through dmtxwrite) against the optimised choice the
+tool makes. Prints markdown tables; takes under a minute on a quiet machine. Run by hand:
 
     taskset -c 2-14 /usr/bin/python3 scripts/compare-matrix.py [--tool build/dev/tools/barcode-render]
 
@@ -223,6 +225,14 @@ class Outcome:
     problem: str = ""
 
 
+def modules(size):
+    return size[0] * size[1]
+
+
+def larger_than_peer(outcome):
+    return bool(outcome.our_size and outcome.peer_size) and modules(outcome.our_size) > modules(outcome.peer_size)
+
+
 def verdict(decoded, data):
     # ZXingReader -bytes prints nothing, and succeeds, when it finds no symbol.
     if not decoded:
@@ -269,19 +279,32 @@ def size_only(encoders, case):
     return outcome
 
 
-def longest_held(encoders, symbology, kind, name):
-    """The longest prefix of a random text of kind that our largest symbol of the shape
-    holds: how much text of kind fits depends on the characters, so every case is a
-    prefix of this one."""
-    text = random_text(kind, 3200, random.Random(f"{SEED}-{name}-{symbology.name}-{symbology.shape}-{kind}"))
+def random_long_text(symbology, kind, name):
+    return random_text(kind, 3200, random.Random(f"{SEED}-{name}-{symbology.name}-{symbology.shape}-{kind}"))
+
+
+def longest_prefix(text, holds):
     held, refused = 0, len(text) + 1
     while refused - held > 1:
         middle = (held + refused) // 2
-        if encoders.ours_hold(symbology, text[:middle]):
+        if holds(text[:middle]):
             held = middle
         else:
             refused = middle
     return text[:held]
+
+
+def longest_held(encoders, symbology, kind, name):
+    """The longest prefix of a random text of kind that our largest symbol of the shape
+    holds: how much text of kind fits depends on the characters, so every case is a
+    prefix of this one."""
+    return longest_prefix(random_long_text(symbology, kind, name), lambda data: encoders.ours_hold(symbology, data))
+
+
+def peer_longest(encoders, symbology, kind, name):
+    """How much of the same random text the peer's largest symbol holds."""
+    return len(longest_prefix(random_long_text(symbology, kind, name),
+                              lambda data: encoders.peer_size_options(symbology, data) is not None))
 
 
 def spread(capacity):
@@ -349,13 +372,9 @@ def print_size_table(outcomes, title, keep):
         for kind in KINDS:
             mine = [o for o in outcomes if o.case.symbology == symbology and o.case.kind == kind and o.our_size]
             compared = [o for o in mine if o.peer_size]
-
-            def modules(size):
-                return size[0] * size[1]
-
             smaller = sum(1 for o in compared if modules(o.our_size) < modules(o.peer_size))
             equal = sum(1 for o in compared if modules(o.our_size) == modules(o.peer_size))
-            larger += [o for o in compared if modules(o.our_size) > modules(o.peer_size)]
+            larger += [o for o in compared if larger_than_peer(o)]
             bigger = len(compared) - smaller - equal
             print(f"| {symbology.shape} | {kind} | {len(mine)} | {smaller} | {equal} | {bigger} "
                   f"| {len(mine) - len(compared)} |")
@@ -371,6 +390,51 @@ def print_size_table(outcomes, title, keep):
               f"peer's {o.peer_size[0]}x{o.peer_size[1]}{kept}")
     if not larger:
         print("None.")
+    print()
+
+
+# dmtxwrite's letters for libdmtx's encodation schemes; "b" is the optimised choice the
+# tool asks for.
+LIBDMTX_SCHEMES = {"b": "best", "a": "ASCII", "c": "C40", "t": "Text", "x": "X12", "e": "EDIFACT", "8": "Base 256"}
+
+
+def libdmtx_modules(encoders, data, scheme, shape):
+    """Modules of libdmtx's symbol of data in one scheme (dmtxwrite), or None."""
+    data_file = encoders.scratch(".bin")
+    with open(data_file, "wb") as out:
+        out.write(data)
+    png = encoders.scratch(".png")
+    result = run(["dmtxwrite", "-e", scheme, "-s", shape[0], "-d", "1", "-m", "1", "-o", png, data_file])
+    if result.returncode != 0:
+        return None
+    width, height = png_size(png)
+    return (width - 2) * (height - 2)
+
+
+def print_libdmtx_schemes(encoders, outcomes, jobs):
+    """Whether keeping the smallest of libdmtx's single schemes would ever beat its optimised choice."""
+    cases = [o.case for o in outcomes if o.our_size]
+
+    def sizes(case):
+        shape = case.symbology.shape
+        return {scheme: libdmtx_modules(encoders, case.data, scheme, shape) for scheme in LIBDMTX_SCHEMES}
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        results = list(pool.map(sizes, cases))
+    print("## libdmtx's single schemes against its optimised choice (dmtxwrite), the size texts\n")
+    print("| shape | texts | a single scheme smaller | optimised fails, a single scheme holds |")
+    print("|---|---|---|---|")
+    for shape in ("square", "rectangle"):
+        mine = [r for c, r in zip(cases, results) if c.symbology.shape == shape]
+        smaller = sum(1 for r in mine if r["b"] and any(v and v < r["b"] for v in r.values()))
+        rescued = sum(1 for r in mine if r["b"] is None and any(r.values()))
+        print(f"| {shape} | {len(mine)} | {smaller} | {rescued} |")
+    print()
+    for case, result in zip(cases, results):
+        outcome = next(o for o in outcomes if o.case == case)
+        if larger_than_peer(outcome):
+            each = ", ".join(f"{name} {result[scheme] or 'none'}" for scheme, name in LIBDMTX_SCHEMES.items())
+            print(f"- {describe(case)}, peer's {modules(outcome.peer_size)} modules: {each}")
     print()
 
 
@@ -408,11 +472,12 @@ def main():
         read_texts = {s: {kind: longest_held(encoders, s, kind, "read") for kind in KINDS} for s in symbologies}
         # Other texts for the size comparison: what fits is found again for each.
         size_texts = {s: {kind: longest_held(encoders, s, kind, "size") for kind in KINDS} for s in symbologies[:2]}
-        print("## Longest random text the largest symbol barcode-render draws holds (bytes)\n")
+        print("## Longest random text the largest symbol holds (bytes, ours / the peer's)\n")
         print("| symbol | " + " | ".join(KINDS) + " |")
         print("|---|" + "---|" * len(KINDS))
         for s in symbologies:
-            print(f"| {label(s)} | " + " | ".join(str(len(read_texts[s][kind])) for kind in KINDS) + " |")
+            held = [f"{len(read_texts[s][kind])} / {peer_longest(encoders, s, kind, 'read')}" for kind in KINDS]
+            print(f"| {label(s)} | " + " | ".join(held) + " |")
         print()
         sys.stdout.flush()
         read_cases = [c for s in symbologies for c in cases_for(s, read_texts[s], spread)]
@@ -426,6 +491,7 @@ def main():
         print_size_table(outcomes, "Data Matrix size against the peer's, the read-back cases (modules)", arguments.keep)
         print_size_table(sizes, "Data Matrix size against the peer's, other texts, 40 lengths of each kind (modules)",
                          arguments.keep)
+        print_libdmtx_schemes(encoders, sizes, arguments.jobs)
         print_pdf417_sizes(outcomes)
         print_gs1_sizes(encoders)
         print_problems(outcomes + sizes)

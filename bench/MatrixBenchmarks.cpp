@@ -36,8 +36,9 @@ std::vector<MatrixCase> matrixCases() {
         return made;
     };
     MatrixCase gs1 = caseOf(Symbology::Gs1DataMatrix, BARCODE_DATAMATRIX, GS1_MODE | GS1PARENS_MODE);
+    MatrixCase gs1Qr = caseOf(Symbology::Gs1QrCode, BARCODE_QRCODE, GS1_MODE | GS1PARENS_MODE);
     return {caseOf(Symbology::DataMatrix, BARCODE_DATAMATRIX, DATA_MODE), gs1,
-            caseOf(Symbology::Pdf417, BARCODE_PDF417, DATA_MODE)};
+            caseOf(Symbology::Pdf417, BARCODE_PDF417, DATA_MODE), gs1Qr};
 }
 
 // One whole label: planned (encoded once) and painted into a fresh image.

@@ -722,8 +722,8 @@ bool isSymbology(const CliOptions& options, std::initializer_list<Symbology> sym
 
 // The encoding options the symbology takes; empty when those given are its own.
 std::string checkSymbolOptions(const CliOptions& options, const SeenOptions& given) {
-    if (options.qrLevel && !isSymbology(options, {Symbology::QrCode})) {
-        return "--ec-level L, M, Q or H is QR Code's; PDF417 takes 0 to 8";
+    if (options.qrLevel && !isSymbology(options, {Symbology::QrCode, Symbology::Gs1QrCode})) {
+        return "--ec-level L, M, Q or H is QR Code's and GS1 QR Code's; PDF417 takes 0 to 8";
     }
     if (options.pdf417Level && !isSymbology(options, {Symbology::Pdf417})) {
         return "--ec-level 0 to 8 is PDF417's; QR Code takes L, M, Q or H";
@@ -1042,7 +1042,8 @@ Options:
                         or none
   --bearer-width N      ITF-14 bearer width in X dimensions (default 5)
   --wide-ratio R        ITF-14 wide-to-narrow ratio: 2, 2.5 (default) or 3
-  --ec-level LEVEL      error correction: L, M, Q or H for QR Code (default M),
+  --ec-level LEVEL      error correction: L, M, Q or H for QR Code and GS1 QR
+                        Code (default M),
                         0 to 8 for PDF417 (default: the recommended level for
                         the amount of data)
   --dm-shape SHAPE      Data Matrix sizes to choose from: square (default),

@@ -30,6 +30,7 @@ enum class Symbology : std::int32_t {
     DataMatrix = 14,
     Gs1DataMatrix = 15,
     Pdf417 = 16,
+    Gs1QrCode = 17,
 };
 
 // The symbologies the renderer draws and the catalogue lookups answer for.

@@ -319,6 +319,10 @@ inline constexpr auto symbologyRecords = [] {
                "(01)09506000134352(17)261231(10)ABC123(21)XYZ", 3116, 1),
         // 2710 digits fill the largest PDF417 symbol at level 0.
         matrix(Symbology::Pdf417, "PDF417", "pdf417", {"pdf-417"}, "PDF417 https://example.com/pdf417", 2710, 2),
+        // 7089 digits fill the largest QR Code at level L; the brackets of a longer text
+        // would leave more digits than that.
+        matrix(Symbology::Gs1QrCode, "GS1 QR Code", "gs1-qr", {"gs1qr", "gs1-qrcode"},
+               "(01)09506000134352(17)261231(10)ABC123(21)XYZ", 7089, 4),
     });
     // UPC-A alone counts its series with a pad text of its own.
     records[0].numberingPad = elevenPad;

@@ -108,7 +108,8 @@ enum br_symbology {
     BR_ITF_14 = 13,
     BR_DATA_MATRIX = 14,
     BR_GS1_DATA_MATRIX = 15,
-    BR_PDF417 = 16
+    BR_PDF417 = 16,
+    BR_GS1_QR_CODE = 17
 };
 
 /* Pixel rectangle, y growing downward; right and bottom are exclusive. */
@@ -411,7 +412,8 @@ typedef struct br_label_request {
     int32_t bar_reduction_pixels; /* the same in whole pixels */
     int32_t rotation;             /* 0, 90, 180 or 270 degrees clockwise, of the whole image */
     /* Since 1.2: how a matrix symbol is encoded; zero for each symbology's default. */
-    int32_t ec_level;         /* QR Code: BR_EC_L, BR_EC_M, BR_EC_Q, BR_EC_H (0: M); PDF417:
+    int32_t ec_level;         /* QR Code and GS1 QR Code: BR_EC_L, BR_EC_M, BR_EC_Q, BR_EC_H
+                                 (0: M); PDF417:
                                  BR_PDF417_LEVEL(0) to BR_PDF417_LEVEL(8) (0: the recommended
                                  level for the amount of data) */
     int32_t dm_shape;         /* Data Matrix sizes to choose from: BR_DM_SQUARE (0),

@@ -144,7 +144,8 @@ void addDataProblems(LabelPlan& plan, const EnteredData& entered, const SymbolOp
 }
 
 bool takesGs1ElementString(std::int32_t symbology) noexcept {
-    return symbology == static_cast<std::int32_t>(Symbology::Gs1DataMatrix);
+    return symbology == static_cast<std::int32_t>(Symbology::Gs1DataMatrix) ||
+           symbology == static_cast<std::int32_t>(Symbology::Gs1QrCode);
 }
 
 // Each check a GS1 element string fails, at its place in the text as typed; whether any did.

@@ -57,6 +57,7 @@ constexpr auto codings = std::to_array<SymbolCoding>({
     {encodeDataMatrixWith, paintDataMatrix, nullptr},
     {encodeGs1DataMatrixWith, paintDataMatrix, nullptr},
     {encodePdf417With, paintPdf417, nullptr},
+    {encodeGs1QrCodeWith, paintGs1QrCode, nullptr},
 });
 
 static_assert(codings.size() == symbologyRecords.size(), "every symbology record has its encoder and painter");

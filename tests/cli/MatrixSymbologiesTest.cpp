@@ -1,4 +1,4 @@
-// Data Matrix, GS1 DataMatrix, PDF417 and QR Code's options through the tool, as a user
+// Data Matrix, GS1 DataMatrix, PDF417, GS1 QR Code and QR Code's options through the tool, as a user
 // runs it: the symbols it writes read back in the readers here as what was typed.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/Decoders.h"
@@ -90,6 +91,7 @@ const std::vector<MatrixCase>& matrixCases() {
         {"datamatrix", "Data Matrix 0123456789", "Data Matrix 0123456789", "DataMatrix", "]d1"},
         {"gs1-datamatrix", gs1Text, gs1Bytes, "DataMatrix", "]d2"},
         {"pdf417", "PDF417 shipping label 4711", "PDF417 shipping label 4711", "PDF417", ""},
+        {"gs1-qr", gs1Text, gs1Bytes, "QRCode", "]Q3"},
     };
     return cases;
 }
@@ -135,7 +137,7 @@ TEST(MatrixSymbologies, DataMatrixReadsInDmtxread) {
 }
 
 // Modules are whole square pixels inside the symbology's own quiet zone: Data Matrix
-// 1 module, PDF417 2, its rows 3 modules tall.
+// 1 module, PDF417 2, its rows 3 modules tall, GS1 QR Code 4.
 TEST(MatrixSymbologies, PrintSizeGivesWholePixelModulesAndTheQuietZone) {
     struct SizeCase {
         std::vector<std::string> arguments;
@@ -147,6 +149,9 @@ TEST(MatrixSymbologies, PrintSizeGivesWholePixelModulesAndTheQuietZone) {
         {{"-s", "datamatrix", "-t", "123", "--dm-size", "8x18"}, {(18 + 2) * 4, (8 + 2) * 4}},
         {{"-s", "datamatrix", "-t", "Hello", "--dm-shape", "rectangle"}, {(18 + 2) * 4, (8 + 2) * 4}},
         {{"-s", "datamatrix", "-t", "Hello", "--dm-size", "16x16"}, {(16 + 2) * 4, (16 + 2) * 4}},
+        // A GTIN alone fits version 1 (21 x 21) at level H.
+        {{"-s", "gs1-qr", "-t", "(01)09506000134352", "--ec-level", "H", "--xdim", "0.5mm", "--dpi", "300"},
+         {(21 + 8) * 6, (21 + 8) * 6}},
     };
     const ScratchDirectory folder;
     for (const SizeCase& sample : cases) {
@@ -172,6 +177,7 @@ TEST(MatrixSymbologies, PrintSizeGivesWholePixelModulesAndTheQuietZone) {
 
 // GS1 element strings are checked as GS1-128 checks them, the problem named with its AI,
 // position and rule, and nothing is written; a matrix symbol has no 48-character limit.
+// GS1 QR Code refuses them in the very words of GS1 DataMatrix.
 TEST(MatrixSymbologies, Gs1DataMatrixRefusesBadElementStrings) {
     struct Gs1Case {
         std::string text;
@@ -185,6 +191,9 @@ TEST(MatrixSymbologies, Gs1DataMatrixRefusesBadElementStrings) {
         {"(01)09506000134352(17)261232", "(17) 261232: day 32 of December"},
         {"(02)09506000134352", "(02) needs (37) in the same data"},
         {"01095060001343521", "expected ( at position 1, found 0"},
+        {"(17)261232", "(17) 261232: day 32 of December"},
+        {"(01)09506000134355", "(01) check digit 5 does not match, expected 2"},
+        {"(89)123", "(89) is not a known AI"},
     };
     const ScratchDirectory folder;
     const fs::path png = folder / "gs1.png";
@@ -196,6 +205,13 @@ TEST(MatrixSymbologies, Gs1DataMatrixRefusesBadElementStrings) {
         const CommandResult drawn = render({"-s", "gs1-datamatrix", "-t", sample.text, "-o", png});
         EXPECT_EQ(drawn.exitCode, 1);
         EXPECT_NE(drawn.err.find(sample.sentence), std::string::npos) << drawn.err;
+        EXPECT_FALSE(fs::exists(png));
+        const CommandResult qrChecked = render({"--check", "-s", "gs1-qr", "-t", sample.text});
+        EXPECT_EQ(qrChecked.exitCode, 1);
+        EXPECT_EQ(qrChecked.err, checked.err);
+        const CommandResult qrDrawn = render({"-s", "gs1-qr", "-t", sample.text, "-o", png});
+        EXPECT_EQ(qrDrawn.exitCode, 1);
+        EXPECT_EQ(qrDrawn.err, drawn.err);
         EXPECT_FALSE(fs::exists(png));
     }
     const std::string longText = "(01)09506000134352(21)ABCDEFGHIJKLMNOPQRST(10)ABCDEFGHIJKLMNOPQRST(17)261231";
@@ -285,6 +301,9 @@ TEST(MatrixSymbologies, EncodingOptionsBelongToTheirSymbology) {
         {{"-s", "pdf417", "--ec-level", "H"}, "--ec-level L, M, Q or H is QR Code's"},
         {{"-s", "ean13", "--ec-level", "H"}, "--ec-level L, M, Q or H is QR Code's"},
         {{"-s", "qr", "--dm-shape", "square"}, "--dm-shape and --dm-size are for Data Matrix"},
+        {{"-s", "gs1-qr", "--ec-level", "3"}, "--ec-level 0 to 8 is PDF417's"},
+        {{"-s", "gs1-qr", "--dm-size", "16x16"}, "--dm-shape and --dm-size are for Data Matrix"},
+        {{"-s", "gs1-datamatrix", "--ec-level", "H"}, "--ec-level L, M, Q or H is QR Code's"},
         {{"-s", "datamatrix", "--dm-shape", "round"}, "malformed Data Matrix shape 'round'"},
         {{"-s", "datamatrix", "--dm-size", "16"}, "malformed Data Matrix size '16'"},
         {{"-s", "datamatrix", "--dm-size", "16x16", "--dm-shape", "square"}, "cannot be combined"},
@@ -320,6 +339,26 @@ TEST(MatrixSymbologies, QrCodeUtf8ReadsAsTypedAtEveryLevel) {
     EXPECT_LT(sizes[0]->width, sizes[1]->width);
 }
 
+// GS1 QR Code takes QR Code's levels: the reader reports the level asked, and level H is
+// a larger symbol than level L of the same element string.
+TEST(MatrixSymbologies, Gs1QrCodeTakesTheLevelAsked) {
+    const ScratchDirectory folder;
+    std::vector<PngHeader> sizes;
+    for (const std::string level : {"L", "H"}) {
+        SCOPED_TRACE(level);
+        const fs::path png = folder / (level + ".png");
+        const CommandResult run = render({"-s", "gs1-qr", "--ec-level", level, "-t", gs1Text, "--verify", "-o", png});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const CommandResult zxing = runCommand({"ZXingReader", png.string()});
+        EXPECT_NE(zxing.out.find("EC Level:   " + level + "\n"), std::string::npos) << zxing.out;
+        EXPECT_NE(zxing.out.find("Identifier: ]Q3\n"), std::string::npos) << zxing.out;
+        const std::optional<PngHeader> size = readPngHeader(png);
+        ASSERT_TRUE(size);
+        sizes.push_back(*size);
+    }
+    EXPECT_LT(sizes[0].width, sizes[1].width);
+}
+
 // A series counts on in the text's trailing digits, each label its own symbol.
 TEST(MatrixSymbologies, SeriesOfDataMatrixLabels) {
     const ScratchDirectory folder;
@@ -334,25 +373,29 @@ TEST(MatrixSymbologies, SeriesOfDataMatrixLabels) {
 }
 
 // A batch of GS1 element strings: every line is checked before the first file is
-// written, and each good one reads back with its own data.
-TEST(MatrixSymbologies, BatchOfGs1DataMatrixLabels) {
-    const ScratchDirectory folder;
-    const fs::path lines = folder / "batch.txt";
-    writeFile(lines, "(01)09506000134352(21)A1,first\n(01)09506000134352(21)A2,second\n");
-    CommandResult run =
-        render({"-s", "gs1-datamatrix", "--batch", lines.string(), "-o", (folder / "{name}.png").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const std::string name : {"first", "second"}) {
-        const std::optional<ZxingReport> report = readWithZxing(folder / (name + ".png"));
-        ASSERT_TRUE(report) << name;
-        EXPECT_EQ(report->identifier, "]d2");
-        EXPECT_EQ(report->bytes, std::string("0109506000134352") + "21A" + (name == "first" ? "1" : "2"));
+// written, and each good one reads back with its own data, in GS1 DataMatrix and GS1 QR
+// Code alike.
+TEST(MatrixSymbologies, BatchOfGs1MatrixLabels) {
+    for (const auto& [symbology, identifier] : {std::pair{"gs1-datamatrix", "]d2"}, std::pair{"gs1-qr", "]Q3"}}) {
+        SCOPED_TRACE(symbology);
+        const ScratchDirectory folder;
+        const fs::path lines = folder / "batch.txt";
+        writeFile(lines, "(01)09506000134352(21)A1,first\n(01)09506000134352(21)A2,second\n");
+        CommandResult run =
+            render({"-s", symbology, "--batch", lines.string(), "-o", (folder / "{name}.png").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const std::string name : {"first", "second"}) {
+            const std::optional<ZxingReport> report = readWithZxing(folder / (name + ".png"));
+            ASSERT_TRUE(report) << name;
+            EXPECT_EQ(report->identifier, identifier);
+            EXPECT_EQ(report->bytes, std::string("0109506000134352") + "21A" + (name == "first" ? "1" : "2"));
+        }
+        writeFile(lines, "(01)09506000134352(21)A3,third\n(01)09506000134353,bad\n");
+        run = render({"-s", symbology, "--batch", lines.string(), "-o", (folder / "{name}.png").string()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("(01) check digit 3 does not match, expected 2"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(folder / "third.png"));
     }
-    writeFile(lines, "(01)09506000134352(21)A3,third\n(01)09506000134353,bad\n");
-    run = render({"-s", "gs1-datamatrix", "--batch", lines.string(), "-o", (folder / "{name}.png").string()});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("(01) check digit 3 does not match, expected 2"), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(folder / "third.png"));
 }
 
 }  // namespace

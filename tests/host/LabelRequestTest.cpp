@@ -195,6 +195,8 @@ TEST(LabelRequest, EncodingFieldsBecomeTheSymbolsOptions) {
         {"Defaults", BR_QR_CODE, 0, BR_DM_SQUARE, 0, 0, BR_OK},
         {"QrLevelH", BR_QR_CODE, BR_EC_H, 0, 0, 0, BR_OK},
         {"QrLevelBeyondH", BR_QR_CODE, BR_EC_H + 1, 0, 0, 0, BR_ERROR_OUT_OF_RANGE},
+        {"Gs1QrLevelQ", BR_GS1_QR_CODE, BR_EC_Q, 0, 0, 0, BR_OK},
+        {"Gs1QrLevelBeyondH", BR_GS1_QR_CODE, BR_EC_H + 1, 0, 0, 0, BR_ERROR_OUT_OF_RANGE},
         {"Pdf417Level0", BR_PDF417, BR_PDF417_LEVEL(0), 0, 0, 0, BR_OK},
         {"Pdf417Level8", BR_PDF417, BR_PDF417_LEVEL(8), 0, 0, 0, BR_OK},
         {"Pdf417Level9", BR_PDF417, BR_PDF417_LEVEL(9), 0, 0, 0, BR_ERROR_OUT_OF_RANGE},
@@ -220,8 +222,9 @@ TEST(LabelRequest, EncodingFieldsBecomeTheSymbolsOptions) {
             continue;
         }
         EXPECT_EQ(options.qrCode.level,
-                  c.symbology == BR_QR_CODE && c.ecLevel != 0 ? static_cast<QrErrorCorrection>(c.ecLevel - BR_EC_L)
-                                                              : QrErrorCorrection::M);
+                  (c.symbology == BR_QR_CODE || c.symbology == BR_GS1_QR_CODE) && c.ecLevel != 0
+                      ? static_cast<QrErrorCorrection>(c.ecLevel - BR_EC_L)
+                      : QrErrorCorrection::M);
         EXPECT_EQ(options.pdf417.errorCorrectionLevel,
                   c.symbology == BR_PDF417 ? std::optional<std::int32_t>(c.ecLevel - 1) : std::nullopt);
         EXPECT_EQ(options.dataMatrix.size,

@@ -24,7 +24,7 @@ struct ReadBackRule {
     std::size_t minimumDataLength = 0;
     // The symbology identifier the reader must report, where the data alone does not
     // tell the symbol apart; empty: any. GS1 data is marked by the FNC1 in first place,
-    // which a reader reports as an identifier ("]C1", "]d2") and not as data.
+    // which a reader reports as an identifier ("]C1", "]d2", "]Q3") and not as data.
     std::string_view identifier = {};
 };
 
@@ -48,6 +48,7 @@ inline constexpr std::array<ReadBackRule, symbologyRecords.size()> readBackRules
     {Symbology::DataMatrix, ZXing::BarcodeFormat::DataMatrix},
     {Symbology::Gs1DataMatrix, ZXing::BarcodeFormat::DataMatrix, 0, "]d2"},
     {Symbology::Pdf417, ZXing::BarcodeFormat::PDF417},
+    {Symbology::Gs1QrCode, ZXing::BarcodeFormat::QRCode, 0, "]Q3"},
 }};
 
 static_assert([] {

@@ -15,15 +15,17 @@ namespace barcode {
 // and no limit of its own on the data, which the symbol's capacity bounds.
 [[nodiscard]] gs1::CheckOptions matrixGs1Checks(const SymbolOptions& options) noexcept;
 
-// The encoder table's entries for Data Matrix, GS1 DataMatrix (the element string as
-// typed, in brackets; nothing when a check fails) and PDF417.
+// The encoder table's entries for Data Matrix, GS1 DataMatrix and GS1 QR Code (the
+// element string as typed, in brackets; nothing when a check fails) and PDF417.
 [[nodiscard]] std::optional<EncodedSymbol> encodeDataMatrixWith(std::string_view text, const SymbolOptions& options);
 [[nodiscard]] std::optional<EncodedSymbol> encodeGs1DataMatrixWith(std::string_view text,
                                                                    const SymbolOptions& options);
+[[nodiscard]] std::optional<EncodedSymbol> encodeGs1QrCodeWith(std::string_view text, const SymbolOptions& options);
 [[nodiscard]] std::optional<EncodedSymbol> encodePdf417With(std::string_view text, const SymbolOptions& options);
 
 // Whole-pixel square modules inside each symbology's own quiet zone.
 void paintDataMatrix(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+void paintGs1QrCode(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
 void paintPdf417(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
 
 }  // namespace barcode

@@ -35,17 +35,27 @@ const std::vector<PngCase>& pngCases() {
     return cases;
 }
 
-// zlib's settings, set against the default encoder on the first label, by which the
-// default was chosen.
+// zlib's settings on the first label, by which the default was chosen: every filter,
+// strategy and level, then the default's window and memory level changed one at a time.
 std::vector<PngCompression> settingsCompared() {
     std::vector<PngCompression> settings;
     for (const PngRowFilter filter : {PngRowFilter::None, PngRowFilter::Up, PngRowFilter::UpOnRepeats}) {
         for (const DeflateStrategy strategy :
              {DeflateStrategy::Default, DeflateStrategy::Filtered, DeflateStrategy::RunLength}) {
             for (const int level : {1, 3, 6, 9}) {
-                settings.push_back({PngEncoder::Zlib, filter, strategy, level});
+                settings.push_back({filter, strategy, level});
             }
         }
+    }
+    for (const int windowBits : {10, 12, 14}) {
+        PngCompression setting;
+        setting.windowBits = windowBits;
+        settings.push_back(setting);
+    }
+    for (const int memoryLevel : {1, 3, 4, 6, 8, 9}) {
+        PngCompression setting;
+        setting.memoryLevel = memoryLevel;
+        settings.push_back(setting);
     }
     return settings;
 }
@@ -54,7 +64,8 @@ std::string nameOf(const PngCompression& compression) {
     constexpr std::array<const char*, 3> filters = {"none", "up", "up-on-repeats"};
     constexpr std::array<const char*, 3> strategies = {"default", "filtered", "rle"};
     return std::string(filters[static_cast<std::size_t>(compression.filter)]) + " " +
-           strategies[static_cast<std::size_t>(compression.strategy)] + " " + std::to_string(compression.level);
+           strategies[static_cast<std::size_t>(compression.strategy)] + " " + std::to_string(compression.level) +
+           " w" + std::to_string(compression.windowBits) + " m" + std::to_string(compression.memoryLevel);
 }
 
 // IHDR is the first chunk: its bit depth and colour type are bytes 24 and 25 of a file.

@@ -134,10 +134,10 @@ def png_settings(runs, out):
     if not rows:
         return
     default = next((run for name, run in runs.items() if name == "png/EAN-13 black on white/m:3"), None)
-    out.append("zlib's settings on EAN-13 black on white (filter, strategy, level; median)")
+    out.append("zlib's settings on EAN-13 black on white (filter, strategy, level, window bits, memory level; median)")
     out.append(f"{'setting':<30} {'bytes':>7} {'us each':>8}")
     if default:
-        out.append(f"{'(default: row copies)':<30} {int(default['bytes']):>7,} {1e6 / default['items_per_second']:>8.1f}")
+        out.append(f"{'(default)':<30} {int(default['bytes']):>7,} {1e6 / default['items_per_second']:>8.1f}")
     for setting, run in rows:
         out.append(f"{setting:<30} {int(run['bytes']):>7,} {1e6 / run['items_per_second']:>8.1f}")
     out.append("")

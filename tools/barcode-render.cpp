@@ -261,6 +261,82 @@ struct RunPlan {
     std::vector<std::string> badLines;  // with --keep-going: the lines left out, and why
 };
 
+std::size_t heldBytes(const EncodedSymbol& symbol) noexcept {
+    return symbol.modules.capacity() + symbol.printed.capacity() + symbol.data.capacity() +
+           symbol.writtenBackText.capacity() + symbol.printedPlaces.capacity() * sizeof(PrintedPlace);
+}
+
+// About the memory a plan takes, its own and what its strings and vectors hold.
+std::size_t heldBytes(const LabelPlan& plan) noexcept {
+    std::size_t bytes = sizeof(LabelPlan) + plan.text.capacity() + plan.drawing.problem.capacity() +
+                        plan.bookNumberLine.capacity() + plan.fontFace.capacity() +
+                        plan.problems.capacity() * sizeof(LabelProblem);
+    for (const LabelProblem& problem : plan.problems) {
+        bytes += problem.detail.capacity();
+    }
+    if (plan.symbol) {
+        bytes += heldBytes(*plan.symbol);
+    }
+    if (plan.addOn) {
+        bytes += heldBytes(*plan.addOn);
+    }
+    return bytes;
+}
+
+// The plans a run was checked with, kept so that drawing a label encodes nothing again.
+// They are kept until they take keptPlanBytes: a label after that is planned again from
+// its text when it is drawn, so that checking a batch of millions of lines takes little
+// more memory than its texts and names.
+class CheckedPlans {
+public:
+    // Some 8,000 EAN-13 or Code 39 plans, 200 of the largest QR Code.
+    static constexpr std::size_t keptPlanBytes = std::size_t{8} << 20;
+
+    // Keeps the plan of label, which comes after every label kept before it, unless the
+    // budget is spent; a plan is always kept when none is. Once one is not kept no later
+    // one is, so that the labels kept are the first ones of a batch.
+    void keep(std::uint32_t label, LabelPlan plan) {
+        const std::size_t bytes = heldBytes(plan);
+        if (!entries_.empty() && (full_ || bytes > keptPlanBytes - std::min(usedBytes_, keptPlanBytes))) {
+            full_ = true;
+            return;
+        }
+        usedBytes_ += bytes;
+        entries_.push_back({label, std::move(plan)});
+    }
+
+    // The kept plan of label, or null. Threads may take the plans of different labels at
+    // once: nothing but the plan found is changed.
+    [[nodiscard]] LabelPlan* find(std::uint32_t label) noexcept {
+        const auto found = std::lower_bound(entries_.begin(), entries_.end(), label,
+                                            [](const Entry& entry, std::uint32_t wanted) { return entry.label < wanted; });
+        return found != entries_.end() && found->label == label ? &found->plan : nullptr;
+    }
+
+    // After labels were left out: stayed lists, in order, the labels that stay, each
+    // numbered from then on by its place in the list.
+    void renumber(const std::vector<std::uint32_t>& stayed) {
+        std::vector<Entry> kept;
+        for (Entry& entry : entries_) {
+            const auto place = std::lower_bound(stayed.begin(), stayed.end(), entry.label);
+            if (place != stayed.end() && *place == entry.label) {
+                kept.push_back({static_cast<std::uint32_t>(place - stayed.begin()), std::move(entry.plan)});
+            }
+        }
+        entries_ = std::move(kept);
+    }
+
+private:
+    struct Entry {
+        std::uint32_t label = 0;
+        LabelPlan plan;
+    };
+
+    std::vector<Entry> entries_;
+    std::size_t usedBytes_ = 0;
+    bool full_ = false;
+};
+
 // What every thread of a run shares: settings read, results written at the label's own
 // index only.
 struct RunContext {
@@ -268,7 +344,7 @@ struct RunContext {
     OutputFormat format;
     const SizeRequest& sizeRequest;
     const RunPlan& plan;
-    const LabelPlan& firstPlan;  // label 0's, made while the run was checked
+    CheckedPlans& checked;  // each label's is taken by the thread that draws it
     OutputPolicy policy;
     std::vector<FileIdentity> written;   // of label i, when it was written
     std::vector<std::uint8_t> wasWritten;
@@ -326,8 +402,7 @@ public:
             outcome.kind = LabelOutcome::Kind::Skipped;
             return outcome;
         }
-        const LabelPlan plan = index == 0 ? run_.firstPlan
-                                          : planLabel(labelRequestOf(options, run_.sizeRequest, text));
+        const LabelPlan plan = planOf(index, text);
         if (const LabelProblem* refused = refusedProblem(options, plan)) {
             return failure(problemMessage(plan, *refused, text));
         }
@@ -371,6 +446,14 @@ public:
 
 private:
     static LabelOutcome failure(std::string message) { return {LabelOutcome::Kind::Failed, std::move(message), {}}; }
+
+    // The plan the label was checked with, when it was kept; else planned again.
+    [[nodiscard]] LabelPlan planOf(std::uint32_t index, const std::string& text) {
+        if (LabelPlan* checked = run_.checked.find(index)) {
+            return std::move(*checked);
+        }
+        return planLabel(labelRequestOf(run_.options, run_.sizeRequest, text));
+    }
 
     // Only an image can have been written by an earlier run: a folder, a FIFO or a link
     // that leads nowhere is no label to skip.
@@ -467,13 +550,14 @@ private:
         const bool namedByText = options_.output.find("{text}") != std::string::npos;
         // A complete GTIN starts the series from its data; a wrong check digit stops it,
         // as does a text whose data the symbol would change.
-        firstPlan_ = planLabel(labelRequestOf(options_, sizeRequest_, options_.text));
-        if (const LabelProblem* refused = refusedProblem(options_, firstPlan_)) {
-            return failed(problemMessage(firstPlan_, *refused, options_.text) + "; nothing was written");
+        LabelPlan first = planLabel(labelRequestOf(options_, sizeRequest_, options_.text));
+        if (const LabelProblem* refused = refusedProblem(options_, first)) {
+            return failed(problemMessage(first, *refused, options_.text) + "; nothing was written");
         }
-        std::string text = firstPlan_.text;
+        std::string text = first.text;
         // The main number counts; the add-on stays on every label.
-        const std::string addOn = firstPlan_.addOn ? "+" + firstPlan_.addOn->data : std::string();
+        const std::string addOn = first.addOn ? "+" + first.addOn->data : std::string();
+        checked_.keep(0, std::move(first));
         for (std::uint32_t index = 0; index < count && stopSignal() == 0; ++index) {
             if (index > 0) {
                 text = incrementText(text, options_.step, options_.symbology);
@@ -490,7 +574,8 @@ private:
                 return failed("symbol " + std::to_string(index + 1) + " of the series ('" + text + "'): " + problem +
                               "; nothing was written");
             }
-            plan_.texts.add(text + addOn);
+            // The first label is the text as typed, which its kept plan was made from.
+            plan_.texts.add(index == 0 ? options_.text : text + addOn);
             plan_.names.add(name);
         }
         return exitSuccess;
@@ -524,11 +609,10 @@ private:
                        [] { return stopSignal() != 0; });
         for (BatchLine record; file.next(record);) {
             records.count = record.index + 1;
-            std::string text;
             LabelPlan plan;
-            std::string problem = record.problem.empty() ? lineProblem(record, namedByName, text, plan) : record.problem;
+            std::string problem = record.problem.empty() ? lineProblem(record, namedByName, plan) : record.problem;
             if (problem.empty()) {
-                problem = sizeProblem(text, 0, &plan);
+                problem = sizeProblemOf(plan);
             }
             if (!problem.empty()) {
                 if (const int code = badLine(record.lineNumber, problem); code != exitSuccess) {
@@ -536,15 +620,14 @@ private:
                 }
                 continue;
             }
-            noteUnreadable(plan, text);
-            plan_.texts.add(text);
+            noteUnreadable(plan, record.text);
+            records.textNames.add(namedByText ? textForName(plan) : std::string());
+            checked_.keep(static_cast<std::uint32_t>(plan_.texts.size()), std::move(plan));
+            // As typed: a label planned again from it is the label checked.
+            plan_.texts.add(record.text);
             plan_.lines.push_back(record.lineNumber);
             records.indices.push_back(record.index);
             records.givenNames.add(namedByName ? *record.name : std::string());
-            records.textNames.add(namedByText ? textForName(plan) : std::string());
-            if (plan_.texts.size() == 1) {
-                firstPlan_ = std::move(plan);
-            }
         }
         if (stopSignal() != 0) {
             say("", "stopped by " + signalName(stopSignal()) + " while reading the batch; nothing was written");
@@ -589,7 +672,8 @@ private:
         return exitSuccess;
     }
 
-    // Only the labels whose names passed stay in the plan.
+    // Only the labels whose names passed stay in the plan, and so their checked plans;
+    // label 0's is needed before drawing, planned again when it was not kept.
     int keepLabels(const std::vector<std::uint32_t>& kept) {
         if (kept.size() == plan_.texts.size()) {
             return exitSuccess;
@@ -605,11 +689,15 @@ private:
         }
         plan_.texts = std::move(texts);
         plan_.lines = std::move(lines);
+        checked_.renumber(kept);
+        if (checked_.find(0) == nullptr) {
+            checked_.keep(0, planLabel(labelRequestOf(options_, sizeRequest_, std::string(plan_.texts[0]))));
+        }
         return exitSuccess;
     }
 
-    // Why a batch line cannot be drawn; empty when it can, with text the text to draw.
-    std::string lineProblem(const BatchLine& line, bool namedByName, std::string& text, LabelPlan& plan) {
+    // Why a batch line cannot be drawn; empty when it can.
+    std::string lineProblem(const BatchLine& line, bool namedByName, LabelPlan& plan) {
         plan = planLabel(labelRequestOf(options_, sizeRequest_, line.text));
         if (const LabelProblem* refused = refusedProblem(options_, plan)) {
             // The line's number says which text is meant.
@@ -619,17 +707,7 @@ private:
         if (namedByName && line.name.value_or("").empty()) {
             return "no name for {name} in the file name (give one after a tab or a comma)";
         }
-        text = replannedText(plan, line.text);
         return {};
-    }
-
-    // The text a label is planned from again when it is drawn: the typed one for a book
-    // number, which only its entry reads; else the planned data and the add-on after "+".
-    [[nodiscard]] std::string replannedText(const LabelPlan& plan, const std::string& typed) const {
-        if (options_.bookNumber) {
-            return typed;
-        }
-        return plan.addOn ? plan.text + "+" + plan.addOn->data : plan.text;
     }
 
     // What {text} names a label by: its main symbol's text, without the add-on.
@@ -659,7 +737,7 @@ private:
 
     int drawAll() {
         const auto count = static_cast<std::uint32_t>(plan_.texts.size());
-        RunContext context{options_,         format_, sizeRequest_, plan_, firstPlan_, policy_,
+        RunContext context{options_,         format_, sizeRequest_, plan_, checked_, policy_,
                            std::vector<FileIdentity>(count), std::vector<std::uint8_t>(count)};
         ProgressBar progress(count);
         progress_ = &progress;
@@ -719,28 +797,24 @@ private:
     }
 
     // A series' texts differ in length only now and then: each new length is planned,
-    // the first from the plan the series starts from.
-    // A batch hands in the plan it checked the line with.
-    [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index,
-                                          const LabelPlan* checked = nullptr) {
+    // the first from the plan the series starts from, and its plan kept for drawing.
+    [[nodiscard]] std::string sizeProblem(const std::string& text, std::uint32_t index) {
         if (checkedLength_ == text.size()) {
             return {};
         }
         LabelPlan planned;
-        const bool first = !options_.batch && index == 0;
-        if (!first && checked == nullptr) {
+        if (index > 0) {
             planned = planLabel(labelRequestOf(options_, sizeRequest_, text));
         }
-        const LabelPlan& plan = first ? firstPlan_ : checked != nullptr ? *checked : planned;
-        if (!options_.batch) {
-            noteUnreadable(plan, text);
-            textNames_.learn(plan);
-        }
+        const LabelPlan& plan = index == 0 ? firstPlan() : planned;
+        noteUnreadable(plan, text);
+        textNames_.learn(plan);
         std::string problem = sizeProblemOf(plan);
         if (problem.empty()) {
-            // Only a length that passed is passed over next time, so that every bad text
-            // of a batch that keeps going is named.
             checkedLength_ = text.size();
+            if (index > 0) {
+                checked_.keep(index, std::move(planned));
+            }
             return {};
         }
         if (options_.count.value_or(1) > 1) {
@@ -791,16 +865,20 @@ private:
 
     // Once a run: the X dimension as drawn, where it has a size on paper.
     void reportXDimension() {
-        if (plan_.texts.size() == 0 || !firstPlan_.paintable()) {
+        if (plan_.texts.size() == 0) {
+            return;
+        }
+        const LabelPlan& first = firstPlan();
+        if (!first.paintable()) {
             return;
         }
         XDimensionReport report;
         if (format_ != OutputFormat::Png) {
-            const LabelPlan page = vectorPlan(labelRequestOf(options_, sizeRequest_, firstPlan_.text), firstPlan_);
+            const LabelPlan page = vectorPlan(labelRequestOf(options_, sizeRequest_, first.text), first);
             report = describeXDimension(options_.symbology, *page.xDimension);
-        } else if (firstPlan_.xDimension) {
-            report = describeXDimension(options_.symbology, *firstPlan_.xDimension, firstPlan_.drawing.moduleWidth * firstPlan_.drawing.unitsPerModule,
-                                        *firstPlan_.dotsPerInch);
+        } else if (first.xDimension) {
+            report = describeXDimension(options_.symbology, *first.xDimension, first.drawing.moduleWidth * first.drawing.unitsPerModule,
+                                        *first.dotsPerInch);
         } else {
             return;
         }
@@ -810,12 +888,15 @@ private:
         }
         // A vector page draws the X dimension asked for at any height.
         if (format_ == OutputFormat::Png) {
-            if (const std::string notKept = xDimensionNotKept(firstPlan_.symbology, sizeRequest_, firstPlan_.drawing);
+            if (const std::string notKept = xDimensionNotKept(first.symbology, sizeRequest_, first.drawing);
                 !notKept.empty()) {
                 say("warning: ", notKept);
             }
         }
     }
+
+    // Label 0's plan, which a run keeps from its check until it is drawn.
+    [[nodiscard]] const LabelPlan& firstPlan() { return *checked_.find(0); }
 
     void noteEnlargement(DrawingSize requested, DrawingSize drawing) {
         if (drawing != requested && !sizeNoted_) {
@@ -878,7 +959,7 @@ private:
     SizeRequest sizeRequest_;
     OutputPolicy policy_;
     RunPlan plan_;
-    LabelPlan firstPlan_;
+    CheckedPlans checked_;
     RunNameCheck nameCheck_;
     std::size_t checkedLength_ = std::string::npos;
     std::optional<std::string> unreadable_;  // why --verify cannot check the run

@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "output/Deflate.h"
-
 namespace barcode {
 namespace {
 
@@ -442,9 +440,9 @@ int zlibStrategy(DeflateStrategy strategy) noexcept {
 }
 
 // One deflate stream per thread, kept from one image to the next: starting a stream
-// allocates some 260 KiB, resetting one clears its hash table only. Its
-// output goes out an image data chunk at a time, so that a large image needs no more
-// than the window and a chunk besides the image.
+// allocates some 150 KiB at the default setting, resetting one clears its hash table
+// only. Its output goes out an image data chunk at a time, so that a large image needs
+// no more than the window and a chunk besides the image.
 //
 // zlib deflates raw here and the zlib header and the Adler-32 of the data are written
 // around it: zlib would sum every byte it takes, a sixth of the time on a label, where
@@ -461,19 +459,21 @@ public:
 
     // Begins a stream under compression; false when zlib has no memory for it.
     [[nodiscard]] bool start(const PngCompression& compression) {
-        if (ready_ && compression.level == level_ && compression.strategy == strategy_) {
+        if (ready_ && compression.level == level_ && compression.strategy == strategy_ &&
+            compression.windowBits == windowBits_ && compression.memoryLevel == memoryLevel_) {
             return deflateReset(&stream_) == Z_OK;
         }
         end();
         stream_ = {};
-        constexpr int memoryLevel = 8;  // zlib's own default
-        if (deflateInit2(&stream_, compression.level, Z_DEFLATED, -MAX_WBITS, memoryLevel,
+        if (deflateInit2(&stream_, compression.level, Z_DEFLATED, -compression.windowBits, compression.memoryLevel,
                          zlibStrategy(compression.strategy)) != Z_OK) {
             return false;
         }
         ready_ = true;
         level_ = compression.level;
         strategy_ = compression.strategy;
+        windowBits_ = compression.windowBits;
+        memoryLevel_ = compression.memoryLevel;
         output_.resize(chunkBytes);
         return true;
     }
@@ -481,8 +481,8 @@ public:
     // Begins the data of a zlib stream: its header, then the deflated rows.
     void startData(int level) noexcept {
         restartOutput();
-        // A 32 KiB window, and the level's class as the header states it.
-        constexpr unsigned method = 0x78;
+        // Deflate with the window's size, and the level's class as the header states it.
+        const unsigned method = static_cast<unsigned>(windowBits_ - 8) << 4 | 8;
         const unsigned levelClass = level == 1 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
         unsigned flags = levelClass << 6;
         flags += 31 - (method * 256 + flags) % 31;
@@ -563,6 +563,8 @@ private:
     bool ready_ = false;
     int level_ = 0;
     DeflateStrategy strategy_ = DeflateStrategy::Default;
+    int windowBits_ = 0;
+    int memoryLevel_ = 0;
     std::vector<std::uint8_t> output_;
     uLong checksum_ = 0;
 };
@@ -607,7 +609,7 @@ private:
     std::vector<std::uint8_t> difference_;
 };
 
-void deflateWithZlib(ChunkWriter& writer, RowPacker& rows, std::int32_t height, const PngCompression& compression) {
+void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height, const PngCompression& compression) {
     if (!zlibStream.start(compression)) {
         throw std::bad_alloc();
     }
@@ -629,30 +631,21 @@ void deflateWithZlib(ChunkWriter& writer, RowPacker& rows, std::int32_t height, 
     zlibStream.finish(writer);
 }
 
-// One encoder per thread, its buffers kept from one image to the next. Its output goes
-// out an image data chunk at a time, so that a large image needs no more than its
-// window and a block or two besides the image.
-thread_local RowDeflater deflater;
-
-void deflateCopyingRows(ChunkWriter& writer, RowPacker& rows, std::int32_t height) {
-    const std::uint64_t streamBytes = std::uint64_t{rows.rowBytes()} * static_cast<std::uint64_t>(height);
-    deflater.start(
-        rows.rowBytes(), [&writer](std::span<const std::uint8_t> bytes) { writer.chunk("IDAT", bytes); }, streamBytes);
-    for (std::int32_t y = 0; y < height && !writer.failed(); ++y) {
-        deflater.addRow(rows.row(y), rows.repeatsAbove(y));
-    }
-    deflater.finish();
-}
-
-void writeImageData(ChunkWriter& writer, RowPacker& rows, std::int32_t height, const PngCompression& compression) {
-    if (compression.encoder == PngEncoder::Zlib) {
-        deflateWithZlib(writer, rows, height, compression);
-    } else {
-        deflateCopyingRows(writer, rows, height);
-    }
-}
-
 PngWriteResult failure(std::string reason) { return {false, std::move(reason)}; }
+
+// Why zlib cannot take compression; empty when it can.
+std::string compressionProblem(const PngCompression& compression) {
+    if (compression.level < 1 || compression.level > 9) {
+        return "the compression level must be 1 to 9";
+    }
+    if (compression.windowBits < 9 || compression.windowBits > 15) {
+        return "the compression window must be 9 to 15 bits";
+    }
+    if (compression.memoryLevel < 1 || compression.memoryLevel > 9) {
+        return "the compression memory level must be 1 to 9";
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -672,8 +665,8 @@ PngWriteResult writePng(ByteSink& sink, const PixelView& image, const PngOptions
     if (image.empty()) {
         return failure("the image is empty");
     }
-    if (compression.encoder == PngEncoder::Zlib && (compression.level < 1 || compression.level > 9)) {
-        return failure("the compression level must be 1 to 9");
+    if (std::string problem = compressionProblem(compression); !problem.empty()) {
+        return failure(std::move(problem));
     }
     std::optional<std::uint32_t> resolution;
     if (options.dotsPerInch) {

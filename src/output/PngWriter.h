@@ -17,16 +17,7 @@ struct PngWriteResult {
     explicit operator bool() const noexcept { return ok; }
 };
 
-// What deflates the image data.
-enum class PngEncoder {
-    // The project's own: a row equal to the one above goes out as copies of it without
-    // being searched or summed again, every row unfiltered.
-    RowCopies,
-    // zlib, under the filter, strategy and level of PngCompression.
-    Zlib,
-};
-
-// The filter type byte in front of each row, under zlib.
+// The filter type byte in front of each row.
 enum class PngRowFilter {
     None,         // every row as it is
     Up,           // every row as its difference from the row above
@@ -36,18 +27,22 @@ enum class PngRowFilter {
 // zlib's match strategies.
 enum class DeflateStrategy { Default, Filtered, RunLength };
 
-// How the image data is compressed. The default was measured against zlib's settings
-// on labels (the PNG benchmarks compare them all): on the default EAN-13 label it takes
-// half the time of zlib's fastest setting that keeps a two-colour label small, for a
-// fifth fewer bytes, and a series of 1,000 labels a quarter less processor time. Of
-// zlib's, Up on repeated rows at level 1 is the fastest whose files stay near the
-// smallest; None on every row is as small at level 2 but slower, and run-length
-// matching alone makes a two-colour label half as large again.
+// How zlib compresses the image data. The default was measured on the tool's default
+// EAN-13 label (339 x 228 pixels, a 4-bit palette) by the instructions one write takes
+// under callgrind, which a loaded machine does not disturb: Up on repeated rows, the
+// default strategy, level 1 and the whole window make the cheapest stream whose file
+// stays within four times a peer's (1,595 bytes; 562 with monochrome text). Memory
+// level 5 takes 696,000 instructions a label, against 735,000 at zlib's own 8, whose
+// reset clears a hash table eight times as large, and 716,000 at 4, whose shorter
+// blocks each cost a set of code trees. Run-length matching is a little cheaper but
+// makes 1,750 bytes, and no filter 1,784; smaller windows slide more often and cost
+// more.
 struct PngCompression {
-    PngEncoder encoder = PngEncoder::RowCopies;
     PngRowFilter filter = PngRowFilter::UpOnRepeats;
     DeflateStrategy strategy = DeflateStrategy::Default;
-    int level = 1;  // 1 (fastest) to 9 (smallest)
+    int level = 1;        // 1 (fastest) to 9 (smallest)
+    int windowBits = 15;  // a window of 2^windowBits bytes, 9 to 15
+    int memoryLevel = 5;  // 1 to 9: a hash table of 2^(memoryLevel + 7) entries, blocks of 2^(memoryLevel + 6) symbols
 };
 
 // What a PNG carries besides its pixels.

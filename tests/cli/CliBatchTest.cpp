@@ -201,6 +201,16 @@ TEST_F(CliRunTest, BadRecordsAreNamedByTheirLine) {
     EXPECT_TRUE(wide.err.starts_with("barcode-render: error: line 1: an image of ")) << wide.err;
     EXPECT_TRUE(wide.err.ends_with("pixels is larger than the 256 MiB an image may take; nothing was written\n"))
         << wide.err;
+
+    // Every line's size is judged, not only the first of each length: Code 128 draws
+    // "abcd" wider than "1234".
+    const auto wider = tool({"-s", "code128", "--xdim", "1in", "--dpi", "100", "--height", "8000px", "--batch",
+                             write("wider.txt", "1234\nabcd\n").string(), "-o", at("bad/{index}.png")});
+    EXPECT_EQ(wider.exitCode, 1);
+    EXPECT_NE(wider.err.find("line 2: an image of 9900x8000 pixels is larger than the 256 MiB"), std::string::npos)
+        << wider.err;
+    EXPECT_NE(wider.err.find("nothing was written"), std::string::npos) << wider.err;
+    EXPECT_FALSE(fs::exists(at("bad")));
 }
 
 // The case of a run resumed once its bad line is mended: every label lands on the name
@@ -233,6 +243,50 @@ TEST_F(CliRunTest, AResumedBatchWritesEveryLabelToItsOwnIndex) {
         const auto read = decodeWithZxing(at("ix/" + std::to_string(index) + ".png"));
         ASSERT_TRUE(read) << index;
         EXPECT_EQ(read->text.substr(0, 12), texts[index]);
+    }
+}
+
+// Each label is drawn from the plan its own line was checked with, also when a line
+// before it was left out for its name.
+TEST_F(CliRunTest, ALineLeftOutForItsNameLendsNoOtherLabelItsSymbol) {
+    const fs::path list = write("names.txt", "AAA," + std::string(300, 'n') + "\nBBB,b\nCCC,c\n");
+    const auto run = tool({"-s", "code39", "--batch", list.string(), "--keep-going", "-o", at("left/{name}.png")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("line 1: a part of the file name has 304 bytes"), std::string::npos) << run.err;
+    EXPECT_EQ(entriesOf(at("left")), (std::set<std::string>{"b.png", "c.png"}));
+    EXPECT_EQ(readsAs("code39", at("left/b.png")), "BBB");
+    EXPECT_EQ(readsAs("code39", at("left/c.png")), "CCC");
+}
+
+// A warning quotes the text its label was typed as, with the position in that text,
+// whether the label is drawn from the plan it was checked with or planned again.
+TEST_F(CliRunTest, WarningsQuoteEachLabelAsTyped) {
+    const std::string notADigit = " is not valid for EAN-13: character 'X' (0x58) at position 14 is not a digit";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"a batch", {"--batch", write("typed.txt", "400-638-13339X\n400-638-1333-9X\n").string(), "-o",
+                     at("typed/b{index}.png")},
+         {"text '400-638-13339X'" + notADigit, "text '400-638-1333-9X' is not valid for EAN-13: character 'X' (0x58) at "
+                                               "position 15 is not a digit"}},
+        {"a series", {"-t", "400-638-13339X", "--count", "2", "-o", at("typed/s{index}.png")},
+         {"text '400-638-13339X'" + notADigit}},
+        {"one label", {"-t", "400-638-13339X", "-o", at("typed/one.png")}, {"text '400-638-13339X'" + notADigit}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"-s", "ean13", "--lenient", "-j1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = tool(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::size_t from = 0;
+        for (const std::string& warning : c.warnings) {
+            from = run.err.find("warning: " + warning, from);
+            ASSERT_NE(from, std::string::npos) << warning << "\n" << run.err;
+        }
     }
 }
 

@@ -382,9 +382,11 @@ TEST(PngFormatTest, LargeImagesComeBackPixelForPixel) {
     }
 }
 
-// The image data of a PNG, its IDAT chunks joined, inflated by zlib, which checks the
-// stream's header and its Adler-32; nullopt when zlib refuses it.
-std::optional<std::string> inflatedImageData(const std::string& bytes) {
+// The image data of a PNG, its IDAT chunks joined, inflated by zlib with a window of
+// 2^windowBits bytes; zlib checks the stream's header (which must state no larger
+// window), every distance against the window and the Adler-32. nullopt when zlib
+// refuses the stream.
+std::optional<std::string> inflatedImageData(const std::string& bytes, int windowBits = 15) {
     std::string stream;
     for (std::size_t at = 8; at + 12 <= bytes.size();) {
         std::uint32_t length = 0;
@@ -397,29 +399,39 @@ std::optional<std::string> inflatedImageData(const std::string& bytes) {
         at += 12 + length;
     }
     std::string inflated(std::size_t{1} << 24, '\0');
-    uLongf size = inflated.size();
-    if (uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size, reinterpret_cast<const Bytef*>(stream.data()),
-                   stream.size()) != Z_OK) {
+    z_stream inflater{};
+    if (inflateInit2(&inflater, windowBits) != Z_OK) {
         return std::nullopt;
     }
-    inflated.resize(size);
+    inflater.next_in = reinterpret_cast<Bytef*>(stream.data());
+    inflater.avail_in = static_cast<uInt>(stream.size());
+    inflater.next_out = reinterpret_cast<Bytef*>(inflated.data());
+    inflater.avail_out = static_cast<uInt>(inflated.size());
+    const int status = inflate(&inflater, Z_FINISH);
+    inflated.resize(inflater.total_out);
+    inflateEnd(&inflater);
+    if (status != Z_STREAM_END) {
+        return std::nullopt;
+    }
     return inflated;
 }
 
-// Under zlib every filter, strategy and level gives the same pixels in a valid zlib
-// stream: runs of repeated rows, rows that differ and rows that repeat after a
-// different one. (The default encoder's streams are checked in the deflate tests.)
+// Pictures with runs of repeated rows, rows that differ and rows that repeat after a
+// different one.
+std::vector<Picture> compressionPictures() {
+    std::vector<Picture> made;
+    made.push_back(label(0x000000, 0xFFFFFF, false));
+    made.push_back(label(0x2010C0, 0xD0E0F0, true));
+    made.push_back(window());
+    made.push_back(pictureOf(300, 40, [](std::int32_t x, std::int32_t y) {
+        return opaque(static_cast<std::uint32_t>(x * (y / 3)) & 0xFF, static_cast<std::uint32_t>(y * 5), 0x40);
+    }));
+    return made;
+}
+
+// Every filter, strategy and level gives the same pixels in a valid zlib stream.
 TEST(PngCompressionTest, EverySettingGivesTheSamePixelsInAValidStream) {
-    const std::vector<Picture> pictures = [] {
-        std::vector<Picture> made;
-        made.push_back(label(0x000000, 0xFFFFFF, false));
-        made.push_back(label(0x2010C0, 0xD0E0F0, true));
-        made.push_back(window());
-        made.push_back(pictureOf(300, 40, [](std::int32_t x, std::int32_t y) {
-            return opaque(static_cast<std::uint32_t>(x * (y / 3)) & 0xFF, static_cast<std::uint32_t>(y * 5), 0x40);
-        }));
-        return made;
-    }();
+    const std::vector<Picture> pictures = compressionPictures();
     for (const PngRowFilter filter : {PngRowFilter::None, PngRowFilter::Up, PngRowFilter::UpOnRepeats}) {
         for (const DeflateStrategy strategy :
              {DeflateStrategy::Default, DeflateStrategy::Filtered, DeflateStrategy::RunLength}) {
@@ -429,14 +441,36 @@ TEST(PngCompressionTest, EverySettingGivesTheSamePixelsInAValidStream) {
                                                       << static_cast<int>(strategy) << ", level " << level
                                                       << ", picture " << index);
                     const Picture& picture = pictures[index];
-                    const Written written =
-                        writeToMemory(picture.view, {}, {PngEncoder::Zlib, filter, strategy, level});
+                    const Written written = writeToMemory(picture.view, {}, {filter, strategy, level});
                     ASSERT_TRUE(written.result) << written.result.reason;
                     EXPECT_TRUE(inflatedImageData(written.bytes)) << "zlib refuses the image data";
                     const auto decoded = decode(written.bytes);
                     ASSERT_TRUE(decoded);
                     EXPECT_EQ(firstDifference(picture.view, *decoded), "");
                 }
+            }
+        }
+    }
+}
+
+// A stream states the window it was made with, and reaches back no further: zlib takes
+// it with a window of that size, at every memory level.
+TEST(PngCompressionTest, EveryWindowAndMemoryLevelGivesAStreamThatWindowTakes) {
+    const std::vector<Picture> pictures = compressionPictures();
+    for (const int windowBits : {9, 10, 12, 15}) {
+        for (const int memoryLevel : {1, 5, 9}) {
+            for (std::size_t index = 0; index < pictures.size(); ++index) {
+                SCOPED_TRACE(::testing::Message() << "window " << windowBits << " bits, memory level " << memoryLevel
+                                                  << ", picture " << index);
+                PngCompression compression;
+                compression.windowBits = windowBits;
+                compression.memoryLevel = memoryLevel;
+                const Written written = writeToMemory(pictures[index].view, {}, compression);
+                ASSERT_TRUE(written.result) << written.result.reason;
+                EXPECT_TRUE(inflatedImageData(written.bytes, windowBits)) << "zlib refuses the image data";
+                const auto decoded = decode(written.bytes);
+                ASSERT_TRUE(decoded);
+                EXPECT_EQ(firstDifference(pictures[index].view, *decoded), "");
             }
         }
     }
@@ -458,12 +492,11 @@ TEST(PngCompressionTest, RowsTakeTheFilterAskedFor) {
         const int pattern = y < 1 ? 0 : y < 3 ? 1 : 2;
         return (x + pattern) % 3 == 0 ? black : white;
     });
-    const PngRowFilter anyFilter = PngRowFilter::Up;  // not the default encoder's
     const std::vector<std::pair<PngCompression, std::string>> cases = {
-        {{PngEncoder::Zlib, PngRowFilter::None, DeflateStrategy::Default, 6}, "000000"},
-        {{PngEncoder::Zlib, PngRowFilter::Up, DeflateStrategy::Default, 6}, "222222"},
-        {{PngEncoder::Zlib, PngRowFilter::UpOnRepeats, DeflateStrategy::Default, 6}, "002022"},
-        {{PngEncoder::RowCopies, anyFilter, DeflateStrategy::Default, 6}, "000000"},
+        {{PngRowFilter::None, DeflateStrategy::Default, 6}, "000000"},
+        {{PngRowFilter::Up, DeflateStrategy::Default, 6}, "222222"},
+        {{PngRowFilter::UpOnRepeats, DeflateStrategy::Default, 6}, "002022"},
+        {{}, "002022"},
     };
     for (const auto& [compression, expected] : cases) {
         const Written written = writeToMemory(picture.view, {}, compression);
@@ -477,13 +510,29 @@ TEST(PngCompressionTest, RowsTakeTheFilterAskedFor) {
     }
 }
 
-TEST(PngCompressionTest, ALevelZlibHasNotWritesNothing) {
+TEST(PngCompressionTest, ASettingZlibHasNotWritesNothing) {
     const Picture picture = bars(20, 4, black, white);
-    for (const int level : {0, 10, -1}) {
-        const Written written =
-            writeToMemory(picture.view, {}, {PngEncoder::Zlib, PngRowFilter::None, DeflateStrategy::Default, level});
+    const auto with = [](const std::function<void(PngCompression&)>& change) {
+        PngCompression compression;
+        change(compression);
+        return compression;
+    };
+    const std::string level = "the compression level must be 1 to 9";
+    const std::string window = "the compression window must be 9 to 15 bits";
+    const std::string memory = "the compression memory level must be 1 to 9";
+    const std::vector<std::pair<PngCompression, std::string>> cases = {
+        {with([](PngCompression& c) { c.level = 0; }), level},
+        {with([](PngCompression& c) { c.level = 10; }), level},
+        {with([](PngCompression& c) { c.level = -1; }), level},
+        {with([](PngCompression& c) { c.windowBits = 8; }), window},
+        {with([](PngCompression& c) { c.windowBits = 16; }), window},
+        {with([](PngCompression& c) { c.memoryLevel = 0; }), memory},
+        {with([](PngCompression& c) { c.memoryLevel = 10; }), memory},
+    };
+    for (const auto& [compression, reason] : cases) {
+        const Written written = writeToMemory(picture.view, {}, compression);
         EXPECT_FALSE(written.result);
-        EXPECT_EQ(written.result.reason, "the compression level must be 1 to 9");
+        EXPECT_EQ(written.result.reason, reason);
         EXPECT_EQ(written.bytes, "");
     }
 }

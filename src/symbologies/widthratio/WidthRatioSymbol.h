@@ -102,9 +102,10 @@ PaintFit drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area
                           const EncodedSymbol& symbol, LayoutFunction layoutFor, const PaintStyle& style = {},
                           PrintedRange shown = {});
 
-// Draws text in one line centred under the symbolPixels wide bars of layout, in the
-// layout's font or, where the line would be wider than the bars, a font narrowed to fit.
+// Draws text in one line centred on the symbolPixels wide bars of layout, at its text's
+// place, in the layout's font of face or, where the line would be wider than the bars,
+// a font narrowed to fit.
 void drawCentredLine(DrawSurface& surface, ColorRef color, const WidthRatioLayout& layout, std::int64_t symbolPixels,
-                     std::string_view text);
+                     std::string_view text, std::string_view face = fontFace);
 
 }  // namespace barcode::widthratio

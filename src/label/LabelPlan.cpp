@@ -415,15 +415,21 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
 
 namespace {
 
-// The pixels an X dimension of a vector page takes: vectorModuleWidth, or the first multiple
-// of it on whose pixels a bar reduction of reduction millimetres is whole within a
-// nanometre, so that the page draws the reduction as asked; the closest one where none
-// is.
-std::int32_t pageModulePixels(std::optional<Length> reduction, double xDimension) noexcept {
+// The largest side of a vector document, in its pixels.
+constexpr std::int64_t largestPageSide = std::int64_t{1} << 22;
+
+// The pixels an X dimension of a vector page takes: vectorModuleWidth, or the first
+// multiple of it on whose pixels a bar reduction of reduction millimetres is whole within
+// a nanometre, so that the page draws the reduction as asked; the closest one where none
+// is. A grid is at most 100 times the default, and keeps a page of modulesAcross X
+// dimensions within a document's side.
+std::int32_t pageModulePixels(std::optional<Length> reduction, double xDimension, std::int64_t modulesAcross) noexcept {
     if (!reduction || reduction->unit != Length::Unit::Millimetres || reduction->value <= 0.0) {
         return vectorModuleWidth;
     }
-    constexpr std::int32_t finest = 100 * vectorModuleWidth;
+    const auto finest = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(largestPageSide / std::max<std::int64_t>(1, modulesAcross), vectorModuleWidth,
+                                 100 * vectorModuleWidth));
     constexpr double closeEnough = 1e-6;  // millimetres
     std::int32_t closest = vectorModuleWidth;
     double closestError = std::numeric_limits<double>::infinity();
@@ -456,8 +462,16 @@ LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster) {
     vector.textSize = asMillimetres(request.textSize, rasterMillimetresPerPixel);
     vector.barReduction = asMillimetres(request.barReduction, rasterMillimetresPerPixel);
     // The line above the symbol is planned anew on the page, not carried in its height.
+    // The raster's sides counted whether or not its image was within the bound.
+    const DrawingSize drawn = raster.drawing.drawing;
+    const std::int64_t margins = 2 * std::int64_t{request.margin};
+    const std::int64_t longestSide =
+        std::max(saturatingSum({drawn.width, raster.quietZones.left, raster.quietZones.right, margins}),
+                 saturatingSum({drawn.height, margins}));
+    const std::int64_t modulesAcross =
+        longestSide / (std::int64_t{raster.drawing.moduleWidth} * raster.drawing.unitsPerModule);
     vector.size = vectorRequest(request.size, withoutLineBand(raster),
-                                pageModulePixels(vector.barReduction, xDimension));
+                                pageModulePixels(vector.barReduction, xDimension, modulesAcross + 1));
     vector.margin = static_cast<std::int32_t>(
         std::min<std::int64_t>(vectorPixels(request.margin, request.size, vector.size), int32Maximum));
     // Only the geometry and the layout are planned anew: the problems of the text stay

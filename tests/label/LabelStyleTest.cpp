@@ -194,6 +194,10 @@ TEST(LabelStyle, WithoutTextTheBarsAloneAreDrawnAndRead) {
         request.textPlacement = TextPlacement::None;
         RasterImage bare = imageOf(request);
         EXPECT_FALSE(holdsTextPixels(bare));
+        // The bars themselves are the printed label's: the symbol's geometry, which is
+        // what Code 11 and MSI, which neither reader reads, are judged by.
+        const std::int32_t barRow = planLabel(request).drawingRect.top + 30;
+        EXPECT_EQ(darkRuns(bare, barRow), darkRuns(printed, barRow));
         std::int32_t foot = 0;
         EXPECT_TRUE(barsReachOneFoot(bare, foot));
         EXPECT_EQ(foot, bare.height() - request.margin - 1) << "the bars take the text's room";

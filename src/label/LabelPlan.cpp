@@ -568,7 +568,7 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
                    " pixels wide";
         case LabelProblemKind::LayoutNotDrawn: return layoutNotDrawn(plan, name);
         case LabelProblemKind::Gs1MatrixElement:
-            return problem.gs1 ? gs1::sentence(*problem.gs1) : "the GS1 element string fails a check";
+            return problem.gs1 ? gs1::locatedSentence(*problem.gs1) : "the GS1 element string fails a check";
     }
     return "the label cannot be drawn";
 }

@@ -207,6 +207,35 @@ TEST(MatrixSymbologies, Gs1DataMatrixRefusesBadElementStrings) {
                                  "10ABCDEFGHIJKLMNOPQRST" + '\x1d' + "17261231");
 }
 
+// A GS1 element string is judged by one checker whatever symbol carries it: the tool
+// words each refusal exactly as for GS1-128, its position included.
+TEST(MatrixSymbologies, Gs1DataMatrixRefusesInGs1_128sWords) {
+    const std::vector<std::string> texts = {
+        "(01)09506000134352(17)261232",
+        "(01)09506000134355",
+        "(02)09506000134352",
+        "(89)123",
+    };
+    const ScratchDirectory folder;
+    const fs::path png = folder / "refused.png";
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        for (const bool check : {true, false}) {
+            const auto run = [&](const std::string& symbology) {
+                return check ? render({"--check", "-s", symbology, "-t", text})
+                             : render({"-s", symbology, "-t", text, "-o", png});
+            };
+            const CommandResult linear = run("gs1-128");
+            const CommandResult matrix = run("gs1-datamatrix");
+            EXPECT_EQ(linear.exitCode, 1);
+            EXPECT_EQ(matrix.exitCode, 1);
+            EXPECT_NE(linear.err.find("position"), std::string::npos) << linear.err;
+            EXPECT_EQ(matrix.err, linear.err);
+            EXPECT_FALSE(fs::exists(png));
+        }
+    }
+}
+
 // A text no symbol of the asked-for kind holds is refused by --check as by drawing.
 TEST(MatrixSymbologies, CheckRefusesWhatNoSymbolHolds) {
     // Data Matrix holds 1302 bytes of any value (132 x 132; the 144 x 144 size is not drawn).

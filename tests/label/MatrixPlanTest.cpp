@@ -44,10 +44,10 @@ TEST(MatrixPlan, Gs1ProblemsNameTheirAiPositionAndRuleAndBlockDrawing) {
         EXPECT_EQ(problem.gs1->ai, ais[i]);
         EXPECT_FALSE(problem.gs1->rule.empty());
         EXPECT_EQ(problem.position, problem.gs1->position);
-        EXPECT_EQ(describeLabelProblem(plan, problem), gs1::sentence(*problem.gs1));
+        EXPECT_EQ(describeLabelProblem(plan, problem), gs1::locatedSentence(*problem.gs1));
     }
     EXPECT_EQ(plan.problems[0].position, 18u);  // the check digit
-    EXPECT_EQ(describeLabelProblem(plan, plan.problems[1]), "(17) 261232: day 32 of December");
+    EXPECT_EQ(describeLabelProblem(plan, plan.problems[1]), "(17) 261232: day 32 of December, at position 23");
 }
 
 // The pair rule follows the request's option; the 48-character limit of linear

@@ -26,16 +26,11 @@ bool refuses(const br_label_request& record, LabelUse use, const LabelProblem& p
     return true;
 }
 
-// The layout block asked for what the label cannot draw.
-bool isLayoutProblem(LabelProblemKind kind) noexcept {
-    return kind == LabelProblemKind::TextTooLarge || kind == LabelProblemKind::BarReductionTooLarge ||
-           kind == LabelProblemKind::LayoutNotDrawn;
-}
-
 std::int32_t statusOf(const LabelProblem& problem) noexcept {
     if (problem.kind == LabelProblemKind::NoSymbol) {
         return BR_ERROR_NO_SYMBOL;
     }
+    // The layout block asked for what the label cannot draw.
     if (isLayoutProblem(problem.kind)) {
         return BR_ERROR_OUT_OF_RANGE;
     }

@@ -74,6 +74,13 @@ enum class LabelProblemKind {
     Gs1MatrixElement,    // a GS1 element string for a matrix symbol fails a check: gs1
 };
 
+// Whether a problem is one of the layout options the label cannot draw, rather than of
+// its text or size.
+[[nodiscard]] constexpr bool isLayoutProblem(LabelProblemKind kind) noexcept {
+    return kind == LabelProblemKind::TextTooLarge || kind == LabelProblemKind::BarReductionTooLarge ||
+           kind == LabelProblemKind::LayoutNotDrawn;
+}
+
 // How a problem stands in the way of drawing.
 enum class ProblemWeight {
     Blocking,     // nothing can be drawn

@@ -519,8 +519,10 @@ TEST(LabelStyle, AVectorPageDrawsTheReductionExactly) {
         {Symbology::Code128, "Code 128", 0.3302, {0.0254, Length::Unit::Millimetres}, 0.0254},  // 1 mil of 13
         {Symbology::Itf14, "1540014128876", 0.5, {0.07, Length::Unit::Millimetres}, 0.07},
         {Symbology::QrCode, "https://example.com", 0.5, {0.05, Length::Unit::Millimetres}, 0.05},
-        // A pixel of the raster's 4 a module is a quarter of the module.
+        // A pixel of the raster's 4 a module is a quarter of the module; of ITF-14's 4
+        // a narrow element, a quarter of that.
         {Symbology::Code39, "ABC", 0.33, {1, Length::Unit::Pixels}, 0.33 / 4},
+        {Symbology::Itf14, "1540014128876", 0.5, {1, Length::Unit::Pixels}, 0.5 / 4},
         // 127/5000 of the module: no grid holds it whole.
         {Symbology::Code128, "Code 128", 0.5, {0.0127, Length::Unit::Millimetres}, 0.0127, 1e-5},
     };

@@ -86,7 +86,9 @@ struct PrintedRange {
 
 // The layout as style changes it: without text the bars reach the area's foot; a text
 // height of its own fills the room from the text's top to the area's foot, its width
-// in the layout's proportion. Module 0 when that room is too low for it.
+// in the layout's proportion; text above puts the text's cell and the bars in each
+// other's places, mirrored about the area's middle. Module 0 when that room is too low
+// for it.
 [[nodiscard]] WidthRatioLayout styledLayout(WidthRatioLayout layout, const Rect& area, const PaintStyle& style);
 
 // The step every width-ratio encoder ends with: lays symbol out over the modules its

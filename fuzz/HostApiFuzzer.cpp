@@ -319,6 +319,10 @@ void fuzzLabel(FuzzedDataProvider& input) {
     request.transparent = input.ConsumeBool() ? 1 : 0;
     request.lenient = input.ConsumeBool() ? 1 : 0;
     request.strict = input.ConsumeBool() ? 1 : 0;
+    request.text_position = input.ConsumeIntegralInRange(-1, 3);
+    request.text_size_pixels = input.ConsumeBool() ? sizeFrom(input, 80) : 0;
+    request.bar_reduction_pixels = input.ConsumeBool() ? sizeFrom(input, 5) : 0;
+    request.rotation = input.PickValueInArray({0, 90, 180, 270, 45});
     br_label_plan plan{};
     plan.struct_size = sizeof plan;
     const std::int32_t result = br_label_plan_request(&request, &plan);
@@ -326,7 +330,14 @@ void fuzzLabel(FuzzedDataProvider& input) {
     if (result != BR_OK) {
         require(isError(result, {BR_ERROR_OUT_OF_RANGE, BR_ERROR_BAD_INDEX, BR_ERROR_NO_SYMBOL, BR_ERROR_TOO_LARGE,
                                  BR_ERROR_TEXT_REFUSED}));
-        require(plan.image_width == 0 && (result == BR_ERROR_OUT_OF_RANGE) == (plan.problem[0] == '\0'));
+        // Out of range is a request no label has, without a problem, or a layout the
+        // label cannot draw, with its problem.
+        const bool layoutProblem = plan.problem_kind == BR_LABEL_TEXT_TOO_LARGE ||
+                                   plan.problem_kind == BR_LABEL_BAR_REDUCTION_TOO_LARGE ||
+                                   plan.problem_kind == BR_LABEL_LAYOUT_NOT_DRAWN;
+        const bool problemGiven = plan.problem[0] != '\0';
+        require(plan.image_width == 0 &&
+                (result == BR_ERROR_OUT_OF_RANGE ? problemGiven == layoutProblem : problemGiven && !layoutProblem));
         return;
     }
     require(plan.image_width > 0 && plan.image_height > 0 &&

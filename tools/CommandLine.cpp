@@ -4,7 +4,6 @@
 #include <array>
 #include <bitset>
 #include <cctype>
-#include <charconv>
 #include <initializer_list>
 #include <system_error>
 #include <limits>
@@ -255,48 +254,15 @@ std::optional<int> hexValue(char c) noexcept {
     return std::nullopt;
 }
 
-// A length that ends in suffix, its number of units converted to millimetres.
-std::optional<Length> lengthWithSuffix(std::string_view text, std::string_view suffix,
-                                       double millimetresPerUnit) noexcept {
-    if (!text.ends_with(suffix)) {
-        return std::nullopt;
-    }
-    text.remove_suffix(suffix.size());
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !(value > 0.0) || value > 1e6) {
-        return std::nullopt;
-    }
-    return Length{value * millimetresPerUnit, Length::Unit::Millimetres};
-}
-
-constexpr double millimetresPerPoint = millimetresPerInch / 72.0;
-constexpr double millimetresPerMicrometre = 0.001;
-
-// A text height: points (10pt), any length of --height, or pixels.
-std::optional<Length> parseTextSize(std::string_view text) noexcept {
-    if (const auto points = lengthWithSuffix(text, "pt", millimetresPerPoint)) {
-        return points;
-    }
-    return parseHeight(text);
-}
-
-// A bar width reduction: micrometres (50um, 50µm), any length of --height, or pixels.
-std::optional<Length> parseBarReduction(std::string_view text) noexcept {
-    for (const std::string_view micrometres : {"um", "\xC2\xB5m"}) {
-        if (const auto length = lengthWithSuffix(text, micrometres, millimetresPerMicrometre)) {
-            return length;
-        }
-    }
-    return parseHeight(text);
-}
-
 std::optional<TextPlacement> textPlacementNamed(std::string_view text) noexcept {
     if (text == "below") {
         return TextPlacement::Below;
     }
     if (text == "none") {
         return TextPlacement::None;
+    }
+    if (text == "above") {
+        return TextPlacement::Above;
     }
     return std::nullopt;
 }
@@ -554,7 +520,7 @@ std::string applyOption(OptionId id, std::string_view value, CliOptions& options
                 options.textPlacement = *placement;
                 return {};
             }
-            return "unknown text position " + quoted(value) + " (use below or none)";
+            return "unknown text position " + quoted(value) + " (use below, above or none)";
         case OptionId::TextSize:
             if (const auto size = parseTextSize(value)) {
                 options.textSize = size;
@@ -992,10 +958,11 @@ Options:
                         bars (default: the symbology's own, e.g. EAN-13 11 left
                         and 7 right)
   --margin PX           background border around everything (default 0)
-  --text-position POS   below (the default) or none: without text the bars take
-                        its room
+  --text-position POS   below (the default), above (the symbologies whose text is
+                        a line under the bars) or none: without text the bars
+                        take its room
   --text-size LEN       height of the printed characters: points (8pt), a length
-                        (3mm) or pixels (40px); at most the room below the bars
+                        (3mm) or pixels (40px); at most the room beside the bars
   --font PATTERN        fontconfig pattern of the text's face (default OCR B)
   --no-asterisks        Code 39 without its printed start and stop '*'
   --bar-reduction LEN   draw every bar this much narrower and every space this

@@ -107,6 +107,7 @@ SymbolDocumentResult VectorModule::write(FileFormat format, ByteSink& sink, cons
     job.module_width = drawing.moduleWidth;
     job.rotation = static_cast<std::int32_t>(drawing.rotation);
     job.text_none = drawing.textPlacement == TextPlacement::None ? 1 : 0;
+    job.text_above = drawing.textPlacement == TextPlacement::Above ? 1 : 0;
     job.text_height = drawing.textHeight;
     job.start_stop_hidden = drawing.startStopText ? 0 : 1;
     job.bar_reduction = drawing.barReduction;

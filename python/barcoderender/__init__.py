@@ -85,10 +85,12 @@ _NO_SYMBOL = -11
 _TEXT_REFUSED = -12
 _QUIET_ZONE_NONE = -1
 _WEIGHT_CHANGES_DATA = 1
-_LENGTH_X_DIMENSION, _LENGTH_HEIGHT = 0, 1
+_LENGTH_X_DIMENSION, _LENGTH_HEIGHT, _LENGTH_TEXT_SIZE, _LENGTH_BAR_REDUCTION = 0, 1, 2, 3
 _UNIT_PIXELS = 1
 _FORMATS = {"png": 0, "svg": 1, "pdf": 2, "eps": 3}
 _INPUT_FORMS = {None: 0, "isbn": 1, "issn": 2, "ismn": 3}
+_TEXT_POSITIONS = {"below": 0, "none": 1, "above": 2}
+_ROTATIONS = (0, 90, 180, 270)
 # BR_MAX_IMAGE_PIXELS: the library draws no image larger, and neither does this module.
 MAX_IMAGE_PIXELS = 64 << 20
 _INT32_MAX = (1 << 31) - 1
@@ -173,7 +175,7 @@ class _Settings(ctypes.Structure):
 
 
 class _LabelRequest(ctypes.Structure):
-    """br_label_request, as barcoderender.h 1.2 declares it."""
+    """br_label_request, as barcoderender.h 1.2 declares it, up to its layout block."""
     _fields_ = [
         ("struct_size", ctypes.c_uint32),
         ("symbology", ctypes.c_int32),
@@ -197,6 +199,15 @@ class _LabelRequest(ctypes.Structure):
         ("number_line", ctypes.c_int32),
         ("width_pixels", ctypes.c_int32),
         ("strict", ctypes.c_int32),
+        ("text_position", ctypes.c_int32),
+        ("text_size_pixels", ctypes.c_int32),
+        ("text_size_mm", ctypes.c_double),
+        ("font", ctypes.c_char_p),
+        ("font_length", ctypes.c_int32),
+        ("no_start_stop_text", ctypes.c_int32),
+        ("bar_reduction_mm", ctypes.c_double),
+        ("bar_reduction_pixels", ctypes.c_int32),
+        ("rotation", ctypes.c_int32),
     ]
 
 
@@ -528,7 +539,8 @@ def _length(value: Union[str, float, int], kind: int, what: str) -> Tuple[float,
     data = value.encode()
     amount, unit = ctypes.c_double(), ctypes.c_int32()
     if _lib().br_parse_length(data, len(data), kind, ctypes.byref(amount), ctypes.byref(unit)) != 0:
-        examples = "0.33mm, 13mil or 0.013in" if kind == _LENGTH_X_DIMENSION else "15mm, 0.6in or 120px"
+        examples = {_LENGTH_X_DIMENSION: "0.33mm, 13mil or 0.013in", _LENGTH_TEXT_SIZE: "8pt, 3mm or 40px",
+                    _LENGTH_BAR_REDUCTION: "50um, 0.05mm or 1px"}.get(kind, "15mm, 0.6in or 120px")
         raise ValueError(f"malformed {what} {value!r} (use e.g. {examples})")
     return amount.value, unit.value == _UNIT_PIXELS
 
@@ -537,7 +549,7 @@ def _request(number: int, data: bytes, size: Optional[Tuple[int, int]], xdim: Un
              height: Union[str, int, None], dpi: Optional[int], bar: str, back: str, transparent: bool,
              margin: int, quiet_zone: Optional[int], lenient: bool, add_on: Optional[str],
              add_on_gap: Optional[int], input_form: Optional[str], issn_variant: int,
-             number_line: bool) -> _LabelRequest:
+             number_line: bool, strict: bool, layout: dict) -> _LabelRequest:
     """The br_label_request of the tool's options."""
     request = _LabelRequest(struct_size=ctypes.sizeof(_LabelRequest), symbology=number, text=data,
                             text_length=len(data), bar_color=_colour(bar, "bar"),
@@ -578,7 +590,40 @@ def _request(number: int, data: bytes, size: Optional[Tuple[int, int]], xdim: Un
         raise ValueError("issn_variant is a whole number from 0 to 99")
     request.issn_variant = issn_variant
     request.number_line = 1 if number_line else 0
+    request.strict = 1 if strict else 0
+    _layout(request, **layout)
     return request
+
+
+def _layout(request: _LabelRequest, text_position: str, text_size: Union[str, float, int, None],
+            font: Optional[str], no_start_stop_text: bool, bar_reduction: Union[str, float, int, None],
+            rotation: int) -> None:
+    """The layout block of the request: the tool's --text-position, --text-size, --font,
+    --no-asterisks, --bar-reduction and --rotate."""
+    if text_position not in _TEXT_POSITIONS:
+        raise ValueError(f"text_position is 'below', 'above' or 'none', not {text_position!r}")
+    request.text_position = _TEXT_POSITIONS[text_position]
+    if text_size is not None:
+        amount, in_pixels = _length(text_size, _LENGTH_TEXT_SIZE, "text size")
+        if in_pixels:
+            request.text_size_pixels = int(amount)
+        else:
+            request.text_size_mm = amount
+    if font is not None:
+        pattern = font.encode() if isinstance(font, str) else b""
+        if not pattern:
+            raise ValueError(f"font is a fontconfig pattern, not {font!r}")
+        request.font, request.font_length = pattern, len(pattern)
+    request.no_start_stop_text = 1 if no_start_stop_text else 0
+    if bar_reduction is not None:
+        amount, in_pixels = _length(bar_reduction, _LENGTH_BAR_REDUCTION, "bar reduction")
+        if in_pixels:
+            request.bar_reduction_pixels = int(amount)
+        else:
+            request.bar_reduction_mm = amount
+    if isinstance(rotation, bool) or rotation not in _ROTATIONS:
+        raise ValueError(f"rotation is 0, 90, 180 or 270 degrees clockwise, not {rotation!r}")
+    request.rotation = rotation
 
 
 def _planned(symbology: SymbologyName, text: Text, options: dict) -> Tuple[int, _LabelRequest, _LabelPlan]:
@@ -587,11 +632,12 @@ def _planned(symbology: SymbologyName, text: Text, options: dict) -> Tuple[int, 
     unknown = set(options) - _OPTIONS
     if unknown:
         raise TypeError(f"unknown option {sorted(unknown)[0]!r}")
-    strict = options.pop("strict", True)
-    lenient = bool(options.pop("lenient", False)) or not strict
+    strict = options.pop("strict", None)
+    lenient = bool(options.pop("lenient", False)) or strict is False
+    layout = {name: options.pop(name) for name in _LAYOUT}
     number = _symbology_number(symbology)
     data = _as_bytes(text)
-    request = _request(number, data, lenient=lenient, **options)
+    request = _request(number, data, lenient=lenient, strict=bool(strict), layout=layout, **options)
     plan = _LabelPlan(struct_size=ctypes.sizeof(_LabelPlan))
     status = _lib().br_label_plan_request(ctypes.byref(request), ctypes.byref(plan))
     reason = plan.problem.decode("utf-8", "replace")
@@ -609,7 +655,9 @@ def _planned(symbology: SymbologyName, text: Text, options: dict) -> Tuple[int, 
 
 _DEFAULTS = {"size": None, "xdim": None, "height": None, "dpi": None, "bar": "000000", "back": "FFFFFF",
              "transparent": False, "margin": 0, "quiet_zone": None, "add_on": None, "add_on_gap": None,
-             "input_form": None, "issn_variant": 0, "number_line": False}
+             "input_form": None, "issn_variant": 0, "number_line": False, "text_position": "below",
+             "text_size": None, "font": None, "no_start_stop_text": False, "bar_reduction": None, "rotation": 0}
+_LAYOUT = ("text_position", "text_size", "font", "no_start_stop_text", "bar_reduction", "rotation")
 _OPTIONS = set(_DEFAULTS) | {"lenient", "strict"}
 
 
@@ -635,11 +683,21 @@ def render(symbology: SymbologyName, text: Text, **options: object) -> Image.Ima
     input_form: "isbn", "issn" or "ismn" for a book, serial or music number as printed,
         drawn as its EAN-13; issn_variant its two variant digits; number_line prints the
         number as typed above the symbol.
+    text_position: "below" (the default), "above" (where the text is a line under the
+        bars: not EAN/UPC) or "none" (--text-position). text_size: the characters'
+        cell, "8pt", "3mm", "40px" or a number of pixels (--text-size). font: a
+        fontconfig pattern (--font). no_start_stop_text: Code 39 without its printed
+        "*" (--no-asterisks). bar_reduction: "50um", "0.05mm", "1px" or a number of
+        pixels narrower bars (--bar-reduction). rotation: 0, 90, 180 or 270 degrees
+        clockwise (--rotate). A layout the symbology cannot draw raises BarcodeError
+        with the reason.
     lenient: a text the symbol would change is drawn as the library makes of it, with a
         warning naming the data encoded (--lenient); otherwise it raises
-        InvalidTextError naming the problem and its position. strict=False, the older
-        spelling, means the same. A wrong check digit and a text no symbol holds raise
-        it either way.
+        InvalidTextError naming the problem and its position. strict=True: a symbol
+        drawn as typed that readers refuse (a "*" inside Code 39, a UPC-E number system
+        other than 0 and 1) raises InvalidTextError too (--strict); strict=False, the
+        older spelling of lenient, means lenient. A wrong check digit and a text no
+        symbol holds raise it either way.
     Library refusals raise BarcodeError with the library's status and the label's
     problem, among them an image beyond MAX_IMAGE_PIXELS, before anything is
     allocated. With no font face loadable, a symbol that prints its characters raises

@@ -433,3 +433,60 @@ def test_add_ons_and_book_numbers_follow_the_request_fields():
     assert book.size == plain.size
     with pytest.raises(ValueError):
         barcoderender.render("ean13", "978-1-56581-231-4", input_form="isbn13")
+
+
+# Each layout keyword draws what the tool's option draws; the image differs from the
+# label without it.
+@pytest.mark.parametrize("symbology, text, keywords, arguments", [
+    ("code39", "ABC", {"text_position": "none"}, ["--text-position", "none"]),
+    ("code128", "Code 128", {"text_position": "above"}, ["--text-position", "above"]),
+    ("itf14", "1540014128876", {"text_size": "2mm"}, ["--text-size", "2mm"]),
+    ("code39", "ABC", {"no_start_stop_text": True}, ["--no-asterisks"]),
+    ("ean13", "400638133393", {"bar_reduction": 1}, ["--bar-reduction", "1px"]),
+    ("ean13", "400638133393", {"rotation": 90}, ["--rotate", "90"]),
+])
+def test_layout_keywords_draw_as_the_tools_options(tmp_path, symbology, text, keywords, arguments):
+    tool = os.environ.get("BARCODE_RENDER_TOOL")
+    if not tool:
+        pytest.skip("BARCODE_RENDER_TOOL names no tool")
+    out = tmp_path / "tool.png"
+    subprocess.run([tool, "-s", symbology, "-t", text, "--xdim", "0.33mm", *arguments, "-o", str(out)], check=True,
+                   capture_output=True)
+    image = barcoderender.render(symbology, text, xdim="0.33mm", **keywords)
+    expected = Image.open(out).convert("RGB")
+    assert image.size == expected.size and image.tobytes() == expected.tobytes()
+    assert image.tobytes() != barcoderender.render(symbology, text, xdim="0.33mm").tobytes()
+
+
+# A layout the symbology cannot draw names the symbology and quotes the text as typed.
+@pytest.mark.parametrize("symbology, text, keywords, reason", [
+    ("ean13", "400-638133393", {"text_position": "above"},
+     "text above is not drawn for EAN-13: its digits stand under the bars"),
+    ("qr", "a\nb", {"text_position": "above"}, "text above is not drawn for QR Code, which prints no text"),
+    ("code39", "ABC", {"text_size": "400px"}, "a text 400 pixels high does not fit the"),
+    ("code39", "ABC", {"bar_reduction": "3px"}, "a bar reduction of 3 pixels would remove the narrowest bars"),
+])
+def test_a_layout_the_symbology_cannot_draw_is_refused_with_its_reason(symbology, text, keywords, reason):
+    with pytest.raises(barcoderender.BarcodeError) as raised:
+        barcoderender.to_png(symbology, text, **keywords)
+    assert raised.value.status_name == "BR_ERROR_OUT_OF_RANGE"
+    name = {"ean13": "EAN-13", "qr": "QR Code", "code39": "Code 39"}[symbology]
+    assert str(raised.value).startswith(f"text {barcoderender._quoted(text)} for {name} ({reason}")
+
+
+@pytest.mark.parametrize("keywords", [
+    {"text_position": "over"}, {"rotation": 45}, {"rotation": True}, {"text_size": "big"},
+    {"bar_reduction": "-1px"}, {"font": ""},
+])
+def test_malformed_layout_keywords_are_refused(keywords):
+    with pytest.raises(ValueError):
+        barcoderender.render("code39", "ABC", **keywords)
+
+
+def test_strict_refuses_what_readers_refuse_and_lenient_stays():
+    with pytest.warns(UserWarning, match="start/stop"):
+        barcoderender.render("code39", "AB*C")
+    with pytest.raises(barcoderender.InvalidTextError, match="text 'AB\\*C' for Code 39 is not valid: '\\*' at"):
+        barcoderender.render("code39", "AB*C", strict=True)
+    with pytest.warns(UserWarning):
+        barcoderender.render("upca", "12345678901999", strict=False)

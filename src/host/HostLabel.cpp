@@ -30,6 +30,10 @@ std::int32_t statusOf(const LabelProblem& problem) noexcept {
     if (problem.kind == LabelProblemKind::NoSymbol) {
         return BR_ERROR_NO_SYMBOL;
     }
+    // The layout block asked for what the label cannot draw.
+    if (isLayoutProblem(problem.kind)) {
+        return BR_ERROR_OUT_OF_RANGE;
+    }
     return isSizeProblem(problem.kind) ? BR_ERROR_TOO_LARGE : BR_ERROR_TEXT_REFUSED;
 }
 

@@ -34,7 +34,12 @@ constexpr std::int32_t labelProblemKind(LabelProblemKind kind) noexcept {
         case LabelProblemKind::AddOnNotTaken: return BR_LABEL_ADD_ON_NOT_TAKEN;
         case LabelProblemKind::AddOnGap: return BR_LABEL_ADD_ON_GAP;
         case LabelProblemKind::BookNumber: return BR_LABEL_BOOK_NUMBER;
-        default: break;
+        case LabelProblemKind::TextTooLarge: return BR_LABEL_TEXT_TOO_LARGE;
+        case LabelProblemKind::BarReductionTooLarge: return BR_LABEL_BAR_REDUCTION_TOO_LARGE;
+        case LabelProblemKind::LayoutNotDrawn: return BR_LABEL_LAYOUT_NOT_DRAWN;
+        case LabelProblemKind::Gs1Element: return BR_LABEL_GS1_ELEMENT;
+        case LabelProblemKind::Itf14Data: return BR_LABEL_ITF14_DATA;
+        case LabelProblemKind::Gs1MatrixElement: return BR_LABEL_GS1_MATRIX_ELEMENT;
     }
     return BR_LABEL_OTHER;
 }
@@ -64,6 +69,21 @@ void describeProblem(const PlannedLabel& label, br_label_plan& out) {
     std::memcpy(out.problem, sentence.data(), kept);
 }
 
+// Where the drawing stands in the image as turned: a quarter turn clockwise takes the
+// upright pixel (x, y) to (height - 1 - y, x).
+br_rect turnedRect(const LabelPlan& plan) noexcept {
+    const Rect r = plan.drawingRect;
+    const std::int32_t width = pixels(plan.image.width);
+    const std::int32_t height = pixels(plan.image.height);
+    switch (plan.rotation) {
+        case Rotation::Quarter: return br_rect{height - r.bottom, r.left, height - r.top, r.right};
+        case Rotation::Half: return br_rect{width - r.right, height - r.bottom, width - r.left, height - r.top};
+        case Rotation::ThreeQuarters: return br_rect{r.top, width - r.right, r.bottom, width - r.left};
+        case Rotation::None: break;
+    }
+    return br_rect{r.left, r.top, r.right, r.bottom};
+}
+
 br_label_plan planRecord(const PlannedLabel& label) {
     br_label_plan out{};
     describeProblem(label, out);
@@ -71,10 +91,9 @@ br_label_plan planRecord(const PlannedLabel& label) {
     if (label.status != BR_OK || !plan.paintable()) {
         return out;
     }
-    out.image_width = pixels(plan.image.width);
-    out.image_height = pixels(plan.image.height);
-    out.drawing = br_rect{plan.drawingRect.left, plan.drawingRect.top, plan.drawingRect.right,
-                          plan.drawingRect.bottom};
+    out.image_width = pixels(plan.turnedImage().width);
+    out.image_height = pixels(plan.turnedImage().height);
+    out.drawing = turnedRect(plan);
     out.module_width = plan.drawing.moduleWidth;
     out.quiet_zone_left = pixels(plan.quietZones.left);
     out.quiet_zone_right = pixels(plan.quietZones.right);
@@ -130,10 +149,12 @@ int32_t br_parse_length(const char* text, int32_t length, int32_t kind, double* 
         }
         const std::string_view typed = inputText(text, length);
         std::optional<barcode::Length> parsed;
-        if (kind == BR_LENGTH_X_DIMENSION) {
-            parsed = barcode::parsePhysicalLength(typed);
-        } else if (kind == BR_LENGTH_HEIGHT) {
-            parsed = barcode::parseHeight(typed);
+        switch (kind) {
+            case BR_LENGTH_X_DIMENSION: parsed = barcode::parsePhysicalLength(typed); break;
+            case BR_LENGTH_HEIGHT: parsed = barcode::parseHeight(typed); break;
+            case BR_LENGTH_TEXT_SIZE: parsed = barcode::parseTextSize(typed); break;
+            case BR_LENGTH_BAR_REDUCTION: parsed = barcode::parseBarReduction(typed); break;
+            default: break;
         }
         if (!parsed) {
             return std::int32_t{BR_ERROR_OUT_OF_RANGE};
@@ -173,13 +194,12 @@ int32_t br_label_draw(const br_label_request* request, void* pixels, int32_t wid
         if (label.status != BR_OK) {
             return label.status;
         }
-        const barcode::LabelPlan& plan = label.plan;
-        if (plan.image.width > width || plan.image.height > height) {
+        const barcode::DrawingSize image = label.plan.turnedImage();
+        if (image.width > width || image.height > height) {
             return std::int32_t{BR_ERROR_BUFFER_TOO_SMALL};
         }
-        barcode::paintLabelOnto(plan, barcode::PixelView{static_cast<std::uint32_t*>(pixels), width, height,
-                                                        stride / bytesPerPixel});
-        return std::int32_t{BR_OK};
+        const barcode::PixelView view{static_cast<std::uint32_t*>(pixels), width, height, stride / bytesPerPixel};
+        return barcode::paintTurnedLabelOnto(label.plan, view) ? std::int32_t{BR_OK} : std::int32_t{BR_ERROR_INTERNAL};
     });
 }
 

@@ -213,13 +213,59 @@ std::optional<std::int32_t> quietZoneOf(std::int32_t field) noexcept {
     return field == BR_QUIET_ZONE_NONE ? 0 : field;
 }
 
+// The layout block: one way to give each length, each value one the tool takes.
+bool layoutInRange(const br_label_request& record) noexcept {
+    const bool textSizeAgrees = record.text_size_pixels == 0 || record.text_size_mm == 0.0;
+    const bool reductionAgrees = record.bar_reduction_pixels == 0 || record.bar_reduction_mm == 0.0;
+    return record.text_position >= BR_TEXT_BELOW && record.text_position <= BR_TEXT_ABOVE &&
+           record.text_size_pixels >= 0 && unsetOrLength(record.text_size_mm) && textSizeAgrees &&
+           record.bar_reduction_pixels >= 0 && unsetOrLength(record.bar_reduction_mm) && reductionAgrees &&
+           isRotation(record.rotation);
+}
+
+TextPlacement textPlacementOf(std::int32_t position) noexcept {
+    switch (position) {
+        case BR_TEXT_NONE: return TextPlacement::None;
+        case BR_TEXT_ABOVE: return TextPlacement::Above;
+        default: break;
+    }
+    return TextPlacement::Below;
+}
+
+// A length given in pixels or in millimetres; none when both are zero.
+std::optional<Length> lengthOf(std::int32_t pixels, double millimetres) noexcept {
+    if (pixels > 0) {
+        return Length{static_cast<double>(pixels), Length::Unit::Pixels};
+    }
+    if (millimetres > 0.0) {
+        return Length{millimetres, Length::Unit::Millimetres};
+    }
+    return std::nullopt;
+}
+
+// The layout block into request, once layoutInRange holds; the font's status.
+std::int32_t readLayout(const br_label_request& record, LabelRequest& request) {
+    if (const std::int32_t status = checkInputText(record.font, record.font_length); status != BR_OK) {
+        return status;
+    }
+    request.textPlacement = textPlacementOf(record.text_position);
+    request.textSize = lengthOf(record.text_size_pixels, record.text_size_mm);
+    if (record.font_length > 0) {
+        request.fontFace = std::string(inputText(record.font, record.font_length));
+    }
+    request.startStopText = record.no_start_stop_text == 0;
+    request.barReduction = lengthOf(record.bar_reduction_pixels, record.bar_reduction_mm);
+    request.rotation = static_cast<Rotation>(record.rotation);
+    return BR_OK;
+}
+
 }  // namespace
 
 std::int32_t labelRequestOf(const br_label_request& record, LabelRequest& request) {
     if (const std::int32_t status = checkInputText(record.text, record.text_length); status != BR_OK) {
         return status;
     }
-    if (!sizesInRange(record) || !sizesAgree(record) || !extrasInRange(record)) {
+    if (!sizesInRange(record) || !sizesAgree(record) || !extrasInRange(record) || !layoutInRange(record)) {
         return BR_ERROR_OUT_OF_RANGE;
     }
     constexpr ColorRef colourBits = 0xFFFFFF;
@@ -242,6 +288,9 @@ std::int32_t labelRequestOf(const br_label_request& record, LabelRequest& reques
     made.bookNumber = bookNumberOf(record.input_form);
     made.issnVariant = issnVariantOf(record.issn_variant);
     made.bookNumberLine = record.number_line != 0;
+    if (const std::int32_t status = readLayout(record, made); status != BR_OK) {
+        return status;
+    }
     request = std::move(made);
     return BR_OK;
 }

@@ -402,13 +402,16 @@ typedef struct br_label_request {
     int32_t strict;           /* nonzero: a symbol drawn as typed that readers refuse (a '*' inside
                                  Code 39, a UPC-E number system other than 0 and 1) is refused too */
     /* 1.2: the layout beyond the fixed drawing; zero keeps the fixed drawing's. */
-    int32_t text_position;    /* BR_TEXT_BELOW, or BR_TEXT_NONE: no text, the bars take its room */
+    int32_t text_position;    /* BR_TEXT_BELOW; BR_TEXT_NONE: no text, the bars take its room;
+                                 BR_TEXT_ABOVE: the line over the bars, where the text is a line
+                                 under them (not EAN/UPC) */
     int32_t text_size_pixels; /* the text's character cell height; 0: text_size_mm, else the layout's */
     double text_size_mm;      /* the same in millimetres at dpi; 0: text_size_pixels decides */
     const char* font;         /* font_length bytes of a fontconfig pattern; none: OCR B */
     int32_t font_length;
     int32_t no_start_stop_text;   /* nonzero: Code 39 without its printed '*' start and stop */
-    double bar_reduction_mm;      /* every dark element this much narrower at dpi; 0: bar_reduction_pixels */
+    double bar_reduction_mm;      /* every dark element this much narrower at dpi (exactly, in a
+                                     vector document); 0: bar_reduction_pixels */
     int32_t bar_reduction_pixels; /* the same in whole pixels */
     int32_t rotation;             /* 0, 90, 180 or 270 degrees clockwise, of the whole image */
     /* Since 1.2: how a matrix symbol is encoded; zero for each symbology's default. */
@@ -434,7 +437,7 @@ typedef enum br_input_form {
 } br_input_form;
 
 /* br_label_request.text_position. */
-enum { BR_TEXT_BELOW = 0, BR_TEXT_NONE = 1 };
+enum { BR_TEXT_BELOW = 0, BR_TEXT_NONE = 1, BR_TEXT_ABOVE = 2 };
 
 /* br_label_request.ec_level. */
 enum { BR_EC_L = 1, BR_EC_M = 2, BR_EC_Q = 3, BR_EC_H = 4 };
@@ -484,14 +487,17 @@ BARCODERENDER_API int32_t br_catalogue_sample(int32_t index, char* out, int32_t 
 /* What a length in br_parse_length is for. */
 enum br_length_kind {
     BR_LENGTH_X_DIMENSION = 0, /* "0.33mm", "13mil", "0.013in" or a bare number of millimetres */
-    BR_LENGTH_HEIGHT = 1       /* those, or "120px" and a bare number of pixels */
+    BR_LENGTH_HEIGHT = 1,      /* those, or "120px" and a bare number of pixels */
+    BR_LENGTH_TEXT_SIZE = 2,   /* a height, or points: "8pt" (the tool's --text-size) */
+    BR_LENGTH_BAR_REDUCTION = 3 /* a height, or micrometres: "50um" (the tool's --bar-reduction) */
 };
 
 /* br_parse_length's *unit. */
 enum br_length_unit { BR_UNIT_MILLIMETRES = 0, BR_UNIT_PIXELS = 1 };
 
-/* Reads a length as the tool's --xdim (BR_LENGTH_X_DIMENSION: 0.001 mm to 1 m) or
- * --height (BR_LENGTH_HEIGHT; pixels from 1 to 2147483647) takes it: *value in
+/* Reads a length as the tool's --xdim (BR_LENGTH_X_DIMENSION: 0.001 mm to 1 m),
+ * --height (BR_LENGTH_HEIGHT; pixels from 1 to 2147483647), --text-size or
+ * --bar-reduction takes it: *value in
  * millimetres or pixels, as *unit says, for the br_label_request fields.
  * Errors, with which *value and *unit are left as they were: NULL_POINTER (value, unit;
  * text with a positive length), NEGATIVE_SIZE (length), TOO_LARGE (length above
@@ -518,6 +524,13 @@ enum br_label_problem_kind {
     BR_LABEL_ADD_ON_NOT_TAKEN = 13,   /* an add-on for a symbology that has none */
     BR_LABEL_ADD_ON_GAP = 14,         /* an add-on gap outside 7 to 12 modules */
     BR_LABEL_BOOK_NUMBER = 15,        /* a wrong book, serial or music number */
+    /* The layout block's and the logistics symbologies' problems. */
+    BR_LABEL_TEXT_TOO_LARGE = 16,     /* text_size beyond the room the layout has for it */
+    BR_LABEL_BAR_REDUCTION_TOO_LARGE = 17, /* a reduction that would remove the narrowest bars */
+    BR_LABEL_LAYOUT_NOT_DRAWN = 18,   /* layout fields the symbology does not draw, e.g. text above EAN-13 */
+    BR_LABEL_GS1_ELEMENT = 19,        /* a GS1-128 element breaks a rule of the GS1 dictionary */
+    BR_LABEL_ITF14_DATA = 20,         /* no GTIN-14 of the text, or no ITF-14 symbol of the options */
+    BR_LABEL_GS1_MATRIX_ELEMENT = 21, /* a GS1 DataMatrix element string fails a check */
     BR_LABEL_OTHER = 99               /* a problem this header does not name yet */
 };
 
@@ -539,9 +552,10 @@ enum { BR_LABEL_PROBLEM_SIZE = 256 };
  */
 typedef struct br_label_plan {
     uint32_t struct_size;      /* set by the host: sizeof(br_label_plan) */
-    int32_t image_width;       /* the whole image: drawing, quiet zones and margins */
+    int32_t image_width;       /* the whole image: drawing, quiet zones and margins, turned
+                                  by the request's rotation */
     int32_t image_height;
-    br_rect drawing;           /* where the symbol's drawing stands in the image */
+    br_rect drawing;           /* where the symbol's drawing stands in the (turned) image */
     int32_t module_width;      /* pixels per module */
     int32_t quiet_zone_left;   /* pixels of quiet zone the label adds beside the drawing */
     int32_t quiet_zone_right;
@@ -568,13 +582,20 @@ typedef struct br_label_plan {
  * - TEXT_REFUSED: a wrong check digit, data the symbol would change unless
  *   request->lenient, or a symbol readers refuse when request->strict;
  * - TOO_LARGE: the image exceeds BR_MAX_IMAGE_PIXELS, or a length is beyond 32-bit
- *   pixels at dpi.
+ *   pixels at dpi;
+ * - OUT_OF_RANGE: the layout block asks what the label cannot draw: a text size beyond
+ *   the layout's room, a bar reduction that removes the narrowest bars, or fields the
+ *   symbology does not draw (problem_kind BR_LABEL_TEXT_TOO_LARGE,
+ *   BR_LABEL_BAR_REDUCTION_TOO_LARGE, BR_LABEL_LAYOUT_NOT_DRAWN).
  * Other errors, with which *plan is left as it was: NULL_POINTER (request, plan;
  * request->text with a positive length), NEGATIVE_SIZE (text_length), TOO_LARGE
  * (text_length above BR_MAX_TEXT_LENGTH), OUT_OF_RANGE (a request record br_label_request
  * refuses; plan->struct_size too small; a negative or contradictory size: module_width
  * with x_dimension_mm, height_pixels with height_mm, width_pixels without height_pixels
- * or with a module width, margin below 0, a quiet zone below BR_QUIET_ZONE_NONE),
+ * or with a module width, margin below 0, a quiet zone below BR_QUIET_ZONE_NONE; a
+ * text_position, rotation or length of the layout block the tool's options would not
+ * take, or a length given both in pixels and in millimetres), NEGATIVE_SIZE (also
+ * font_length), NULL_POINTER (also font with a positive font_length),
  * INTERNAL.
  */
 BARCODERENDER_API int32_t br_label_plan_request(const br_label_request* request, br_label_plan* plan);
@@ -582,8 +603,8 @@ BARCODERENDER_API int32_t br_label_plan_request(const br_label_request* request,
 /*
  * Plans the label and paints it into the host's pixels from their top-left corner:
  * height rows of stride bytes, pixels as br_draw's (colour | 0xFF000000, bytes R, G,
- * B, A). The image must be at least the planned label's size (br_label_plan_request
- * gives it); pixels beyond the label are not touched. With request->transparent the
+ * B, A), turned by request->rotation. The image must be at least the planned label's
+ * size (br_label_plan_request gives it); pixels beyond the label are not touched. With request->transparent the
  * background is not filled: the label is laid over what the pixels hold (start from
  * zero for a transparent image as the tool writes it). Result: BR_OK.
  * Errors, with which no pixel is touched: those of br_label_plan_request (without a

@@ -36,4 +36,47 @@ void paintLabelOnto(const LabelPlan& plan, const PixelView& pixels) {
     paintLabel(plan, surface);
 }
 
+namespace {
+
+// The turn that undoes rotation.
+Rotation undoing(Rotation rotation) noexcept {
+    return static_cast<Rotation>((360 - static_cast<std::int32_t>(rotation)) % 360);
+}
+
+// from's top-left width x height pixels onto to's.
+void copyPixels(const PixelView& from, const PixelView& to, std::int32_t width, std::int32_t height) {
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::copy_n(from.row(y), width, to.row(y));
+    }
+}
+
+}  // namespace
+
+bool paintTurnedLabelOnto(const LabelPlan& plan, const PixelView& pixels) {
+    if (plan.rotation == Rotation::None) {
+        paintLabelOnto(plan, pixels);
+        return true;
+    }
+    // What the pixels hold is turned upright first, so that a transparent label is laid
+    // over it as an upright one is.
+    const auto width = static_cast<std::int32_t>(plan.turnedImage().width);
+    const auto height = static_cast<std::int32_t>(plan.turnedImage().height);
+    RasterImage shown = RasterImage::uninitialized(width, height);
+    if (shown.empty()) {
+        return false;
+    }
+    copyPixels(pixels, shown.view(), width, height);
+    RasterImage upright = turnedImage(std::move(shown), undoing(plan.rotation));
+    if (upright.empty()) {
+        return false;
+    }
+    paintLabelOnto(plan, upright.view());
+    RasterImage turned = turnedImage(std::move(upright), plan.rotation);
+    if (turned.empty()) {
+        return false;
+    }
+    copyPixels(turned.view(), pixels, width, height);
+    return true;
+}
+
 }  // namespace barcode

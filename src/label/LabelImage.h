@@ -14,4 +14,9 @@ namespace barcode {
 // corner. A transparent plan is laid over what the pixels hold.
 void paintLabelOnto(const LabelPlan& plan, const PixelView& pixels);
 
+// Paints a paintable plan turned by its rotation into pixels of at least
+// plan.turnedImage()'s size, from their top-left corner, as paintLabelOnto paints it
+// upright. False, with no pixel touched, when memory for the turn ran out.
+[[nodiscard]] bool paintTurnedLabelOnto(const LabelPlan& plan, const PixelView& pixels);
+
 }  // namespace barcode

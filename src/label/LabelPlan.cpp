@@ -173,8 +173,20 @@ LabelProblemKind problemKindOf(DrawingProblem problem) noexcept {
     return LabelProblemKind::NoSymbol;
 }
 
+// What bounds a label's size: an image takes memory for its pixels; a vector page only
+// coordinates, each within 32 bits.
+enum class SizeBound { Image, Page };
+
+bool exceedsBound(SizeBound bound, DrawingSize drawing, std::int32_t margin, QuietZonePixels quietZones) {
+    if (bound == SizeBound::Image) {
+        return !imageSizeProblem(drawing, margin, quietZones).empty();
+    }
+    return saturatingSum({drawing.width, quietZones.left, quietZones.right, 2 * std::int64_t{margin}}) > int32Maximum ||
+           saturatingSum({drawing.height, 2 * std::int64_t{margin}}) > int32Maximum;
+}
+
 // Sizes, quiet zones and the image, from the symbol encoded already.
-void planGeometry(LabelPlan& plan, const LabelRequest& request) {
+void planGeometry(LabelPlan& plan, const LabelRequest& request, SizeBound bound = SizeBound::Image) {
     plan.drawing = planDrawing(plan.symbology, plan.text.size(), *plan.symbol, request.size);
     if (!plan.drawing.ok()) {
         plan.problems.push_back(problemOf(problemKindOf(plan.drawing.problemKind), ProblemWeight::Blocking));
@@ -189,7 +201,7 @@ void planGeometry(LabelPlan& plan, const LabelRequest& request) {
     }
     plan.margin = request.margin;
     const DrawingSize drawing = plan.drawing.drawing;
-    if (!imageSizeProblem(drawing, request.margin, plan.quietZones).empty()) {
+    if (exceedsBound(bound, drawing, request.margin, plan.quietZones)) {
         LabelProblem problem = problemOf(LabelProblemKind::ImageTooLarge, ProblemWeight::Blocking);
         const std::int64_t margins = 2 * std::int64_t{request.margin};
         problem.image = {saturatingSum({drawing.width, plan.quietZones.left, plan.quietZones.right, margins}),
@@ -197,7 +209,7 @@ void planGeometry(LabelPlan& plan, const LabelRequest& request) {
         plan.problems.push_back(problem);
         return;
     }
-    // imageSizeProblem has held every term below 2^31 and the image within the bound.
+    // exceedsBound has held every term below 2^31 and the image within 32 bits.
     const std::int64_t left = request.margin + plan.quietZones.left;
     plan.drawingRect = Rect{static_cast<std::int32_t>(left), request.margin,
                             static_cast<std::int32_t>(left + drawing.width),
@@ -244,6 +256,15 @@ private:
     Font* font_ = nullptr;
 };
 
+// Only a line of text under the bars can stand over them instead. The EAN/UPC digits
+// stand between guard bars and beside them, in margins their drawing carries for them;
+// some symbologies print no text at all.
+bool takesTextAbove(std::int32_t symbology) noexcept {
+    const SymbologyRecord* record = findSymbologyRecord(symbology);
+    return record != nullptr && record->shape == DrawingShape::Linear && record->printsText &&
+           record->drawnMarginModules == 0;
+}
+
 // The layout of the request beyond its drawing, in pixels, and what stands in its way:
 // a painter that draws only its own layout, a text higher than the layout has room for,
 // a reduction that removes whole modules.
@@ -257,6 +278,10 @@ void planStyle(LabelPlan& plan, const LabelRequest& request) {
     }
     if (request.barReduction) {
         plan.barReduction = stylePixels(*request.barReduction, request.size).value_or(int32Maximum);
+    }
+    if (plan.textPlacement == TextPlacement::Above && !takesTextAbove(plan.symbology)) {
+        plan.problems.push_back(problemOf(LabelProblemKind::LayoutNotDrawn, ProblemWeight::Blocking));
+        return;
     }
     const StyledPainter paint = styledPainterFor(plan.symbology);
     const bool ownLayout = plan.textPlacement == TextPlacement::Below && !plan.textHeight &&
@@ -282,6 +307,16 @@ void planStyle(LabelPlan& plan, const LabelRequest& request) {
             plan.problems.push_back(problem);
         }
     }
+}
+
+std::string layoutNotDrawn(const LabelPlan& plan, const std::string& name) {
+    if (plan.textPlacement != TextPlacement::Above || takesTextAbove(plan.symbology)) {
+        return name + " is drawn in its own layout only, without these options";
+    }
+    const SymbologyRecord* record = findSymbologyRecord(plan.symbology);
+    return record != nullptr && record->printsText
+               ? "text above is not drawn for " + name + ": its digits stand under the bars, between its guard bars"
+               : "text above is not drawn for " + name + ", which prints no text";
 }
 
 }  // namespace
@@ -379,24 +414,71 @@ LabelPlan planLabel(const LabelRequest& request, Encoder encode) {
     return plan;
 }
 
+namespace {
+
+// The largest side of a vector document, in its pixels.
+constexpr std::int64_t largestPageSide = std::int64_t{1} << 22;
+
+// The pixels an X dimension of a vector page takes: vectorModuleWidth, or the first
+// multiple of it on whose pixels a bar reduction of reduction millimetres is whole within
+// a nanometre, so that the page draws the reduction as asked; the closest one where none
+// is. A grid is at most 100 times the default, and keeps a page of modulesAcross X
+// dimensions within a document's side.
+std::int32_t pageModulePixels(std::optional<Length> reduction, double xDimension, std::int64_t modulesAcross) noexcept {
+    if (!reduction || reduction->unit != Length::Unit::Millimetres || reduction->value <= 0.0) {
+        return vectorModuleWidth;
+    }
+    const auto finest = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(largestPageSide / std::max<std::int64_t>(1, modulesAcross), vectorModuleWidth,
+                                 100 * vectorModuleWidth));
+    constexpr double closeEnough = 1e-6;  // millimetres
+    std::int32_t closest = vectorModuleWidth;
+    double closestError = std::numeric_limits<double>::infinity();
+    for (std::int32_t pixels = vectorModuleWidth; pixels <= finest; pixels += vectorModuleWidth) {
+        const double exact = reduction->value * pixels / xDimension;
+        const double error = std::abs(exact - std::round(exact)) * xDimension / pixels;
+        if (error < closeEnough) {
+            return pixels;
+        }
+        if (error < closestError) {
+            closest = pixels;
+            closestError = error;
+        }
+    }
+    return closest;
+}
+
+}  // namespace
+
 LabelPlan vectorPlan(const LabelRequest& request, const LabelPlan& raster) {
     LabelPlan plan = raster;
     if (!raster.symbol || !raster.drawing.ok()) {
         return plan;
     }
     LabelRequest vector = request;
-    // The line above the symbol is planned anew on the page, not carried in its height.
-    vector.size = vectorRequest(request.size, withoutLineBand(raster));
-    vector.margin = static_cast<std::int32_t>(
-        std::min<std::int64_t>(vectorPixels(request.margin, request.size, vector.size), int32Maximum));
     // The raster's pixels of the layout options keep what they measure.
-    const double rasterMillimetresPerPixel = *vector.size.xDimension / raster.drawing.moduleWidth;
+    const double xDimension = vectorRequest(request.size, withoutLineBand(raster)).xDimension.value_or(0.0);
+    const double rasterMillimetresPerPixel =
+        xDimension / (std::int64_t{raster.drawing.moduleWidth} * raster.drawing.unitsPerModule);
     vector.textSize = asMillimetres(request.textSize, rasterMillimetresPerPixel);
     vector.barReduction = asMillimetres(request.barReduction, rasterMillimetresPerPixel);
+    // The line above the symbol is planned anew on the page, not carried in its height.
+    // The raster's sides counted whether or not its image was within the bound.
+    const DrawingSize drawn = raster.drawing.drawing;
+    const std::int64_t margins = 2 * std::int64_t{request.margin};
+    const std::int64_t longestSide =
+        std::max(saturatingSum({drawn.width, raster.quietZones.left, raster.quietZones.right, margins}),
+                 saturatingSum({drawn.height, margins}));
+    const std::int64_t modulesAcross =
+        longestSide / (std::int64_t{raster.drawing.moduleWidth} * raster.drawing.unitsPerModule);
+    vector.size = vectorRequest(request.size, withoutLineBand(raster),
+                                pageModulePixels(vector.barReduction, xDimension, modulesAcross + 1));
+    vector.margin = static_cast<std::int32_t>(
+        std::min<std::int64_t>(vectorPixels(request.margin, request.size, vector.size), int32Maximum));
     // Only the geometry and the layout are planned anew: the problems of the text stay
     // the raster's.
     std::erase_if(plan.problems, [](const LabelProblem& problem) { return problem.weight == ProblemWeight::Blocking; });
-    planGeometry(plan, vector);
+    planGeometry(plan, vector, SizeBound::Page);
     if (plan.drawing.ok() && plan.firstOf(ProblemWeight::Blocking) == nullptr) {
         planStyle(plan, vector);
     }
@@ -479,12 +561,13 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
                    " MiB an image may take";
         case LabelProblemKind::TextTooLarge:
             return "a text " + std::to_string(problem.actualLength) + " pixels high does not fit the " +
-                   std::to_string(problem.expectedLength) + " pixels " + name + " has below its bars at this size";
+                   std::to_string(problem.expectedLength) + " pixels " + name + " has " +
+                   (plan.textPlacement == TextPlacement::Above ? "above" : "below") + " its bars at this size";
         case LabelProblemKind::BarReductionTooLarge:
             return "a bar reduction of " + std::to_string(problem.actualLength) +
                    " pixels would remove the narrowest bars, which are " + std::to_string(problem.expectedLength) +
                    " pixels wide";
-        case LabelProblemKind::LayoutNotDrawn: return name + " is drawn in its own layout only, without these options";
+        case LabelProblemKind::LayoutNotDrawn: return layoutNotDrawn(plan, name);
         case LabelProblemKind::Gs1MatrixElement:
             return problem.gs1 ? gs1::locatedSentence(*problem.gs1) : "the GS1 element string fails a check";
     }

@@ -67,11 +67,19 @@ enum class LabelProblemKind {
     BookNumber,          // the book, serial or music number is wrong: bookNumber
     TextTooLarge,          // the text size asked (actualLength pixels) beyond the room (expectedLength)
     BarReductionTooLarge,  // a reduction of actualLength pixels removes modules of expectedLength
-    LayoutNotDrawn,        // layout options for a symbology whose painter draws only its own layout
+    LayoutNotDrawn,        // layout options for a symbology whose painter draws only its own layout, or
+                           // text above for one whose text stands elsewhere or that prints none
     Gs1Element,          // a GS1 element breaks a rule of the dictionary: position, detail
     Itf14Data,           // no GTIN-14 of the text or no symbol of the options: position, detail
     Gs1MatrixElement,    // a GS1 element string for a matrix symbol fails a check: gs1
 };
+
+// Whether a problem is one of the layout options the label cannot draw, rather than of
+// its text or size.
+[[nodiscard]] constexpr bool isLayoutProblem(LabelProblemKind kind) noexcept {
+    return kind == LabelProblemKind::TextTooLarge || kind == LabelProblemKind::BarReductionTooLarge ||
+           kind == LabelProblemKind::LayoutNotDrawn;
+}
 
 // How a problem stands in the way of drawing.
 enum class ProblemWeight {

@@ -1,6 +1,7 @@
 #include "label/PrintSize.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -85,6 +86,24 @@ std::optional<std::int32_t> wholePixels(double pixels) noexcept {
     return rounded < 1.0 ? 1 : static_cast<std::int32_t>(rounded);
 }
 
+// A length that ends in suffix, its number of units converted to millimetres.
+std::optional<Length> lengthWithSuffix(std::string_view text, std::string_view suffix,
+                                       double millimetresPerUnit) noexcept {
+    if (!text.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    text.remove_suffix(suffix.size());
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value > 0.0) || value > 1e6) {
+        return std::nullopt;
+    }
+    return Length{value * millimetresPerUnit, Length::Unit::Millimetres};
+}
+
+constexpr double millimetresPerPoint = millimetresPerInch / 72.0;
+constexpr double millimetresPerMicrometre = 0.001;
+
 }  // namespace
 
 std::optional<Length> parsePhysicalLength(std::string_view text) noexcept {
@@ -127,6 +146,24 @@ std::optional<std::int32_t> pixelsFor(Length length, double dotsPerInch) noexcep
         return wholePixels(length.value);
     }
     return wholePixels(length.value * dotsPerInch / millimetresPerInch);
+}
+
+// A text height: points (10pt), any length of --height, or pixels.
+std::optional<Length> parseTextSize(std::string_view text) noexcept {
+    if (const auto points = lengthWithSuffix(text, "pt", millimetresPerPoint)) {
+        return points;
+    }
+    return parseHeight(text);
+}
+
+// A bar width reduction: micrometres (50um, 50µm), any length of --height, or pixels.
+std::optional<Length> parseBarReduction(std::string_view text) noexcept {
+    for (const std::string_view micrometres : {"um", "\xC2\xB5m"}) {
+        if (const auto length = lengthWithSuffix(text, micrometres, millimetresPerMicrometre)) {
+            return length;
+        }
+    }
+    return parseHeight(text);
 }
 
 }  // namespace barcode

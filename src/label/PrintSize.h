@@ -36,6 +36,12 @@ inline constexpr double largestMagnification = 2.00;
 // from 1 to 2147483647.
 [[nodiscard]] std::optional<Length> parseHeight(std::string_view text) noexcept;
 
+// A text's height: "10pt" or any length parseHeight takes.
+[[nodiscard]] std::optional<Length> parseTextSize(std::string_view text) noexcept;
+
+// A bar width reduction: micrometres ("50um", "50µm") or any length parseHeight takes.
+[[nodiscard]] std::optional<Length> parseBarReduction(std::string_view text) noexcept;
+
 // A resolution in dots per inch, from 1 to 100000; decimals allowed.
 [[nodiscard]] std::optional<double> parseDotsPerInch(std::string_view text) noexcept;
 

@@ -218,14 +218,14 @@ PlannedDrawing planDrawing(std::int32_t symbology, std::size_t textLength, const
     return plan;
 }
 
-SizeRequest vectorRequest(const SizeRequest& raster, const PlannedDrawing& planned) {
+SizeRequest vectorRequest(const SizeRequest& raster, const PlannedDrawing& planned, std::int32_t modulePixels) {
     const double rasterDotsPerInch = raster.resolution().value_or(screenDotsPerInch);
     const double xDimension =
         raster.xDimension.value_or(planned.moduleWidth * planned.unitsPerModule *
                                    millimetresPerPixelAt(rasterDotsPerInch));
     SizeRequest vector;
     vector.xDimension = xDimension;
-    vector.dotsPerInch = vectorModuleWidth * millimetresPerInch / xDimension;
+    vector.dotsPerInch = modulePixels * millimetresPerInch / xDimension;
     if (inMillimetres(raster.height)) {
         vector.height = raster.height;
     } else if (raster.height || raster.size) {

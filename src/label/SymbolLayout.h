@@ -117,7 +117,9 @@ inline constexpr std::int32_t vectorModuleWidth = 10;
 // (the one asked for, else what the module width measures at the request's resolution
 // or, without one, at screenDotsPerInch) at vectorModuleWidth pixels per module, the
 // height as asked or as drawn, measured the same way.
-[[nodiscard]] SizeRequest vectorRequest(const SizeRequest& raster, const PlannedDrawing& planned);
+// A page may take a finer grid of modulePixels a module instead.
+[[nodiscard]] SizeRequest vectorRequest(const SizeRequest& raster, const PlannedDrawing& planned,
+                                        std::int32_t modulePixels = vectorModuleWidth);
 
 // pixels of an image at resolution raster.resolution() (or screenDotsPerInch) as pixels
 // of the vector surface of vector.

@@ -57,8 +57,10 @@ PaintFit paintMsi(DrawSurface& surface, const Rect& area, ColorRef barColor, con
                   const PaintStyle& style = {});
 // Code 128 and GS1-128 with their printed line centred under the bars; ITF-14 with its
 // bearers and digits.
-void paintCode128(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
-void paintItf14(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol);
+PaintFit paintCode128(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                      const PaintStyle& style = {});
+PaintFit paintItf14(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                    const PaintStyle& style = {});
 
 // Painters for symbologies that need no drawing of their own. A linear symbol: its
 // module runs as bars across the whole area, each printed character at its place

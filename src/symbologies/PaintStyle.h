@@ -12,6 +12,7 @@ namespace barcode {
 enum class TextPlacement {
     Below,  // the symbology's own place, under the bars
     None,   // no text: the bars take its room
+    Above,  // the line over the bars, as far from them as it stands below
 };
 
 // How a painter draws beyond what the symbol's encoding says. The defaults draw what

@@ -131,7 +131,8 @@ TEST_F(CliTest, AQuarterTurnedSvgPageIsTheUprightPageTurned) {
 }
 
 // The layout options reach vector pages: no glyph outlines without text, every bar
-// narrower by the reduction to the page's pixel (0.033 mm at 0.33 mm and 10 a module).
+// exactly the reduction narrower, half of it off either edge, on a page of the same
+// size; both readers read the page rasterised.
 TEST_F(CliTest, VectorPagesTakeTheLayoutOptions) {
     const std::vector<std::string> common = {"-s", "code39", "-t", "ABC", "--xdim", "0.33mm"};
     const auto shapesOf = [&](std::vector<std::string> extra, const std::string& name) {
@@ -157,14 +158,20 @@ TEST_F(CliTest, VectorPagesTakeTheLayoutOptions) {
     const auto reducedBars = bars(*reduced);
     ASSERT_FALSE(nominalBars.empty());
     ASSERT_EQ(reducedBars.size(), nominalBars.size());
-    const double pagePixel = 0.033;
+    EXPECT_DOUBLE_EQ(reduced->pageWidth, fixed->pageWidth);
+    EXPECT_DOUBLE_EQ(reduced->pageHeight, fixed->pageHeight);
+    const double reduction = 0.05;
     for (std::size_t i = 0; i < nominalBars.size(); ++i) {
-        EXPECT_NEAR(nominalBars[i].width() - reducedBars[i].width(), 2 * pagePixel, 1e-9) << i;
-        EXPECT_NEAR(reducedBars[i].left, nominalBars[i].left + pagePixel, 1e-9) << i;
+        EXPECT_NEAR(nominalBars[i].width() - reducedBars[i].width(), reduction, 1e-9) << i;
+        EXPECT_NEAR(reducedBars[i].left, nominalBars[i].left + reduction / 2, 1e-9) << i;
+        EXPECT_NEAR(reducedBars[i].right, nominalBars[i].right - reduction / 2, 1e-9) << i;
     }
     const auto raster = runCommand({"rsvg-convert", "-d", "300", "-p", "300", at("reduced.svg"), "-o", at("r.png")});
     ASSERT_EQ(raster.exitCode, 0) << raster.err;
     EXPECT_EQ(decodeWithZbar(at("r.png")), (DecodedSymbol{"CODE-39", "ABC"}));
+    const auto zxing = decodeWithZxing(at("r.png"));
+    ASSERT_TRUE(zxing);
+    EXPECT_EQ(zxing->text, "ABC");
 }
 
 TEST_F(CliTest, ColoursReachThePixelsAndTransparencyLeavesTheBackgroundClear) {

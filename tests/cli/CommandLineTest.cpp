@@ -121,6 +121,9 @@ std::vector<ValidCase> validCases() {
                          {"-s", "upca", "-t", "1", "-o", "x.png", "--text-position", "none", "--font",
                           "DejaVu Sans Mono", "--no-asterisks", "--bar-reduction", "50um", "--rotate", "270"},
                          expected});
+        expected = drawOptions(5, "A", "x.png");
+        expected.textPlacement = TextPlacement::Above;
+        cases.push_back({"TextAbove", {"-s", "code39", "-t", "A", "-o", "x.png", "--text-position", "above"}, expected});
         expected = drawOptions(0, "1", "x.png");
         expected.textSize = Length{25.4 / 72.0 * 9.0, Length::Unit::Millimetres};
         expected.barReduction = Length{1, Length::Unit::Pixels};
@@ -203,7 +206,7 @@ TEST(CommandLineTest, RejectsMalformedValuesNamingThem) {
         {{"--count", "2", "--step", "4294967296", "-o", "{index}.png"}, "malformed step"},
         {{"--count", "2", "--step", "-1", "-o", "{index}.png"}, "malformed step"},
         {{"-o", ""}, "empty output file name"},
-        {{"--text-position", "above"}, "unknown text position 'above'"},
+        {{"--text-position", "over"}, "unknown text position 'over' (use below, above or none)"},
         {{"--text-size", "9pts"}, "malformed text size '9pts'"},
         {{"--text-size", "0pt"}, "malformed text size"},
         {{"--font", ""}, "empty font pattern"},

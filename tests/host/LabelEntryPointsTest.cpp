@@ -42,6 +42,35 @@ br_label_request with(br_label_request request, void (*change)(br_label_request&
     return request;
 }
 
+// The label of request as the host draws it, in an image of its plan's size (turned as
+// the request asks); empty when it is refused.
+std::vector<std::uint32_t> hostPixels(const br_label_request& request) {
+    br_label_plan plan = emptyPlan();
+    if (br_label_plan_request(&request, &plan) != BR_OK) {
+        return {};
+    }
+    const std::int32_t width = plan.image_width;
+    const std::int32_t height = plan.image_height;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (br_label_draw(&request, pixels.data(), width, height, width * 4) != BR_OK) {
+        return {};
+    }
+    return pixels;
+}
+
+// The label of plan as the tool paints and turns it.
+std::vector<std::uint32_t> planPixels(const barcode::LabelPlan& plan) {
+    barcode::RasterImage image;
+    if (!barcode::paintLabelInto(plan, image)) {
+        return {};
+    }
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t y = 0; y < image.height(); ++y) {
+        pixels.insert(pixels.end(), image.view().row(y), image.view().row(y) + image.width());
+    }
+    return pixels;
+}
+
 TEST(LabelPlanEntryPoint, StatusesAndFirstProblemsAsTheToolJudgesThem) {
     const PlanCase cases[] = {
         {"a complete GTIN", requestFor(BR_EAN_13, "4006381333931"), BR_OK, BR_LABEL_FINE, 0, 0, ""},
@@ -82,6 +111,26 @@ TEST(LabelPlanEntryPoint, StatusesAndFirstProblemsAsTheToolJudgesThem) {
                   r.dpi = 100000;
               }),
          BR_ERROR_TOO_LARGE, BR_LABEL_IMAGE_TOO_LARGE, BR_WEIGHT_BLOCKING, 0, "x3937008 pixels"},
+        {"a GS1-128 date of no day", requestFor(BR_GS1_128, "(01)09506000134352(17)261232"),
+         BR_ERROR_TEXT_REFUSED, BR_LABEL_GS1_ELEMENT, BR_WEIGHT_BLOCKING, 23, "day 32 of December"},
+        {"an ITF-14 letter", requestFor(BR_ITF_14, "154001412x876"), BR_ERROR_TEXT_REFUSED, BR_LABEL_ITF14_DATA,
+         BR_WEIGHT_BLOCKING, 10, "'x' at position 10 is not a digit"},
+        {"a GS1 DataMatrix check digit", requestFor(BR_GS1_DATA_MATRIX, "(01)09506000134353"),
+         BR_ERROR_TEXT_REFUSED, BR_LABEL_GS1_MATRIX_ELEMENT, BR_WEIGHT_BLOCKING, 18, "(01)"},
+        {"a text higher than its room",
+         with(requestFor(BR_CODE_39, "ABC"), [](br_label_request& r) { r.text_size_pixels = 400; }),
+         BR_ERROR_OUT_OF_RANGE, BR_LABEL_TEXT_TOO_LARGE, BR_WEIGHT_BLOCKING, 0, "a text 400 pixels high does not fit"},
+        {"a reduction of the whole module",
+         with(requestFor(BR_CODE_39, "ABC"), [](br_label_request& r) { r.bar_reduction_pixels = 3; }),
+         BR_ERROR_OUT_OF_RANGE, BR_LABEL_BAR_REDUCTION_TOO_LARGE, BR_WEIGHT_BLOCKING, 0,
+         "a bar reduction of 3 pixels would remove the narrowest bars, which are 3 pixels wide"},
+        {"EAN-13 digits above",
+         with(requestFor(BR_EAN_13, "400638133393"), [](br_label_request& r) { r.text_position = BR_TEXT_ABOVE; }),
+         BR_ERROR_OUT_OF_RANGE, BR_LABEL_LAYOUT_NOT_DRAWN, BR_WEIGHT_BLOCKING, 0,
+         "text above is not drawn for EAN-13: its digits stand under the bars"},
+        {"QR Code text above",
+         with(requestFor(BR_QR_CODE, "A"), [](br_label_request& r) { r.text_position = BR_TEXT_ABOVE; }),
+         BR_ERROR_OUT_OF_RANGE, BR_LABEL_LAYOUT_NOT_DRAWN, BR_WEIGHT_BLOCKING, 0, "which prints no text"},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,6 +168,40 @@ TEST(LabelPlanEntryPoint, SizesAreTheLabelPlansOfTheToolsRequest) {
     EXPECT_DOUBLE_EQ(plan.magnification, 4 * 25.4 / 300 / 0.33);
 }
 
+// Each turn clockwise: the image's sides and the drawing's rectangle as written.
+TEST(LabelPlanEntryPoint, ATurnedLabelsPlanIsTheTurnedImage) {
+    br_label_request request = requestFor(BR_EAN_13, "4006381333931");
+    request.margin = 3;
+    br_label_plan upright = emptyPlan();
+    ASSERT_EQ(br_label_plan_request(&request, &upright), BR_OK);
+    const std::int32_t w = upright.image_width;
+    const std::int32_t h = upright.image_height;
+    const br_rect d = upright.drawing;
+    struct Turn {
+        std::int32_t degrees;
+        std::int32_t width;
+        std::int32_t height;
+        br_rect drawing;
+    };
+    const Turn turns[] = {
+        {90, h, w, {h - d.bottom, d.left, h - d.top, d.right}},
+        {180, w, h, {w - d.right, h - d.bottom, w - d.left, h - d.top}},
+        {270, h, w, {d.top, w - d.right, d.bottom, w - d.left}},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.degrees);
+        request.rotation = turn.degrees;
+        br_label_plan plan = emptyPlan();
+        ASSERT_EQ(br_label_plan_request(&request, &plan), BR_OK);
+        EXPECT_EQ(plan.image_width, turn.width);
+        EXPECT_EQ(plan.image_height, turn.height);
+        EXPECT_EQ((std::vector<std::int32_t>{plan.drawing.left, plan.drawing.top, plan.drawing.right,
+                                             plan.drawing.bottom}),
+                  (std::vector<std::int32_t>{turn.drawing.left, turn.drawing.top, turn.drawing.right,
+                                             turn.drawing.bottom}));
+    }
+}
+
 TEST(LabelPlanEntryPoint, AModuleWidthInPixelsIsThatModuleAtTheResolution) {
     br_label_request request = requestFor(BR_CODE_39, "ABC-123");
     request.module_width = 2;
@@ -150,6 +233,16 @@ TEST(LabelPlanEntryPoint, RequestsNoLabelCanHaveAreRefusedAndThePlanLeftAsItWas)
         [](br_label_request& r) { r.x_dimension_mm = -0.33; },
         [](br_label_request& r) { r.dpi = -300; },
         [](br_label_request& r) { r.struct_size = 6; },
+        [](br_label_request& r) { r.text_position = 3; },
+        [](br_label_request& r) { r.text_position = -1; },
+        [](br_label_request& r) { r.text_size_pixels = -1; },
+        [](br_label_request& r) { r.text_size_pixels = 30, r.text_size_mm = 2.5; },
+        [](br_label_request& r) { r.text_size_mm = 2000.0; },
+        [](br_label_request& r) { r.bar_reduction_pixels = -1; },
+        [](br_label_request& r) { r.bar_reduction_pixels = 1, r.bar_reduction_mm = 0.05; },
+        [](br_label_request& r) { r.bar_reduction_mm = -0.05; },
+        [](br_label_request& r) { r.rotation = 45; },
+        [](br_label_request& r) { r.rotation = 360; },
     };
     for (const Change change : changes) {
         const br_label_request request = with(requestFor(BR_CODE_39, "ABC"), change);
@@ -170,6 +263,67 @@ TEST(LabelPlanEntryPoint, RequestsNoLabelCanHaveAreRefusedAndThePlanLeftAsItWas)
     EXPECT_EQ(br_label_plan_request(&unterminated, &plan), BR_ERROR_NULL_POINTER);
     unterminated.text_length = BR_MAX_TEXT_LENGTH + 1;
     EXPECT_EQ(br_label_plan_request(&unterminated, &plan), BR_ERROR_TOO_LARGE);
+    br_label_request fontless = request;
+    fontless.font_length = 4;
+    EXPECT_EQ(br_label_plan_request(&fontless, &plan), BR_ERROR_NULL_POINTER);
+    fontless.font = "Sans";
+    fontless.font_length = -1;
+    EXPECT_EQ(br_label_plan_request(&fontless, &plan), BR_ERROR_NEGATIVE_SIZE);
+}
+
+// Each field of the layout block reaches the plan as the tool's option does: the host's
+// label is the plan of the same LabelRequest, pixel for pixel, and differs from the
+// label without the field.
+TEST(LabelDrawEntryPoint, EveryLayoutFieldDrawsAsTheToolsOption) {
+    struct LayoutCase {
+        const char* what;
+        std::int32_t symbology;
+        const char* text;
+        void (*field)(br_label_request&);
+        void (*option)(barcode::LabelRequest&);
+    };
+    static const char dejaVu[] = "DejaVu Sans Mono";
+    const LayoutCase cases[] = {
+        {"no text", BR_CODE_39, "ABC", [](br_label_request& r) { r.text_position = BR_TEXT_NONE; },
+         [](barcode::LabelRequest& r) { r.textPlacement = barcode::TextPlacement::None; }},
+        {"text above", BR_CODE_128, "Code 128", [](br_label_request& r) { r.text_position = BR_TEXT_ABOVE; },
+         [](barcode::LabelRequest& r) { r.textPlacement = barcode::TextPlacement::Above; }},
+        {"text size in pixels", BR_CODE_39, "ABC", [](br_label_request& r) { r.text_size_pixels = 20; },
+         [](barcode::LabelRequest& r) { r.textSize = barcode::Length{20, barcode::Length::Unit::Pixels}; }},
+        {"text size in millimetres", BR_ITF_14, "1540014128876", [](br_label_request& r) { r.text_size_mm = 2.0; },
+         [](barcode::LabelRequest& r) { r.textSize = barcode::Length{2.0, barcode::Length::Unit::Millimetres}; }},
+        {"font", BR_EAN_13, "400638133393",
+         [](br_label_request& r) {
+             r.font = dejaVu;
+             r.font_length = static_cast<std::int32_t>(std::strlen(dejaVu));
+         },
+         [](barcode::LabelRequest& r) { r.fontFace = dejaVu; }},
+        {"no asterisks", BR_CODE_39, "ABC", [](br_label_request& r) { r.no_start_stop_text = 1; },
+         [](barcode::LabelRequest& r) { r.startStopText = false; }},
+        {"bar reduction in pixels", BR_EAN_13, "400638133393", [](br_label_request& r) { r.bar_reduction_pixels = 1; },
+         [](barcode::LabelRequest& r) { r.barReduction = barcode::Length{1, barcode::Length::Unit::Pixels}; }},
+        {"bar reduction in millimetres", BR_GS1_128, "(01)09506000134352",
+         [](br_label_request& r) { r.bar_reduction_mm = 0.1; },
+         [](barcode::LabelRequest& r) { r.barReduction = barcode::Length{0.1, barcode::Length::Unit::Millimetres}; }},
+        {"rotation", BR_EAN_13, "400638133393", [](br_label_request& r) { r.rotation = 90; },
+         [](barcode::LabelRequest& r) { r.rotation = barcode::Rotation::Quarter; }},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        br_label_request request = requestFor(c.symbology, c.text);
+        request.x_dimension_mm = 0.33;
+        const std::vector<std::uint32_t> plain = hostPixels(request);
+        c.field(request);
+        barcode::LabelRequest tool;
+        tool.symbology = c.symbology;
+        tool.text = c.text;
+        tool.size.xDimension = 0.33;
+        c.option(tool);
+        const std::vector<std::uint32_t> host = hostPixels(request);
+        ASSERT_FALSE(host.empty());
+        EXPECT_EQ(host, planPixels(barcode::planLabel(tool)));
+        EXPECT_NE(host, plain);
+    }
 }
 
 TEST(LabelPlanEntryPoint, AddOnsAndBookNumbersOfTheRequestReachThePlan) {

@@ -1,7 +1,9 @@
 /* A C host that writes one label through the label entry points, as the command-line
  * tool would for -s SYMBOLOGY -t TEXT --xdim XDIM --dpi DPI: the PNG through a size query
- * and a buffer of that size, the SVG to a file descriptor.
- * Usage: label-host SYMBOLOGY TEXT XDIM_MM DPI OUT.png OUT.svg */
+ * and a buffer of that size, the SVG to a file descriptor. Each FIELD=VALUE sets a field
+ * of the request's layout block (text_position, text_size_pixels, text_size_mm, font,
+ * no_start_stop_text, bar_reduction_mm, bar_reduction_pixels, rotation) or strict.
+ * Usage: label-host SYMBOLOGY TEXT XDIM_MM DPI OUT.png OUT.svg [FIELD=VALUE...] */
 #include <barcoderender.h>
 
 #include <fcntl.h>
@@ -37,9 +39,47 @@ static int writeSvg(const br_label_request* request, const char* path) {
     return close(fd) == 0 && status == BR_OK;
 }
 
+/* The field named by assignment ("rotation=90") set to its value; 0 for no such field. */
+static int setField(br_label_request* request, const char* assignment) {
+    const char* value = strchr(assignment, '=');
+    if (value == NULL) {
+        return 0;
+    }
+    const size_t length = (size_t)(value - assignment);
+    ++value;
+    struct {
+        const char* name;
+        int32_t* field;
+    } const whole[] = {
+        {"text_position", &request->text_position},
+        {"text_size_pixels", &request->text_size_pixels},
+        {"no_start_stop_text", &request->no_start_stop_text},
+        {"bar_reduction_pixels", &request->bar_reduction_pixels},
+        {"rotation", &request->rotation},
+        {"strict", &request->strict},
+    };
+    for (size_t i = 0; i < sizeof whole / sizeof whole[0]; ++i) {
+        if (strlen(whole[i].name) == length && strncmp(assignment, whole[i].name, length) == 0) {
+            *whole[i].field = atoi(value);
+            return 1;
+        }
+    }
+    if (strncmp(assignment, "text_size_mm", length) == 0 && length == strlen("text_size_mm")) {
+        request->text_size_mm = atof(value);
+    } else if (strncmp(assignment, "bar_reduction_mm", length) == 0 && length == strlen("bar_reduction_mm")) {
+        request->bar_reduction_mm = atof(value);
+    } else if (strncmp(assignment, "font", length) == 0 && length == strlen("font")) {
+        request->font = value;
+        request->font_length = (int32_t)strlen(value);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        fprintf(stderr, "usage: %s SYMBOLOGY TEXT XDIM_MM DPI OUT.png OUT.svg\n", argv[0]);
+    if (argc < 7) {
+        fprintf(stderr, "usage: %s SYMBOLOGY TEXT XDIM_MM DPI OUT.png OUT.svg [FIELD=VALUE...]\n", argv[0]);
         return 2;
     }
     br_label_request request = BR_LABEL_REQUEST_INIT;
@@ -48,5 +88,11 @@ int main(int argc, char** argv) {
     request.text_length = (int32_t)strlen(argv[2]);
     request.x_dimension_mm = atof(argv[3]);
     request.dpi = atoi(argv[4]);
+    for (int i = 7; i < argc; ++i) {
+        if (!setField(&request, argv[i])) {
+            fprintf(stderr, "%s: no layout field %s\n", argv[0], argv[i]);
+            return 2;
+        }
+    }
     return writePng(&request, argv[5]) && writeSvg(&request, argv[6]) ? 0 : 1;
 }

@@ -156,9 +156,12 @@ struct LinearCase {
     const char* text;
     const char* data;  // what readers give; empty where neither reads the symbology
     const char* zxingData = nullptr;  // where that reader gives other data than zbar
+    BearerStyle bearer = BearerStyle::Frame;  // ITF-14's
 };
 
-constexpr LinearCase linearCases[] = {
+// The symbologies after the renderer's eleven; ITF-14 without bearers, whose frame
+// would stand over every column of the bars and of the text.
+const LinearCase linearCases[] = {
     {Symbology::UpcA, "03600029145", "036000291452"},
     {Symbology::UpcE, "0123456", "01234565"},
     {Symbology::Ean13, "400638133393", "4006381333931"},
@@ -169,19 +172,32 @@ constexpr LinearCase linearCases[] = {
     {Symbology::Code11, "123-45", ""},
     {Symbology::Codabar, "A40156B", "A40156B", "40156"},
     {Symbology::Msi, "80523", ""},
+    {Symbology::Code128, "Code 128", "Code 128"},
+    {Symbology::Gs1_128, "(01)09506000134352", "0109506000134352"},
+    {Symbology::Itf14, "1540014128876", "15400141288763", nullptr, BearerStyle::None},
 };
+
+LabelRequest requestFor(const LinearCase& linear) {
+    LabelRequest request = requestFor(linear.symbology, linear.text);
+    request.options.itf14.bearer = linear.bearer;
+    return request;
+}
 
 // Without text no column holds anything but one bar from the bars' top down, where the
 // printed drawing has columns of text alone; readers still read the symbol.
 TEST(LabelStyle, WithoutTextTheBarsAloneAreDrawnAndRead) {
     for (const LinearCase& linear : linearCases) {
         SCOPED_TRACE(linear.text);
-        LabelRequest request = requestFor(linear.symbology, linear.text);
+        LabelRequest request = requestFor(linear);
         RasterImage printed = imageOf(request);
         EXPECT_TRUE(holdsTextPixels(printed));
         request.textPlacement = TextPlacement::None;
         RasterImage bare = imageOf(request);
         EXPECT_FALSE(holdsTextPixels(bare));
+        // The bars themselves are the printed label's: the symbol's geometry, which is
+        // what Code 11 and MSI, which neither reader reads, are judged by.
+        const std::int32_t barRow = planLabel(request).drawingRect.top + 30;
+        EXPECT_EQ(darkRuns(bare, barRow), darkRuns(printed, barRow));
         std::int32_t foot = 0;
         EXPECT_TRUE(barsReachOneFoot(bare, foot));
         EXPECT_EQ(foot, bare.height() - request.margin - 1) << "the bars take the text's room";
@@ -193,6 +209,101 @@ TEST(LabelStyle, WithoutTextTheBarsAloneAreDrawnAndRead) {
             EXPECT_EQ(read.zxing->text, linear.zxingData != nullptr ? linear.zxingData : linear.data);
         }
     }
+}
+
+// The rows a bar covers at column x, from the drawing's middle row up and down:
+// [top, foot] inclusive.
+std::pair<std::int32_t, std::int32_t> barRows(RasterImage& image, std::int32_t x, std::int32_t middle) {
+    std::int32_t top = middle;
+    std::int32_t foot = middle;
+    while (top > 0 && isDark(image, x, top - 1)) {
+        --top;
+    }
+    while (foot + 1 < image.height() && isDark(image, x, foot + 1)) {
+        ++foot;
+    }
+    return {top, foot};
+}
+
+// The dark pixels outside rows [top, foot], each row's as [start, end) runs, from the
+// first such row on: the printed line wherever it stands.
+std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> linePixels(RasterImage& image, std::int32_t top,
+                                                                          std::int32_t foot) {
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> rows;
+    for (std::int32_t y = 0; y < image.height(); ++y) {
+        if (y >= top && y <= foot) {
+            continue;
+        }
+        auto runs = darkRuns(image, y);
+        if (!rows.empty() || !runs.empty()) {
+            rows.push_back(std::move(runs));
+        }
+    }
+    while (!rows.empty() && rows.back().empty()) {
+        rows.pop_back();
+    }
+    return rows;
+}
+
+bool isEanUpc(Symbology symbology) {
+    constexpr Symbology eanUpc[] = {Symbology::UpcA, Symbology::UpcE, Symbology::Ean13, Symbology::Ean8,
+                                    Symbology::PrefixedEan13};
+    return std::find(std::begin(eanUpc), std::end(eanUpc), symbology) != std::end(eanUpc);
+}
+
+// Above, the bars stand where the drawing mirrored about its middle puts them and the
+// line is the same glyphs, wholly over the bars; readers read it. EAN/UPC and symbols
+// without text refuse it, saying why.
+TEST(LabelStyle, TextAboveIsTheLineOverTheBars) {
+    for (const LinearCase& linear : linearCases) {
+        SCOPED_TRACE(linear.text);
+        LabelRequest request = requestFor(linear);
+        request.options.itf14.bearer = BearerStyle::Frame;
+        request.textPlacement = TextPlacement::Above;
+        const LabelPlan plan = planLabel(request);
+        if (isEanUpc(linear.symbology)) {
+            ASSERT_FALSE(plan.paintable());
+            EXPECT_EQ(plan.problems.back().kind, LabelProblemKind::LayoutNotDrawn);
+            EXPECT_NE(describeLabelProblem(plan, plan.problems.back()).find("text above is not drawn for "),
+                      std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(plan.paintable());
+        request.textPlacement = TextPlacement::Below;
+        RasterImage below = imageOf(request);
+        RasterImage above = imageOf(plan);
+        ASSERT_EQ(above.width(), below.width());
+        ASSERT_EQ(above.height(), below.height());
+        const Rect drawing = plan.drawingRect;
+        const std::int32_t middle = (drawing.top + drawing.bottom) / 2;
+        const std::int32_t firstBar = darkRuns(below, middle).front().first;
+        ASSERT_EQ(darkRuns(above, middle).front().first, firstBar);
+        const auto [belowTop, belowFoot] = barRows(below, firstBar, middle);
+        const auto [aboveTop, aboveFoot] = barRows(above, firstBar, middle);
+        EXPECT_EQ(aboveTop, drawing.top + drawing.bottom - 1 - belowFoot);
+        EXPECT_EQ(aboveFoot, drawing.top + drawing.bottom - 1 - belowTop);
+        const auto belowLine = linePixels(below, belowTop, belowFoot);
+        const auto aboveLine = linePixels(above, aboveTop, aboveFoot);
+        ASSERT_FALSE(belowLine.empty());
+        EXPECT_EQ(aboveLine, belowLine);
+        std::int32_t lastLineRow = -1;
+        for (std::int32_t y = 0; y < aboveTop; ++y) {
+            lastLineRow = darkRuns(above, y).empty() ? lastLineRow : y;
+        }
+        EXPECT_GE(lastLineRow, 0) << "the line stands over the bars";
+        if (*linear.data != '\0') {
+            const Decodable read = decodeImage(above);
+            ASSERT_TRUE(read.zbar);
+            EXPECT_EQ(read.zbar->text, linear.data);
+            ASSERT_TRUE(read.zxing);
+            EXPECT_EQ(read.zxing->text, linear.zxingData != nullptr ? linear.zxingData : linear.data);
+        }
+    }
+    LabelRequest qr = requestFor(Symbology::QrCode, "A");
+    qr.textPlacement = TextPlacement::Above;
+    const LabelPlan plan = planLabel(qr);
+    ASSERT_FALSE(plan.paintable());
+    EXPECT_EQ(describeLabelProblem(plan, plan.problems.back()), "text above is not drawn for QR Code, which prints no text");
 }
 
 TEST(LabelStyle, TheTextSizeSetsTheDigitsHeight) {
@@ -388,6 +499,52 @@ TEST(LabelStyle, AVectorPageKeepsTheLayoutsMeasures) {
     const LabelPlan tooMuch = planLabel(request);
     EXPECT_FALSE(tooMuch.paintable());
     EXPECT_FALSE(vectorPlan(request, tooMuch).paintable());
+}
+
+// On a vector page a reduction is what it measures, whatever the X dimension: the page
+// takes a grid fine enough for it, and its size in millimetres stays the page's without.
+// Where no grid of up to 1000 pixels a module holds it whole, the closest draws it.
+TEST(LabelStyle, AVectorPageDrawsTheReductionExactly) {
+    struct Case {
+        Symbology symbology;
+        const char* text;
+        double xDimension;
+        Length reduction;
+        double millimetres;
+        double within = 1e-9;
+    };
+    const Case cases[] = {
+        {Symbology::Code39, "ABC", 0.33, {0.05, Length::Unit::Millimetres}, 0.05},
+        {Symbology::Ean13, "400638133393", 0.264, {0.03, Length::Unit::Millimetres}, 0.03},
+        {Symbology::Code128, "Code 128", 0.3302, {0.0254, Length::Unit::Millimetres}, 0.0254},  // 1 mil of 13
+        {Symbology::Itf14, "1540014128876", 0.5, {0.07, Length::Unit::Millimetres}, 0.07},
+        {Symbology::QrCode, "https://example.com", 0.5, {0.05, Length::Unit::Millimetres}, 0.05},
+        // A pixel of the raster's 4 a module is a quarter of the module; of ITF-14's 4
+        // a narrow element, a quarter of that.
+        {Symbology::Code39, "ABC", 0.33, {1, Length::Unit::Pixels}, 0.33 / 4},
+        {Symbology::Itf14, "1540014128876", 0.5, {1, Length::Unit::Pixels}, 0.5 / 4},
+        // 127/5000 of the module: no grid holds it whole.
+        {Symbology::Code128, "Code 128", 0.5, {0.0127, Length::Unit::Millimetres}, 0.0127, 1e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.millimetres));
+        LabelRequest request = requestFor(c.symbology, c.text);
+        request.size.xDimension = c.xDimension;
+        request.size.dotsPerInch = 4 * 25.4 / c.xDimension;
+        const LabelPlan nominal = vectorPlan(request, planLabel(request));
+        request.barReduction = c.reduction;
+        const LabelPlan raster = planLabel(request);
+        ASSERT_TRUE(raster.paintable());
+        const LabelPlan page = vectorPlan(request, raster);
+        ASSERT_TRUE(page.paintable());
+        ASSERT_TRUE(page.millimetresPerPixel && nominal.millimetresPerPixel);
+        EXPECT_NEAR(page.barReduction * *page.millimetresPerPixel, c.millimetres, c.within);
+        EXPECT_NEAR(page.image.width * *page.millimetresPerPixel, nominal.image.width * *nominal.millimetresPerPixel,
+                    1e-9);
+        EXPECT_NEAR(page.image.height * *page.millimetresPerPixel,
+                    nominal.image.height * *nominal.millimetresPerPixel, 1e-9);
+        EXPECT_EQ(page.drawing.moduleWidth % nominal.drawing.moduleWidth, 0);
+    }
 }
 
 TEST(LabelStyle, AReductionThatWouldRemoveModulesIsRefused) {

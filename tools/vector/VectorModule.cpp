@@ -90,7 +90,9 @@ SymbolOptions symbolOptionsOf(const barcode_vector_job& job) {
 
 // The layout beyond the fixed drawing, as the job carries it.
 void takeLayout(const barcode_vector_job& job, LabelPlan& page) {
-    page.textPlacement = job.text_none != 0 ? TextPlacement::None : TextPlacement::Below;
+    page.textPlacement = job.text_none != 0    ? TextPlacement::None
+                         : job.text_above != 0 ? TextPlacement::Above
+                                               : TextPlacement::Below;
     page.textHeight = job.text_height > 0 ? std::optional<std::int32_t>(job.text_height) : std::nullopt;
     if (job.font_length > 0) {
         page.fontFace.assign(job.font, job.font_length);

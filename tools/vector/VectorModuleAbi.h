@@ -84,6 +84,7 @@ typedef struct barcode_vector_job {
     int32_t dm_shape;       /* 0 square, 1 rectangle, 2 either */
     int32_t dm_rows;        /* with dm_columns: exactly this size; 0 for both: the smallest */
     int32_t dm_columns;
+    int32_t text_above;       /* nonzero: the human-readable line over the bars */
 } barcode_vector_job;
 
 typedef struct barcode_vector_result {

@@ -45,25 +45,33 @@ void paintBearers(DrawSurface& surface, ColorRef color, const EncodedSymbol& sym
 
 // The bars run the full height between the bearers, which overlap their ends; every
 // module of the symbol (half a narrow element) gets the same whole pixels, so the wide
-// elements keep their ratio exactly.
-void paintItf14(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol) {
+// elements keep their ratio exactly. The bearers keep their width under a bar reduction.
+PaintFit paintItf14(DrawSurface& surface, const Rect& area, ColorRef barColor, const EncodedSymbol& symbol,
+                    const PaintStyle& style) {
     const auto modules = static_cast<std::int64_t>(symbol.modules.size());
     std::int64_t drawingModules = modules;
     if (symbol.bearers.style == BearerStyle::Frame) {
         const QuietZones zones = symbologyRecord(Symbology::Itf14).quietZones;
         drawingModules += zones.left + zones.right + 2 * std::int64_t{symbol.bearers.modules} * symbol.unitsPerModule;
     }
-    const WidthRatioLayout layout = widthratio::code39StyleLayout(area, drawingModules, modules);
+    const WidthRatioLayout own = widthratio::code39StyleLayout(area, drawingModules, modules);
+    if (own.module < 1) {
+        return {};
+    }
+    const WidthRatioLayout layout = widthratio::styledLayout(own, area, style);
+    const PaintFit fit = widthratio::drawLinearSymbol(surface, barColor, area, drawingModules, symbol,
+                                                      widthratio::code39StyleLayout, style);
+    if (!fit.drawn) {
+        return fit;
+    }
     const std::int64_t symbolPixels = modules * layout.module;
-    const BearerBox box = bearerBox(symbol, layout, symbolPixels);
-    if (layout.module < 1) {
-        return;
-    }
-    widthratio::drawLinearSymbol(surface, barColor, area, drawingModules, symbol, widthratio::code39StyleLayout);
     if (symbol.bearers.style != BearerStyle::None) {
-        paintBearers(surface, barColor, symbol, layout, box);
+        paintBearers(surface, barColor, symbol, layout, bearerBox(symbol, layout, symbolPixels));
     }
-    widthratio::drawCentredLine(surface, barColor, layout, symbolPixels, symbol.printed);
+    if (style.text != TextPlacement::None) {
+        widthratio::drawCentredLine(surface, barColor, layout, symbolPixels, symbol.printed, style.face);
+    }
+    return fit;
 }
 
 }  // namespace barcode

@@ -73,6 +73,20 @@ WidthRatioLayout code39StyleLayout(const Rect& area, std::int64_t drawingModules
     return layout;
 }
 
+namespace {
+
+// The text's cell and the bars trade places about the area's middle: the gap between
+// them and the margins above and below stay as they were.
+WidthRatioLayout turnedUpsideDown(WidthRatioLayout layout, const Rect& area) noexcept {
+    // Each place mirrored lies inside the area again; the sums on the way need 64 bits.
+    const std::int64_t mirror = std::int64_t{area.top} + area.bottom;
+    layout.barTop = static_cast<std::int32_t>(mirror - (std::int64_t{layout.barTop} + layout.barHeight));
+    layout.textTop = static_cast<std::int32_t>(mirror - (std::int64_t{layout.textTop} + layout.fontHeight));
+    return layout;
+}
+
+}  // namespace
+
 WidthRatioLayout styledLayout(WidthRatioLayout layout, const Rect& area, const PaintStyle& style) {
     if (style.text == TextPlacement::None) {
         layout.barHeight = area.bottom - layout.barTop;
@@ -86,7 +100,7 @@ WidthRatioLayout styledLayout(WidthRatioLayout layout, const Rect& area, const P
                                                      layout.fontHeight);
         layout.fontHeight = *style.textHeight;
     }
-    return layout;
+    return style.text == TextPlacement::Above ? turnedUpsideDown(layout, area) : layout;
 }
 
 PaintFit drawWidthRatio(DrawSurface& surface, ColorRef color, const Rect& area, const SymbologyRecord& record,
@@ -169,7 +183,7 @@ std::int64_t shownCharacters(std::string_view text) noexcept {
 }  // namespace
 
 void drawCentredLine(DrawSurface& surface, ColorRef color, const WidthRatioLayout& layout, std::int64_t symbolPixels,
-                     std::string_view text) {
+                     std::string_view text, std::string_view face) {
     const std::int64_t characters = shownCharacters(text);
     if (characters == 0 || layout.module < 1) {
         return;
@@ -181,7 +195,7 @@ void drawCentredLine(DrawSurface& surface, ColorRef color, const WidthRatioLayou
     // The narrowed font keeps the layout's proportions and its baseline.
     const std::int64_t fontHeight = layout.fontHeight * fontWidth / layout.fontWidth;
     const SelectedFont font(surface, static_cast<std::int32_t>(fontHeight), static_cast<std::int32_t>(fontWidth),
-                            color);
+                            color, face);
     const std::int64_t x = layout.left + (symbolPixels - characters * fontWidth) / 2;
     surface.drawText(static_cast<std::int32_t>(x),
                      static_cast<std::int32_t>(layout.textTop + (layout.fontHeight - fontHeight)), text);

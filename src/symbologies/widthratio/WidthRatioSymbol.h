@@ -86,7 +86,9 @@ struct PrintedRange {
 
 // The layout as style changes it: without text the bars reach the area's foot; a text
 // height of its own fills the room from the text's top to the area's foot, its width
-// in the layout's proportion. Module 0 when that room is too low for it.
+// in the layout's proportion; text above puts the text's cell and the bars in each
+// other's places, mirrored about the area's middle. Module 0 when that room is too low
+// for it.
 [[nodiscard]] WidthRatioLayout styledLayout(WidthRatioLayout layout, const Rect& area, const PaintStyle& style);
 
 // The step every width-ratio encoder ends with: lays symbol out over the modules its
@@ -102,9 +104,10 @@ PaintFit drawLinearSymbol(DrawSurface& surface, ColorRef color, const Rect& area
                           const EncodedSymbol& symbol, LayoutFunction layoutFor, const PaintStyle& style = {},
                           PrintedRange shown = {});
 
-// Draws text in one line centred under the symbolPixels wide bars of layout, in the
-// layout's font or, where the line would be wider than the bars, a font narrowed to fit.
+// Draws text in one line centred on the symbolPixels wide bars of layout, at its text's
+// place, in the layout's font of face or, where the line would be wider than the bars,
+// a font narrowed to fit.
 void drawCentredLine(DrawSurface& surface, ColorRef color, const WidthRatioLayout& layout, std::int64_t symbolPixels,
-                     std::string_view text);
+                     std::string_view text, std::string_view face = fontFace);
 
 }  // namespace barcode::widthratio

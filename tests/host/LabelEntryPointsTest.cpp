@@ -89,7 +89,7 @@ TEST(LabelPlanEntryPoint, StatusesAndFirstProblemsAsTheToolJudgesThem) {
          BR_LABEL_WRONG_LENGTH, BR_WEIGHT_CHANGES_DATA, 0, "expected 12 digits, got 5"},
         {"a GS1 QR Code", requestFor(BR_GS1_QR_CODE, "(01)09506000134352(10)ABC"), BR_OK, BR_LABEL_FINE, 0, 0, ""},
         {"a GS1 QR Code of day 32", requestFor(BR_GS1_QR_CODE, "(01)09506000134352(17)261232"),
-         BR_ERROR_TEXT_REFUSED, BR_LABEL_OTHER, BR_WEIGHT_BLOCKING, 23, "(17) 261232: day 32 of December"},
+         BR_ERROR_TEXT_REFUSED, BR_LABEL_GS1_MATRIX_ELEMENT, BR_WEIGHT_BLOCKING, 23, "(17) 261232: day 32 of December"},
         {"a Codabar filler", requestFor(BR_CODABAR, "A12x4B"), BR_ERROR_TEXT_REFUSED, BR_LABEL_FILLER_CHARACTER,
          BR_WEIGHT_CHANGES_DATA, 4, "drawn as 0"},
         {"a '*' inside Code 39", requestFor(BR_CODE_39, "AB*C"), BR_OK, BR_LABEL_START_STOP_INSIDE,

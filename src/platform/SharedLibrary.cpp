@@ -20,8 +20,9 @@ void SharedLibrary::Closer::operator()(void* handle) const noexcept { ::dlclose(
 SharedLibrary::SharedLibrary(const char* fileName) : fileName_(fileName) {
     // Every symbol now, so that a library whose own dependencies fail is refused here
     // rather than at a call that would end the process. Local, so that its symbols bind
-    // no other library's.
-    handle_.reset(::dlopen(fileName, RTLD_NOW | RTLD_LOCAL));
+    // no other library's. Never unmapped: what the library keeps for the whole process
+    // (fontconfig's caches) stays where its globals point after the handle is closed.
+    handle_.reset(::dlopen(fileName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
     if (!handle_) {
         problem_ = "cannot load " + fileName_ + ": " + loaderError();
     }

@@ -9,7 +9,7 @@ namespace barcode {
 // starts, so that runs which never draw what it serves never map it. A library that is
 // missing, or lacks a function, is a sentence in problem(), never a crash: every
 // function pointer a caller takes from it is checked before the library counts as
-// loaded. Closed with its owner.
+// loaded. Its handle is closed with its owner; the library stays mapped.
 class SharedLibrary {
 public:
     // Opens the library of this file name (a soname such as "libz.so.1", looked up as

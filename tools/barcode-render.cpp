@@ -532,7 +532,10 @@ private:
         }
         const FaceReport face = reportFace(options_.fontFace);
         if (face.kind == FaceReport::Kind::None) {
-            return failed("no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)");
+            const std::string lookup = fontLookupProblem();
+            return failed(lookup.empty()
+                              ? "no font face loads for the printed text; install OCR-B (Debian package fonts-ocr-b)"
+                              : "no font face loads for the printed text: " + lookup);
         }
         if (face.kind == FaceReport::Kind::Fallback) {
             say("warning: ", "font '" + options_.fontFace + "' is not installed; text drawn with " + face.family +

@@ -13,6 +13,8 @@
 #include "label/AddOnLabel.h"
 #include "gs1/ElementString.h"
 #include "label/SymbolImage.h"
+#include "platform/DataMatrixModules.h"
+#include "platform/QrMatrix.h"
 #include "symbologies/itf14/Itf14.h"
 #include "symbologies/matrix/MatrixCodings.h"
 #include "text/TextValidation.h"
@@ -346,6 +348,17 @@ std::int32_t labelSymbology(const LabelRequest& request) noexcept {
     return request.bookNumber ? static_cast<std::int32_t>(Symbology::Ean13) : request.symbology;
 }
 
+// Why the system library a symbology's symbols come from cannot be used; empty when it
+// can, or when the symbology needs none.
+std::string encoderLibraryProblem(std::int32_t symbology) {
+    switch (static_cast<Symbology>(symbology)) {
+        case Symbology::QrCode: return qrEncoderProblem();
+        case Symbology::DataMatrix:
+        case Symbology::Gs1DataMatrix: return dataMatrixEncoderProblem();
+        default: return {};
+    }
+}
+
 }  // namespace
 
 LabelPlan planLabel(const LabelRequest& request) { return planLabel(request, encoderFor(labelSymbology(request))); }
@@ -543,6 +556,9 @@ std::string describeLabelProblem(const LabelPlan& plan, const LabelProblem& prob
             const std::string capacity = textLengthProblem(plan.symbology, problem.actualLength);
             if (!capacity.empty()) {
                 return capacity;
+            }
+            if (std::string missing = encoderLibraryProblem(plan.symbology); !missing.empty()) {
+                return missing;
             }
             // Within the record's bounds, the encoder judges what one symbol holds with
             // the options asked for.

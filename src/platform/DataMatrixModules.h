@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ModuleGrid.h"
@@ -33,5 +34,10 @@ struct DataMatrixRequest {
 // platform library that wraps the Data Matrix encoding library.
 [[nodiscard]] std::optional<ModuleGrid> encodeDataMatrixModules(std::string_view bytes,
                                                                 const DataMatrixRequest& request) noexcept;
+
+// Why no Data Matrix can be made at all, for the sentence of a symbol that was not
+// drawn: the encoding library that did not load, or lacks a function. Empty when it
+// works. May throw std::bad_alloc.
+[[nodiscard]] std::string dataMatrixEncoderProblem();
 
 }  // namespace barcode

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,10 @@ struct QrEncoding {
 
 // The same at a level, with the encoding's headers.
 [[nodiscard]] std::optional<QrMatrix> encodeQrMatrix(std::string_view bytes, const QrEncoding& encoding) noexcept;
+
+// Why no QR Code can be made at all, for the sentence of a symbol that was not drawn:
+// the encoding library that did not load, or lacks a function. Empty when it works.
+// May throw std::bad_alloc.
+[[nodiscard]] std::string qrEncoderProblem();
 
 }  // namespace barcode

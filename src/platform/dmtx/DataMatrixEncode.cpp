@@ -4,15 +4,47 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/DataMatrixModules.h"
+#include "platform/SharedLibrary.h"
 
 namespace barcode {
 namespace {
 
+// The encoding library, opened on the first Data Matrix, so that the runs that draw
+// none never map it.
+struct DmtxLibrary {
+    SharedLibrary library{BARCODE_DMTX_LIBRARY};
+    decltype(dmtxEncodeCreate)* createEncoder = nullptr;
+    decltype(dmtxEncodeDestroy)* destroyEncoder = nullptr;
+    decltype(dmtxEncodeSetProp)* setProperty = nullptr;
+    decltype(dmtxEncodeDataMatrix)* encode = nullptr;
+    decltype(dmtxImageGetProp)* imageProperty = nullptr;
+    decltype(dmtxImageGetPixelValue)* pixelValue = nullptr;
+
+    DmtxLibrary() {
+        library.bind(createEncoder, "dmtxEncodeCreate");
+        library.bind(destroyEncoder, "dmtxEncodeDestroy");
+        library.bind(setProperty, "dmtxEncodeSetProp");
+        library.bind(encode, "dmtxEncodeDataMatrix");
+        library.bind(imageProperty, "dmtxImageGetProp");
+        library.bind(pixelValue, "dmtxImageGetPixelValue");
+    }
+};
+
+// Opened once for the process; may throw std::bad_alloc, and is opened again then.
+const DmtxLibrary& loadedDmtx() {
+    static const DmtxLibrary loaded;
+    return loaded;
+}
+
+// Only once the caller has found the library usable.
+const DmtxLibrary& dmtx() noexcept { return loadedDmtx(); }
+
 struct EncoderDeleter {
-    void operator()(DmtxEncode* encoder) const noexcept { dmtxEncodeDestroy(&encoder); }
+    void operator()(DmtxEncode* encoder) const noexcept { dmtx().destroyEncoder(&encoder); }
 };
 using Encoder = std::unique_ptr<DmtxEncode, EncoderDeleter>;
 
@@ -51,17 +83,18 @@ std::optional<int> sizeNumberFor(const DataMatrixRequest& request) noexcept {
 }
 
 Encoder encoderFor(int sizeNumber, const DataMatrixRequest& request) noexcept {
-    Encoder encoder(dmtxEncodeCreate());
+    const DmtxLibrary& library = dmtx();
+    Encoder encoder(library.createEncoder());
     if (!encoder) {
         return encoder;
     }
     // One pixel a module and no margin: the image is the module grid itself.
-    const bool set = dmtxEncodeSetProp(encoder.get(), DmtxPropScheme, DmtxSchemeAutoBest) == DmtxPass &&
-                     dmtxEncodeSetProp(encoder.get(), DmtxPropSizeRequest, sizeNumber) == DmtxPass &&
-                     dmtxEncodeSetProp(encoder.get(), DmtxPropModuleSize, 1) == DmtxPass &&
-                     dmtxEncodeSetProp(encoder.get(), DmtxPropMarginSize, 0) == DmtxPass &&
+    const bool set = library.setProperty(encoder.get(), DmtxPropScheme, DmtxSchemeAutoBest) == DmtxPass &&
+                     library.setProperty(encoder.get(), DmtxPropSizeRequest, sizeNumber) == DmtxPass &&
+                     library.setProperty(encoder.get(), DmtxPropModuleSize, 1) == DmtxPass &&
+                     library.setProperty(encoder.get(), DmtxPropMarginSize, 0) == DmtxPass &&
                      (!request.fnc1Byte ||
-                      dmtxEncodeSetProp(encoder.get(), DmtxPropFnc1, *request.fnc1Byte) == DmtxPass);
+                      library.setProperty(encoder.get(), DmtxPropFnc1, *request.fnc1Byte) == DmtxPass);
     if (!set) {
         encoder.reset();
     }
@@ -69,9 +102,10 @@ Encoder encoderFor(int sizeNumber, const DataMatrixRequest& request) noexcept {
 }
 
 std::optional<ModuleGrid> gridOf(DmtxImage* image) {
+    const DmtxLibrary& library = dmtx();
     ModuleGrid grid;
-    grid.columns = dmtxImageGetProp(image, DmtxPropWidth);
-    grid.rows = dmtxImageGetProp(image, DmtxPropHeight);
+    grid.columns = library.imageProperty(image, DmtxPropWidth);
+    grid.rows = library.imageProperty(image, DmtxPropHeight);
     if (grid.columns <= 0 || grid.rows <= 0) {
         return std::nullopt;
     }
@@ -80,7 +114,7 @@ std::optional<ModuleGrid> gridOf(DmtxImage* image) {
     for (int row = 0; row < grid.rows; ++row) {
         for (int column = 0; column < grid.columns; ++column) {
             int value = 0;
-            if (dmtxImageGetPixelValue(image, column, grid.rows - 1 - row, 0, &value) != DmtxPass) {
+            if (library.pixelValue(image, column, grid.rows - 1 - row, 0, &value) != DmtxPass) {
                 return std::nullopt;
             }
             grid.dark[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) +
@@ -98,13 +132,16 @@ std::optional<ModuleGrid> encodeDataMatrixModules(std::string_view bytes, const 
         return std::nullopt;
     }
     try {
+        if (!loadedDmtx().library.usable()) {
+            return std::nullopt;
+        }
         const Encoder encoder = encoderFor(*sizeNumber, request);
         if (!encoder) {
             return std::nullopt;
         }
         // The encoder takes the data as writable bytes.
         std::vector<unsigned char> data(bytes.begin(), bytes.end());
-        if (dmtxEncodeDataMatrix(encoder.get(), static_cast<int>(data.size()), data.data()) != DmtxPass ||
+        if (dmtx().encode(encoder.get(), static_cast<int>(data.size()), data.data()) != DmtxPass ||
             encoder->image == nullptr) {
             return std::nullopt;
         }
@@ -117,5 +154,7 @@ std::optional<ModuleGrid> encodeDataMatrixModules(std::string_view bytes, const 
         return std::nullopt;
     }
 }
+
+std::string dataMatrixEncoderProblem() { return loadedDmtx().library.problem(); }
 
 }  // namespace barcode

@@ -3,19 +3,59 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "platform/QrMatrix.h"
+#include "platform/SharedLibrary.h"
 
 namespace barcode {
 namespace {
 
+// The encoding library, opened on the first QR Code, so that the runs that draw none
+// never map it.
+struct QrEncodeLibrary {
+    SharedLibrary library{BARCODE_QRENCODE_LIBRARY};
+    decltype(QRinput_new2)* newInput = nullptr;
+    decltype(QRinput_free)* freeInput = nullptr;
+    decltype(QRinput_appendECIheader)* appendEci = nullptr;
+    decltype(QRinput_append)* append = nullptr;
+    decltype(QRcode_encodeInput)* encodeInput = nullptr;
+    decltype(QRcode_free)* freeCode = nullptr;
+
+    QrEncodeLibrary() {
+        library.bind(newInput, "QRinput_new2");
+        library.bind(freeInput, "QRinput_free");
+        library.bind(appendEci, "QRinput_appendECIheader");
+        library.bind(append, "QRinput_append");
+        library.bind(encodeInput, "QRcode_encodeInput");
+        library.bind(freeCode, "QRcode_free");
+    }
+};
+
+// Opened once for the process; may throw std::bad_alloc, and is opened again then.
+const QrEncodeLibrary& loadedQrencode() {
+    static const QrEncodeLibrary loaded;
+    return loaded;
+}
+
+bool qrencodeUsable() noexcept {
+    try {
+        return loadedQrencode().library.usable();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Only once qrencodeUsable() has said yes.
+const QrEncodeLibrary& qrencode() noexcept { return loadedQrencode(); }
+
 struct QrCodeDeleter {
-    void operator()(QRcode* code) const noexcept { QRcode_free(code); }
+    void operator()(QRcode* code) const noexcept { qrencode().freeCode(code); }
 };
 using EncodedQrCode = std::unique_ptr<QRcode, QrCodeDeleter>;
 
 struct QrInputDeleter {
-    void operator()(QRinput* input) const noexcept { QRinput_free(input); }
+    void operator()(QRinput* input) const noexcept { qrencode().freeInput(input); }
 };
 using QrInput = std::unique_ptr<QRinput, QrInputDeleter>;
 
@@ -37,13 +77,14 @@ QRecLevel levelOf(QrErrorCorrection level) noexcept {
 
 // Headers first, then all the bytes as one 8-bit segment.
 QrInput inputFor(std::string_view bytes, const QrEncoding& encoding) noexcept {
-    QrInput input(QRinput_new2(smallestVersion, levelOf(encoding.level)));
+    const QrEncodeLibrary& library = qrencode();
+    QrInput input(library.newInput(smallestVersion, levelOf(encoding.level)));
     if (!input) {
         return input;
     }
     const bool built =
-        (!encoding.eci || QRinput_appendECIheader(input.get(), *encoding.eci) == 0) &&
-        QRinput_append(input.get(), QR_MODE_8, static_cast<int>(bytes.size()),
+        (!encoding.eci || library.appendEci(input.get(), *encoding.eci) == 0) &&
+        library.append(input.get(), QR_MODE_8, static_cast<int>(bytes.size()),
                        reinterpret_cast<const unsigned char*>(bytes.data())) == 0;
     if (!built) {
         input.reset();
@@ -76,14 +117,16 @@ std::optional<QrMatrix> matrixOf(const EncodedQrCode& code) noexcept {
 std::optional<QrMatrix> encodeQrMatrix(std::string_view bytes) noexcept { return encodeQrMatrix(bytes, {}); }
 
 std::optional<QrMatrix> encodeQrMatrix(std::string_view bytes, const QrEncoding& encoding) noexcept {
-    if (bytes.empty() || bytes.size() > largestLength) {
+    if (bytes.empty() || bytes.size() > largestLength || !qrencodeUsable()) {
         return std::nullopt;
     }
     const QrInput input = inputFor(bytes, encoding);
     if (!input) {
         return std::nullopt;
     }
-    return matrixOf(EncodedQrCode(QRcode_encodeInput(input.get())));
+    return matrixOf(EncodedQrCode(qrencode().encodeInput(input.get())));
 }
+
+std::string qrEncoderProblem() { return loadedQrencode().library.problem(); }
 
 }  // namespace barcode

@@ -64,6 +64,11 @@ public:
         return resolved(name).report;
     }
 
+    std::string lookupProblem() {
+        const std::lock_guard lock(context_->mutex());
+        return matcher_.problem();
+    }
+
     std::shared_ptr<GlyphSet> glyphSet(std::string_view name, std::int32_t height, std::int32_t width,
                                        TextRendering rendering) {
         if (!GlyphSet::drawsAnything(height, width)) {
@@ -174,6 +179,8 @@ private:
 }  // namespace
 
 FaceReport reportFace(std::string_view face) { return FontLibrary::instance().report(face); }
+
+std::string fontLookupProblem() { return FontLibrary::instance().lookupProblem(); }
 
 std::shared_ptr<GlyphSet> sharedGlyphSet(std::string_view face, std::int32_t height, std::int32_t width,
                                          TextRendering rendering) {

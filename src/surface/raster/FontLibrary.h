@@ -40,6 +40,11 @@ void setFontCacheFolder(std::string folder);
 // its file loads as the face the entry names. Thread-safe; may throw std::bad_alloc.
 [[nodiscard]] FaceReport reportFace(std::string_view face);
 
+// Why fontconfig could not be asked for a face ("cannot load libfontconfig.so.1: ..."),
+// for the sentence of a face that is None; empty while it could, or was never needed.
+// Thread-safe; may throw std::bad_alloc.
+[[nodiscard]] std::string fontLookupProblem();
+
 // The glyphs of the face best matching the family name `face` (or a monospace face when
 // the family is not installed), scaled to a cell of `height` pixels and an average width
 // of `width` pixels and rendered as `rendering` says, shared with every earlier request

@@ -3,9 +3,52 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <new>
 #include <set>
+#include <utility>
+
+#include "platform/SharedLibrary.h"
 
 namespace barcode {
+
+// The functions of fontconfig the matcher calls, from the library opened on its first
+// match.
+struct FontconfigFunctions {
+    SharedLibrary library;
+    decltype(FcInitLoadConfigAndFonts)* loadConfig = nullptr;
+    decltype(FcConfigDestroy)* destroyConfig = nullptr;
+    decltype(FcConfigSubstitute)* substitute = nullptr;
+    decltype(FcDefaultSubstitute)* defaultSubstitute = nullptr;
+    decltype(FcFontMatch)* fontMatch = nullptr;
+    decltype(FcConfigGetConfigFiles)* configFiles = nullptr;
+    decltype(FcConfigGetFontDirs)* fontDirs = nullptr;
+    decltype(FcPatternCreate)* createPattern = nullptr;
+    decltype(FcPatternDestroy)* destroyPattern = nullptr;
+    decltype(FcPatternAddString)* addString = nullptr;
+    decltype(FcPatternAddBool)* addBool = nullptr;
+    decltype(FcPatternGetString)* getString = nullptr;
+    decltype(FcPatternGetInteger)* getInteger = nullptr;
+    decltype(FcStrListNext)* nextString = nullptr;
+    decltype(FcStrListDone)* doneStrings = nullptr;
+
+    explicit FontconfigFunctions(const char* file) : library(file) {
+        library.bind(loadConfig, "FcInitLoadConfigAndFonts");
+        library.bind(destroyConfig, "FcConfigDestroy");
+        library.bind(substitute, "FcConfigSubstitute");
+        library.bind(defaultSubstitute, "FcDefaultSubstitute");
+        library.bind(fontMatch, "FcFontMatch");
+        library.bind(configFiles, "FcConfigGetConfigFiles");
+        library.bind(fontDirs, "FcConfigGetFontDirs");
+        library.bind(createPattern, "FcPatternCreate");
+        library.bind(destroyPattern, "FcPatternDestroy");
+        library.bind(addString, "FcPatternAddString");
+        library.bind(addBool, "FcPatternAddBool");
+        library.bind(getString, "FcPatternGetString");
+        library.bind(getInteger, "FcPatternGetInteger");
+        library.bind(nextString, "FcStrListNext");
+        library.bind(doneStrings, "FcStrListDone");
+    }
+};
 
 namespace {
 
@@ -17,14 +60,20 @@ constexpr const char* configurationVariables[] = {
 };
 
 struct PatternDeleter {
-    void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
+    decltype(FcPatternDestroy)* destroy = nullptr;
+    void operator()(FcPattern* pattern) const noexcept { destroy(pattern); }
 };
 using PatternPointer = std::unique_ptr<FcPattern, PatternDeleter>;
 
 struct StringListDeleter {
-    void operator()(FcStrList* list) const noexcept { FcStrListDone(list); }
+    decltype(FcStrListDone)* done = nullptr;
+    void operator()(FcStrList* list) const noexcept { done(list); }
 };
 using StringListPointer = std::unique_ptr<FcStrList, StringListDeleter>;
+
+PatternPointer ownedPattern(const FontconfigFunctions& fontconfig, FcPattern* pattern) noexcept {
+    return PatternPointer(pattern, PatternDeleter{fontconfig.destroyPattern});
+}
 
 const FcChar8* fcText(const char* text) noexcept { return reinterpret_cast<const FcChar8*>(text); }
 const char* plainText(const FcChar8* text) noexcept { return reinterpret_cast<const char*>(text); }
@@ -54,12 +103,12 @@ bool sameFamily(std::string_view a, std::string_view b) noexcept {
     }
 }
 
-void addAll(std::set<std::string>& paths, FcStrList* list) {
-    const StringListPointer owned(list);
+void addAll(std::set<std::string>& paths, const FontconfigFunctions& fontconfig, FcStrList* list) {
+    const StringListPointer owned(list, StringListDeleter{fontconfig.doneStrings});
     if (!owned) {
         return;
     }
-    while (const FcChar8* path = FcStrListNext(owned.get())) {
+    while (const FcChar8* path = fontconfig.nextString(list)) {
         paths.emplace(plainText(path));
     }
 }
@@ -99,7 +148,9 @@ void addUserConfiguration(std::set<std::string>& paths) {
 }  // namespace
 
 std::string fontconfigIdentity() {
-    std::string identity = "fontconfig " + std::to_string(FcGetVersion()) + "\n";
+    // The library file the matcher loaded is a watched path of every entry, so that an
+    // update of it is seen without loading it.
+    std::string identity = "fontconfig " + std::to_string(FC_VERSION) + "\n";
     for (const char* name : configurationVariables) {
         const char* value = std::getenv(name);
         if (value == nullptr) {
@@ -115,50 +166,63 @@ std::string fontconfigIdentity() {
     return identity;
 }
 
-void FontconfigMatcher::ConfigDeleter::operator()(FcConfig* config) const noexcept { FcConfigDestroy(config); }
+std::string FontconfigMatcher::defaultLibraryFile() { return BARCODE_FONTCONFIG_LIBRARY; }
 
-FontconfigMatcher::FontconfigMatcher() noexcept = default;
+FontconfigMatcher::FontconfigMatcher(std::string libraryFile) noexcept : libraryFile_(std::move(libraryFile)) {}
 
 FontconfigMatcher::~FontconfigMatcher() = default;
 
 FcConfig* FontconfigMatcher::config() noexcept {
-    if (!loaded_) {
-        loaded_ = true;
-        config_.reset(FcInitLoadConfigAndFonts());
+    if (loaded_) {
+        return config_.get();
+    }
+    try {
+        fontconfig_ = std::make_unique<FontconfigFunctions>(libraryFile_.c_str());
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // tried again on the next match
+    }
+    loaded_ = true;
+    if (fontconfig_->library.usable()) {
+        config_ = std::unique_ptr<FcConfig, ConfigDeleter>(fontconfig_->loadConfig(),
+                                                           ConfigDeleter{fontconfig_->destroyConfig});
     }
     return config_.get();
 }
 
 std::optional<FaceReport> FontconfigMatcher::match(std::string_view family) {
-    FcConfig* const fontconfig = config();
-    const PatternPointer pattern(FcPatternCreate());
-    if (fontconfig == nullptr || !pattern) {
+    FcConfig* const configuration = config();
+    if (configuration == nullptr) {
+        return std::nullopt;
+    }
+    const FontconfigFunctions& fc = *fontconfig_;
+    const PatternPointer pattern = ownedPattern(fc, fc.createPattern());
+    if (!pattern) {
         return std::nullopt;
     }
     const std::string requested(family);
     if (!requested.empty()) {
-        FcPatternAddString(pattern.get(), FC_FAMILY, fcText(requested.c_str()));
+        fc.addString(pattern.get(), FC_FAMILY, fcText(requested.c_str()));
     }
-    FcPatternAddString(pattern.get(), FC_FAMILY, fcText(fallbackFamily));
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    if (!FcConfigSubstitute(fontconfig, pattern.get(), FcMatchPattern)) {
+    fc.addString(pattern.get(), FC_FAMILY, fcText(fallbackFamily));
+    fc.addBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (!fc.substitute(configuration, pattern.get(), FcMatchPattern)) {
         return std::nullopt;
     }
-    FcDefaultSubstitute(pattern.get());
+    fc.defaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    const PatternPointer matched(FcFontMatch(fontconfig, pattern.get(), &result));
+    const PatternPointer matched = ownedPattern(fc, fc.fontMatch(configuration, pattern.get(), &result));
     FcChar8* file = nullptr;
-    if (!matched || FcPatternGetString(matched.get(), FC_FILE, 0, &file) != FcResultMatch) {
+    if (!matched || fc.getString(matched.get(), FC_FILE, 0, &file) != FcResultMatch) {
         return std::nullopt;
     }
     FaceReport face{FaceReport::Kind::Fallback, {}, plainText(file), 0};
     int index = 0;
-    if (FcPatternGetInteger(matched.get(), FC_INDEX, 0, &index) == FcResultMatch) {
+    if (fc.getInteger(matched.get(), FC_INDEX, 0, &index) == FcResultMatch) {
         face.index = index;
     }
     // A face lists every family it belongs to; the first is its own name.
     FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(matched.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    for (int i = 0; fc.getString(matched.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         if (i == 0) {
             face.family = plainText(name);
         }
@@ -175,12 +239,23 @@ std::vector<std::string> FontconfigMatcher::configurationPaths() const {
     if (!config_) {
         return {};
     }
+    const FontconfigFunctions& fc = *fontconfig_;
     std::set<std::string> paths;
-    addAll(paths, FcConfigGetConfigFiles(config_.get()));
+    addAll(paths, fc, fc.configFiles(config_.get()));
     addParentFolders(paths);
-    addAll(paths, FcConfigGetFontDirs(config_.get()));
+    addAll(paths, fc, fc.fontDirs(config_.get()));
     addUserConfiguration(paths);
+    if (std::string library = fc.library.loadedFile(); library.starts_with('/')) {
+        paths.insert(std::move(library));
+    }
     return {paths.begin(), paths.end()};
+}
+
+std::string FontconfigMatcher::problem() const {
+    if (fontconfig_ && !fontconfig_->library.usable()) {
+        return fontconfig_->library.problem();
+    }
+    return loaded_ && !config_ ? "fontconfig loaded no configuration" : "";
 }
 
 }  // namespace barcode

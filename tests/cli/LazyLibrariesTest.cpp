@@ -1,0 +1,163 @@
+// fontconfig, libqrencode and libdmtx are opened by the tool only when a run needs them.
+// Each run is a child process with a face cache folder of the test's own; the dynamic
+// loader's LD_DEBUG=files report says which libraries it opened, and a folder on
+// LD_LIBRARY_PATH holds stand-ins for those that should fail to load.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixtures/Decoders.h"
+#include "fixtures/ToolFiles.h"
+
+namespace barcode::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> lazyLibraries = {"libfontconfig.so.1", "libqrencode.so.4", "libdmtx.so.0"};
+
+// The file of the zlib this test is linked with: a real library that has none of the
+// functions the tool looks for in the others.
+fs::path zlibFile() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&zlibVersion), &info) == 0 || info.dli_fname == nullptr) {
+        return {};
+    }
+    return info.dli_fname;
+}
+
+class LazyLibrariesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(scratch_ / "cache");
+        fs::create_directory(scratch_ / "libraries");
+    }
+
+    fs::path output() const { return scratch_ / "drawn.png"; }
+    fs::path standIns() const { return scratch_ / "libraries"; }
+
+    // The tool drawing text as symbology into output(), which is removed first, with the
+    // face cache in cacheHome, the stand-ins first on the loader's path, and the loader
+    // reporting every library it opens.
+    CommandResult run(const std::string& symbology, const std::string& text, const fs::path& cacheHome) {
+        fs::remove(output());
+        return runCommand({"env", "LD_DEBUG=files", "LD_LIBRARY_PATH=" + standIns().string(),
+                           "XDG_CACHE_HOME=" + cacheHome.string(), BARCODE_RENDER_TOOL, "-s", symbology, "-t", text,
+                           "-o", output().string()});
+    }
+    CommandResult run(const std::string& symbology, const std::string& text) {
+        return run(symbology, text, scratch_ / "cache");
+    }
+
+    // A run that fills the face cache, so that later runs find their face there.
+    void warmFaceCache() {
+        const CommandResult warm = run("ean13", "400638133390");
+        ASSERT_EQ(warm.exitCode, 0) << warm.err;
+    }
+
+    ScratchDirectory scratch_;
+};
+
+// The lazily opened libraries the loader's report names.
+std::set<std::string> openedLazily(const std::string& loaderReport) {
+    std::set<std::string> opened;
+    for (const std::string& library : lazyLibraries) {
+        if (loaderReport.find("file=" + library) != std::string::npos) {
+            opened.insert(library);
+        }
+    }
+    return opened;
+}
+
+TEST_F(LazyLibrariesTest, ARunOpensOnlyTheLibrariesItsSymbolNeeds) {
+    warmFaceCache();
+    const fs::path emptyCache = scratch_ / "empty-cache";
+    fs::create_directory(emptyCache);
+    struct Case {
+        const char* what;
+        const char* symbology;
+        const char* text;
+        bool coldFaceCache;
+        std::set<std::string> opened;
+    };
+    const Case cases[] = {
+        {"an EAN-13 whose face is cached", "ean13", "400638133390", false, {}},
+        {"an EAN-13 without a face cache", "ean13", "400638133390", true, {"libfontconfig.so.1"}},
+        {"a QR Code", "qr", "hello, world", false, {"libqrencode.so.4"}},
+        {"a Data Matrix", "datamatrix", "hello, world", false, {"libdmtx.so.0"}},
+        {"a GS1 DataMatrix", "gs1-datamatrix", "(01)09506000134352", false, {"libdmtx.so.0"}},
+        {"a Code 128", "code128", "BOX-1000", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(emptyCache / "barcoderender");
+        const CommandResult drawn = c.coldFaceCache ? run(c.symbology, c.text, emptyCache) : run(c.symbology, c.text);
+        EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+        EXPECT_TRUE(fs::is_regular_file(output()));
+        EXPECT_EQ(openedLazily(drawn.err), c.opened);
+    }
+}
+
+// The same pixels whichever way the libraries were found: the stand-ins of libraries a
+// run does not open change nothing.
+TEST_F(LazyLibrariesTest, BrokenLibrariesARunDoesNotNeedLeaveItsOutputAlone) {
+    warmFaceCache();
+    const std::string expected = fileBytes(output());
+    ASSERT_FALSE(expected.empty());
+    for (const std::string& library : lazyLibraries) {
+        writeFile(standIns() / library, "not a library\n");
+    }
+    const CommandResult drawn = run("ean13", "400638133390");
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+    EXPECT_EQ(fileBytes(output()), expected);
+}
+
+// A library that does not load, or lacks a function, is named with the reason, the run
+// fails without a crash and writes nothing.
+TEST_F(LazyLibrariesTest, AnUnusableLibraryIsNamedAndNothingIsWritten) {
+    const fs::path zlib = zlibFile();
+    ASSERT_TRUE(fs::is_regular_file(zlib)) << zlib;
+    const fs::path emptyCache = scratch_ / "empty-cache";
+    fs::create_directory(emptyCache);
+    struct Case {
+        const char* library;
+        const char* symbology;
+        const char* text;
+        const char* firstFunction;
+    };
+    const Case cases[] = {
+        {"libqrencode.so.4", "qr", "hello", "QRinput_new2"},
+        {"libdmtx.so.0", "datamatrix", "hello", "dmtxEncodeCreate"},
+        {"libdmtx.so.0", "gs1-datamatrix", "(01)09506000134352", "dmtxEncodeCreate"},
+        {"libfontconfig.so.1", "ean13", "400638133390", "FcInitLoadConfigAndFonts"},
+    };
+    for (const Case& c : cases) {
+        for (const bool isLibrary : {false, true}) {
+            SCOPED_TRACE(std::string(c.symbology) + (isLibrary ? ", a library without its functions" : ", no library"));
+            fs::remove_all(standIns());
+            fs::create_directory(standIns());
+            if (isLibrary) {
+                fs::copy_file(zlib, standIns() / c.library);
+            } else {
+                writeFile(standIns() / c.library, "not a library\n");
+            }
+            fs::remove_all(emptyCache / "barcoderender");
+            const CommandResult drawn = run(c.symbology, c.text, emptyCache);
+            EXPECT_EQ(drawn.exitCode, 1) << drawn.err;
+            EXPECT_FALSE(fs::exists(output()));
+            const std::string reason = isLibrary ? (standIns() / c.library).string() + ": it has no function " +
+                                                       c.firstFunction
+                                                 : std::string("cannot load ") + c.library + ": ";
+            EXPECT_NE(drawn.err.find(reason), std::string::npos) << drawn.err;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace barcode::testing

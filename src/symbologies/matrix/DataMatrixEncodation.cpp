@@ -40,7 +40,6 @@ constexpr std::uint8_t firstDigitPair = 130;
 constexpr std::uint8_t shift1 = 0;
 constexpr std::uint8_t shift2 = 1;
 constexpr std::uint8_t shift3 = 2;
-constexpr std::uint8_t fnc1Value = 27;        // after shift 2
 constexpr std::uint8_t upperShiftValue = 30;  // after shift 2
 constexpr std::uint8_t edifactUnlatch = 31;
 
@@ -152,20 +151,16 @@ Values edifactValues(std::uint8_t c) noexcept {
     return values;
 }
 
-// fnc1InText: whether FNC1 may go into C40 or Text here (never as the first codeword,
-// where it marks the symbol's data as GS1).
-Values valuesOf(Mode mode, std::uint8_t c, bool isFnc1, bool fnc1InText) noexcept {
+// FNC1 goes in ASCII only: a C40 or Text shift can hold it, but dmtxread reads it there
+// as other characters.
+Values valuesOf(Mode mode, std::uint8_t c, bool isFnc1) noexcept {
+    if (isFnc1) {
+        return {};
+    }
     if (mode == Mode::X12 || mode == Mode::Edifact) {
-        return isFnc1 ? Values{} : mode == Mode::X12 ? x12Values(c) : edifactValues(c);
+        return mode == Mode::X12 ? x12Values(c) : edifactValues(c);
     }
     Values values;
-    if (isFnc1) {
-        if (fnc1InText) {
-            values.add(shift2);
-            values.add(fnc1Value);
-        }
-        return values;
-    }
     if (c >= 128) {
         values.add(shift2);
         values.add(upperShiftValue);
@@ -179,6 +174,10 @@ constexpr std::int32_t unreached = std::numeric_limits<std::int32_t>::max();
 
 struct Reach {
     std::int32_t cost = unreached;
+    // Bytes written outside ASCII: of two ways of the same cost the one that stays in
+    // ASCII longer, as most encoders write it, so that symbols of the same data agree
+    // (and one reader that misses a few symbols misses the same ones).
+    std::int32_t outsideAscii = 0;
     Step step;  // the step that reached the state at its lowest cost
 };
 
@@ -196,7 +195,7 @@ public:
         return bytes_.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(length));
     }
     [[nodiscard]] Values valuesAt(Mode mode, std::int32_t position) const noexcept {
-        return valuesOf(mode, byteAt(position), isFnc1(position), position > 0);
+        return valuesOf(mode, byteAt(position), isFnc1(position));
     }
     [[nodiscard]] std::int32_t asciiCostAt(std::int32_t position) const noexcept {
         return isFnc1(position) || byteAt(position) < 128 ? 1 : 2;
@@ -248,10 +247,16 @@ public:
 
 private:
     void relax(std::int32_t position, std::uint8_t state, std::int32_t cost, const Step& step) noexcept {
+        const bool outside = step.kind == StepKind::Value || step.kind == StepKind::Base256;
+        const std::int32_t outsideAscii =
+            reach_[static_cast<std::size_t>(step.position)][step.from].outsideAscii + (outside ? step.length : 0);
         Reach& reach = reach_[static_cast<std::size_t>(position)][state];
-        if (cost < reach.cost) {
-            reach.cost = cost;
-            reach.step = step;
+        // Then the way whose last step starts later, which pairs digits from the front.
+        const bool better = cost != reach.cost               ? cost < reach.cost
+                            : outsideAscii != reach.outsideAscii ? outsideAscii < reach.outsideAscii
+                                                                 : step.position > reach.step.position;
+        if (better) {
+            reach = {cost, outsideAscii, step};
         }
     }
 

@@ -87,10 +87,14 @@ struct EncodationCase {
 std::vector<EncodationCase> encodationCases() {
     const std::string upper26 = "QWERTYUIOPASDFGHJKLZXCVBNM";
     const std::string highBytes = "\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82\xAC\xC3\x9F\xC3\xA9\xC3\xA8\xF0\x9F\x98\x80\xC2";
-    std::string longField;
-    for (int i = 0; i < 300; ++i) {
-        longField += static_cast<char>(128 + (i * 37) % 128);
-    }
+    // ascii in front: g++ 12 warns of an overflow that is not there in "A" + std::string.
+    const auto highField = [](std::size_t length, const char* ascii = "") {
+        std::string field = ascii;
+        for (std::size_t i = 0; i < length; ++i) {
+            field += static_cast<char>(128 + (i * 37) % 128);
+        }
+        return field;
+    };
     return {
         {"DigitPairs", "12345678", DataMatrixShape::Square, DataMatrixSize{12, 12}, 142},
         {"DigitsInRectangle", "1234567890", DataMatrixShape::Rectangle, DataMatrixSize{8, 18}, 142},
@@ -102,7 +106,11 @@ std::vector<EncodationCase> encodationCases() {
         {"Edifact", "AB:CD;EF<GH=IJ?KL@MN[OP]QR^ST", DataMatrixShape::Square, DataMatrixSize{22, 22}, 240},
         {"Base256", highBytes, DataMatrixShape::Square, DataMatrixSize{20, 20}, 231},
         // Over 249 bytes the field's length takes two codewords.
-        {"Base256LongField", longField, DataMatrixShape::Square, DataMatrixSize{72, 72}, 231},
+        {"Base256LongField", highField(300), DataMatrixShape::Square, DataMatrixSize{72, 72}, 231},
+        // 281 codewords with two length codewords; the length 0, the field running to the
+        // end of the symbol, makes it 280.
+        {"Base256ToSymbolEnd", highField(277, "A"), DataMatrixShape::Square, DataMatrixSize{64, 64}, 231},
+        {"Base256LargestSymbol", highField(1302), DataMatrixShape::Square, DataMatrixSize{132, 132}, 231},
         {"ModeSwitches", "ABCDEFGHIJKL1234567890abcdefghijkl\xE9\xE8\xEA:;<=>?@[]^ABC*>12\x01\x7F",
          DataMatrixShape::Square, std::nullopt, std::nullopt},
         // C40: five triples and one letter in ASCII without unlatch fill all 12 codewords.

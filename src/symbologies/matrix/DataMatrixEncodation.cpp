@@ -391,10 +391,14 @@ public:
         mode_ = Mode::Ascii;
     }
 
-    void base256(std::string_view field) {
+    // untilSymbolEnd: the length 0 that stands for the rest of the symbol, one codeword
+    // where a long field's length takes two.
+    void base256(std::string_view field, bool untilSymbolEnd = false) {
         codewords_.push_back(latchBase256);
         const auto length = static_cast<std::int32_t>(field.size());
-        if (length <= shortBase256Field) {
+        if (untilSymbolEnd) {
+            randomised255(0);
+        } else if (length <= shortBase256Field) {
             randomised255(length);
         } else {
             randomised255(length / 250 + shortBase256Field);
@@ -485,8 +489,27 @@ std::int32_t codewordsOfEnding(const DataText& text, std::int32_t position, std:
         case Ending::LastByteInAscii: return 1;
         case Ending::PaddedTriple: return 2;
         case Ending::EdifactTailInAscii: return asciiTailCost(text, position);
+        case Ending::Base256ToSymbolEnd: return 2 + text.length() - position;
     }
     return 0;
+}
+
+// Where a Base 256 field that runs to the end of the symbol saves the most: it only
+// saves the second length codeword of a long field, so the field is longer than
+// shortBase256Field, and holds no FNC1.
+std::optional<std::int32_t> cheapestBase256ToEnd(const Search& search) noexcept {
+    const DataText& text = search.text();
+    std::optional<std::int32_t> cheapest;
+    std::int32_t lowest = unreached;
+    for (std::int32_t start = text.length() - 1; start >= 0 && !text.isFnc1(start); --start) {
+        const std::int32_t cost = search.costAt(start, asciiState);
+        const bool isLong = text.length() - start > shortBase256Field;
+        if (isLong && cost != unreached && cost + text.length() - start < lowest) {
+            lowest = cost + text.length() - start;
+            cheapest = start;
+        }
+    }
+    return cheapest;
 }
 
 // The ways the data can end: in any state at the end (a C40, Text or X12 triple only
@@ -526,6 +549,9 @@ std::vector<Candidate> candidatesOf(const Search& search) {
     }
     add(end - 1, edifactState, Ending::EdifactTailInAscii);
     add(end - 2, edifactState, Ending::EdifactTailInAscii);
+    if (const std::optional<std::int32_t> start = cheapestBase256ToEnd(search)) {
+        add(*start, asciiState, Ending::Base256ToSymbolEnd);
+    }
     return candidates;
 }
 
@@ -538,6 +564,7 @@ bool fitsIn(const Candidate& candidate, std::int32_t capacity) noexcept {
         case Ending::LastByteInAscii:
         case Ending::PaddedTriple: return room == candidate.tail;
         case Ending::EdifactTailInAscii: return candidate.tail <= room && room <= 2;
+        case Ending::Base256ToSymbolEnd: return room == candidate.tail;
     }
     return false;
 }
@@ -582,6 +609,9 @@ void writeEnding(const DataText& text, const Candidate& candidate, CodewordWrite
             for (std::int32_t i = candidate.position; i < text.length(); ++i) {
                 writer.asciiByte(text.byteAt(i), text.isFnc1(i));
             }
+            return;
+        case Ending::Base256ToSymbolEnd:
+            writer.base256(text.bytesAt(candidate.position, text.length() - candidate.position), true);
             return;
     }
 }

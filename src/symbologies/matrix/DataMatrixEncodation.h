@@ -35,7 +35,7 @@ public:
         StepKind kind = StepKind::Ascii;
     };
     // How the data may end in a state of the search.
-    enum class Ending : std::uint8_t { Plain, LastByteInAscii, PaddedTriple, EdifactTailInAscii };
+    enum class Ending : std::uint8_t { Plain, LastByteInAscii, PaddedTriple, EdifactTailInAscii, Base256ToSymbolEnd };
     struct Candidate {
         std::int32_t position = 0;
         std::uint8_t state = 0;

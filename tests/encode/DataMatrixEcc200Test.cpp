@@ -113,14 +113,15 @@ std::vector<EncodationCase> encodationCases() {
         {"Base256LargestSymbol", highField(1302), DataMatrixShape::Square, DataMatrixSize{132, 132}, 231},
         {"ModeSwitches", "ABCDEFGHIJKL1234567890abcdefghijkl\xE9\xE8\xEA:;<=>?@[]^ABC*>12\x01\x7F",
          DataMatrixShape::Square, std::nullopt, std::nullopt},
-        // C40: five triples and one letter in ASCII without unlatch fill all 12 codewords.
-        {"LastLetterInAscii", upper26.substr(0, 16), DataMatrixShape::Square, DataMatrixSize{16, 16}, 230},
-        // Five triples leave one codeword: no unlatch, a pad.
-        {"NoUnlatchBeforeLastPad", upper26.substr(0, 15), DataMatrixShape::Square, DataMatrixSize{16, 16}, 230},
-        // 23 triples and a last one of two letters and a shift fill all 49 codewords.
-        {"PaddedLastTriple", upper26 + upper26 + upper26.substr(0, 19), DataMatrixShape::Rectangle, DataMatrixSize{16, 48}, 230},
-        // Two EDIFACT groups and one character in ASCII without unlatch fill 8 codewords.
-        {"EdifactEndsInAscii", ":;<=>?@[\\", DataMatrixShape::Square, DataMatrixSize{14, 14}, 240},
+        // A letter in ASCII and five C40 triples fill all 12 codewords: no unlatch.
+        {"TriplesFillTheSymbol", upper26.substr(0, 16), DataMatrixShape::Square, DataMatrixSize{16, 16}, 230},
+        // 23 triples behind two letters in ASCII fill all 49 codewords.
+        {"TriplesFillTheRectangle", upper26 + upper26 + upper26.substr(0, 19), DataMatrixShape::Rectangle,
+         DataMatrixSize{16, 48}, 230},
+        // Eleven EDIFACT groups leave one codeword, where the decoder returns to ASCII by
+        // itself: the last two digits go there as a pair without unlatch (26 x 26 with it).
+        {"EdifactEndsInAscii", "]:[=>]10:^]00<[1@?@3^[;><<:@;^=[:==^]0<;>@;[[20", DataMatrixShape::Square,
+         DataMatrixSize{24, 24}, 240},
         // Six groups, and three characters closed by the unlatch fill all 22 codewords.
         {"EdifactPartialGroup", ":;<=>?@[]^:;<=>?@[]^:;<=>?@", DataMatrixShape::Square, DataMatrixSize{20, 20}, 240},
         {"SingleCharacter", "7", DataMatrixShape::Square, DataMatrixSize{10, 10}, 56},
@@ -161,6 +162,17 @@ TEST_P(Ecc200Encodation, GivesTheSmallestSizeAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, Ecc200Encodation, ::testing::ValuesIn(encodationCases()),
                          [](const ::testing::TestParamInfo<EncodationCase>& info) { return info.param.name; });
+
+// Five C40 triples leave one codeword, where the decoder returns to ASCII by itself: an
+// unlatch there would be read as ASCII, so the pad comes straight after the triples.
+TEST(Ecc200Codewords, LeaveOutTheUnlatchWhereOneCodewordIsLeft) {
+    const auto encodation = DataMatrixEncodation::of("QWERTYUIOPASDFG", std::nullopt);
+    ASSERT_TRUE(encodation.has_value());
+    const std::vector<std::uint8_t> data = encodation->codewords(12);
+    ASSERT_EQ(data.size(), 12U);
+    EXPECT_EQ(data.front(), 230);
+    EXPECT_EQ(data.back(), 129);
+}
 
 // FNC1 is the first codeword and, between elements, a codeword a reader turns into the
 // group separator, also where C40 holds the characters around it.

@@ -384,13 +384,6 @@ public:
         mode_ = Mode::Ascii;
     }
 
-    // Two values of a last triple that exactly fills the symbol, and a shift for the third.
-    void padTriple() {
-        waiting_.push_back(shift1);
-        packWholeGroups();
-        mode_ = Mode::Ascii;
-    }
-
     // untilSymbolEnd: the length 0 that stands for the rest of the symbol, one codeword
     // where a long field's length takes two.
     void base256(std::string_view field, bool untilSymbolEnd = false) {
@@ -486,8 +479,6 @@ std::int32_t codewordsOfEnding(const DataText& text, std::int32_t position, std:
         case Ending::Plain:
             return modeOf(state) == Mode::Edifact && waitingIn(state) > 0 ? edifactCodewordsFor(waitingIn(state) + 1)
                                                                            : 0;
-        case Ending::LastByteInAscii: return 1;
-        case Ending::PaddedTriple: return 2;
         case Ending::EdifactTailInAscii: return asciiTailCost(text, position);
         case Ending::Base256ToSymbolEnd: return 2 + text.length() - position;
     }
@@ -513,8 +504,9 @@ std::optional<std::int32_t> cheapestBase256ToEnd(const Search& search) noexcept 
 }
 
 // The ways the data can end: in any state at the end (a C40, Text or X12 triple only
-// when complete), and with the last one or two characters short of the end written by
-// the rules for a symbol nearly full.
+// when complete; a character left over costs no more in ASCII before the latch than
+// after the triples), the last one or two characters after EDIFACT in ASCII where the
+// decoder returns to ASCII by itself, and a long Base 256 field to the end.
 std::vector<Candidate> candidatesOf(const Search& search) {
     const DataText& text = search.text();
     std::vector<Candidate> candidates;
@@ -531,22 +523,6 @@ std::vector<Candidate> candidatesOf(const Search& search) {
             add(end, state, Ending::Plain);
         }
     }
-    for (const Mode mode : {Mode::C40, Mode::Text, Mode::X12}) {
-        const std::uint8_t state = firstStateOf(mode);
-        const std::int32_t last = text.valuesAt(mode, end - 1).count;
-        if (last == 1) {
-            add(end - 1, state, Ending::LastByteInAscii);
-        }
-        if (mode == Mode::X12) {
-            continue;
-        }
-        if (last == 2) {
-            add(end - 1, state, Ending::PaddedTriple);
-        }
-        if (end >= 2 && last == 1 && text.valuesAt(mode, end - 2).count == 1) {
-            add(end - 2, state, Ending::PaddedTriple);
-        }
-    }
     add(end - 1, edifactState, Ending::EdifactTailInAscii);
     add(end - 2, edifactState, Ending::EdifactTailInAscii);
     if (const std::optional<std::int32_t> start = cheapestBase256ToEnd(search)) {
@@ -561,8 +537,6 @@ bool fitsIn(const Candidate& candidate, std::int32_t capacity) noexcept {
         case Ending::Plain:
             // A partial EDIFACT group needs room for a whole group where it starts.
             return modeOf(candidate.state) == Mode::Edifact && waitingIn(candidate.state) > 0 ? room >= 3 : room >= 0;
-        case Ending::LastByteInAscii:
-        case Ending::PaddedTriple: return room == candidate.tail;
         case Ending::EdifactTailInAscii: return candidate.tail <= room && room <= 2;
         case Ending::Base256ToSymbolEnd: return room == candidate.tail;
     }
@@ -591,15 +565,6 @@ void writeEnding(const DataText& text, const Candidate& candidate, CodewordWrite
             if (writer.mode() != Mode::Ascii && (writer.remaining() > 0 || waitingIn(candidate.state) > 0)) {
                 writer.unlatch();
             }
-            return;
-        case Ending::LastByteInAscii:
-            writer.asciiByte(text.byteAt(candidate.position), text.isFnc1(candidate.position));
-            return;
-        case Ending::PaddedTriple:
-            for (std::int32_t i = candidate.position; i < text.length(); ++i) {
-                writer.values(text.valuesAt(writer.mode(), i));
-            }
-            writer.padTriple();
             return;
         case Ending::EdifactTailInAscii:
             if (text.isDigitPairAt(candidate.position) && candidate.position + 2 == text.length()) {

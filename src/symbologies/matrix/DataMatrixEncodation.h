@@ -9,9 +9,10 @@
 namespace barcode {
 
 // The fewest ECC 200 data codewords for a text, found once and then written out for any
-// symbol capacity: how a text may end (an unlatch left out when the symbol is full, a
-// last character in ASCII, a C40 triple padded) depends on how many codewords the symbol
-// has, so the search keeps every way of ending and the symbol size picks among them.
+// symbol capacity: how a text may end (an unlatch left out when the symbol is full, the
+// last characters after EDIFACT in ASCII, a Base 256 field to the end of the symbol)
+// depends on how many codewords the symbol has, so the search keeps every way of ending
+// and the symbol size picks among them.
 class DataMatrixEncodation {
 public:
     // Nothing for an empty text. fnc1Byte: a byte of the text that stands for FNC1.
@@ -35,7 +36,7 @@ public:
         StepKind kind = StepKind::Ascii;
     };
     // How the data may end in a state of the search.
-    enum class Ending : std::uint8_t { Plain, LastByteInAscii, PaddedTriple, EdifactTailInAscii, Base256ToSymbolEnd };
+    enum class Ending : std::uint8_t { Plain, EdifactTailInAscii, Base256ToSymbolEnd };
     struct Candidate {
         std::int32_t position = 0;
         std::uint8_t state = 0;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/Decoders.h"
@@ -19,10 +20,10 @@
 namespace barcode::testing {
 namespace {
 
-std::string digits(std::size_t length) {
+std::string digits(std::size_t length, std::size_t step = 7) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) {
-        text += static_cast<char>('0' + (i * 7 + 3) % 10);
+        text += static_cast<char>('0' + (i * step + 3) % 10);
     }
     return text;
 }
@@ -47,28 +48,31 @@ TEST(Ecc200Codewords, AreTheKnownOnesOfTheSmallestSymbol) {
 
 // Digits are digit pairs and pads in any encoder, so the symbol of a size must be the
 // peer's module for module: finder and timing of each region, the placement with its
-// corner codewords, the Reed-Solomon blocks and their interleaving, the scrambled pads.
-TEST(Ecc200Symbol, IsThePeersModuleForModuleInEachSizeClass) {
-    struct Case {
-        DataMatrixSize size;
-        int peerVersion;
-    };
-    const std::vector<Case> cases = {
-        {{10, 10}, 1},   {{12, 12}, 2},   {{14, 14}, 3},   {{32, 32}, 10},  {{36, 36}, 11},
-        {{52, 52}, 15},  {{64, 64}, 16},  {{104, 104}, 21}, {{120, 120}, 22}, {{132, 132}, 23},
-        {{8, 18}, 25},   {{8, 32}, 26},   {{12, 26}, 27},  {{16, 48}, 30},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(sizeName(c.size.rows, c.size.columns));
-        const auto size = ecc200SizeOf(c.size);
-        ASSERT_TRUE(size.has_value());
-        // Half the data codewords, so that pads follow the data.
-        const std::string text = digits(static_cast<std::size_t>(size->dataCodewords));
-        const auto ours = encodeEcc200(text, {DataMatrixShape::Square, c.size, std::nullopt});
-        ASSERT_TRUE(ours.has_value());
-        const auto peer = peerSymbol("DATAMATRIX", text, {"--vers=" + std::to_string(c.peerVersion)});
-        ASSERT_TRUE(peer.has_value());
-        EXPECT_EQ(symbolOf(*ours).modules, peer->modules);
+// corner codewords (each corner comes with some sizes only, so all of them), the
+// Reed-Solomon blocks and their interleaving, the scrambled pads.
+TEST(Ecc200Symbol, IsThePeersModuleForModuleInEverySize) {
+    // The peer numbers the squares from 1 and the rectangles from 25, smallest first.
+    std::vector<std::pair<Ecc200Size, int>> sizes;
+    for (const Ecc200Size& size : ecc200SizesOf(DataMatrixShape::Square)) {
+        sizes.emplace_back(size, static_cast<int>(sizes.size()) + 1);
+    }
+    for (const Ecc200Size& size : ecc200SizesOf(DataMatrixShape::Rectangle)) {
+        sizes.emplace_back(size, static_cast<int>(sizes.size()) + 2);
+    }
+    ASSERT_EQ(sizes.back().second, 30);
+    for (const auto& [size, peerVersion] : sizes) {
+        SCOPED_TRACE(sizeName(size.rows, size.columns));
+        // Half the data codewords, so that pads follow the data; two texts, so that the
+        // bits of each corner codeword differ in one of them.
+        for (const std::size_t step : {7U, 3U}) {
+            const std::string text = digits(static_cast<std::size_t>(size.dataCodewords), step);
+            const DataMatrixRequest request{DataMatrixShape::Square, DataMatrixSize{size.rows, size.columns}, {}};
+            const auto ours = encodeEcc200(text, request);
+            ASSERT_TRUE(ours.has_value());
+            const auto peer = peerSymbol("DATAMATRIX", text, {"--vers=" + std::to_string(peerVersion)});
+            ASSERT_TRUE(peer.has_value());
+            EXPECT_EQ(symbolOf(*ours).modules, peer->modules) << text;
+        }
     }
 }
 

@@ -6,8 +6,8 @@ to what the largest symbol holds, are drawn by barcode-render and by zint at 1 t
 pixels a module, and every image is decoded by ZXingReader (and Data Matrix images by
 dmtxread too), comparing the bytes with the data. Symbol sizes are compared for the
 same data and shape, how much the largest symbol holds, GS1 DataMatrix sizes, and each
-of libdmtx's encodation schemes (through dmtxwrite) against the optimised choice the
-tool makes. Prints markdown tables; takes under a minute on a quiet machine. Run by hand:
+of libdmtx's encodation schemes (through dmtxwrite) against its optimised choice and
+against the tool's own encoder. Prints markdown tables; takes under a minute on a quiet machine. Run by hand:
 
     taskset -c 2-14 /usr/bin/python3 scripts/compare-matrix.py [--tool build/dev/tools/barcode-render]
 
@@ -412,7 +412,7 @@ def libdmtx_modules(encoders, data, scheme, shape):
 
 
 def print_libdmtx_schemes(encoders, outcomes, jobs):
-    """Whether keeping the smallest of libdmtx's single schemes would ever beat its optimised choice."""
+    """Whether one of libdmtx's single schemes beats its optimised choice, and ours either."""
     cases = [o.case for o in outcomes if o.our_size]
 
     def sizes(case):
@@ -421,14 +421,17 @@ def print_libdmtx_schemes(encoders, outcomes, jobs):
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         results = list(pool.map(sizes, cases))
-    print("## libdmtx's single schemes against its optimised choice (dmtxwrite), the size texts\n")
-    print("| shape | texts | a single scheme smaller | optimised fails, a single scheme holds |")
-    print("|---|---|---|---|")
+    print("## libdmtx's schemes (dmtxwrite) against its optimised choice and ours, the size texts\n")
+    print("| shape | texts | a single scheme smaller than its best | ours smaller than its best "
+          "| ours larger than its smallest |")
+    print("|---|---|---|---|---|")
     for shape in ("square", "rectangle"):
-        mine = [r for c, r in zip(cases, results) if c.symbology.shape == shape]
-        smaller = sum(1 for r in mine if r["b"] and any(v and v < r["b"] for v in r.values()))
-        rescued = sum(1 for r in mine if r["b"] is None and any(r.values()))
-        print(f"| {shape} | {len(mine)} | {smaller} | {rescued} |")
+        mine = [(c, r) for c, r in zip(cases, results) if c.symbology.shape == shape]
+        smaller = sum(1 for _, r in mine if r["b"] and any(v and v < r["b"] for v in r.values()))
+        ours = {c: modules(next(o for o in outcomes if o.case == c).our_size) for c, _ in mine}
+        beaten = sum(1 for c, r in mine if r["b"] is None or ours[c] < r["b"])
+        behind = sum(1 for c, r in mine if any(v and v < ours[c] for v in r.values()))
+        print(f"| {shape} | {len(mine)} | {smaller} | {beaten} | {behind} |")
     print()
     for case, result in zip(cases, results):
         outcome = next(o for o in outcomes if o.case == case)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "symbologies/matrix/DataMatrixSymbol.h"
 #include "symbologies/matrix/MatrixSymbol.h"
 
 namespace barcode {
@@ -17,7 +18,7 @@ DataMatrixRequest requestFor(const DataMatrixOptions& options) noexcept {
 }  // namespace
 
 std::optional<EncodedSymbol> encodeDataMatrix(std::string_view text, const DataMatrixOptions& options) {
-    const std::optional<ModuleGrid> grid = encodeDataMatrixModules(text, requestFor(options));
+    const std::optional<ModuleGrid> grid = encodeEcc200(text, requestFor(options));
     if (!grid) {
         return std::nullopt;
     }
@@ -34,7 +35,7 @@ std::optional<EncodedSymbol> encodeGs1DataMatrix(std::span<const Gs1Element> ele
     // before the first element, and wherever a separator follows.
     DataMatrixRequest request = requestFor(options);
     request.fnc1Byte = static_cast<std::uint8_t>(gs1Separator);
-    const std::optional<ModuleGrid> grid = encodeDataMatrixModules(gs1Separator + elementString, request);
+    const std::optional<ModuleGrid> grid = encodeEcc200(gs1Separator + elementString, request);
     if (!grid) {
         return std::nullopt;
     }

@@ -6,8 +6,8 @@ set -euo pipefail
 
 packages_for() {
     case "$1" in
-        build) echo cmake g++ make pkg-config libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libqrencode-dev libdmtx-dev libzxing-dev libcairo2-dev fonts-ocr-b fonts-dejavu-core ;;
-        test) echo libgtest-dev libgmock-dev zbar-tools zxing-cpp-tools zint dmtx-utils librsvg2-bin poppler-utils ghostscript zlib1g-dev python3 python3-pil python3-pytest python3-pip python3-setuptools gcc ;;
+        build) echo cmake g++ make pkg-config libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libqrencode-dev libzxing-dev libcairo2-dev fonts-ocr-b fonts-dejavu-core ;;
+        test) echo libgtest-dev libgmock-dev zbar-tools zxing-cpp-tools zint libdmtx-dev dmtx-utils librsvg2-bin poppler-utils ghostscript zlib1g-dev python3 python3-pil python3-pytest python3-pip python3-setuptools gcc ;;
         bench) echo libbenchmark-dev libzint-dev hyperfine zint ;;
         fuzz) echo clang libclang-rt-14-dev libzxing-dev ;;
         *) echo "unknown package set: $1" >&2; exit 2 ;;

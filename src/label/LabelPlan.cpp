@@ -353,8 +353,6 @@ std::int32_t labelSymbology(const LabelRequest& request) noexcept {
 std::string encoderLibraryProblem(std::int32_t symbology) {
     switch (static_cast<Symbology>(symbology)) {
         case Symbology::QrCode: return qrEncoderProblem();
-        case Symbology::DataMatrix:
-        case Symbology::Gs1DataMatrix: return dataMatrixEncoderProblem();
         default: return {};
     }
 }

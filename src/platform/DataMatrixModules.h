@@ -28,16 +28,4 @@ struct DataMatrixRequest {
     std::optional<std::uint8_t> fnc1Byte;
 };
 
-// The smallest ECC 200 symbol of the request that holds bytes, with the encodation of
-// the fewest codewords, without quiet zone. Nothing for an empty text, a size that does
-// not exist, data the size or no size holds, or when the encoder fails. Defined by the
-// platform library that wraps the Data Matrix encoding library.
-[[nodiscard]] std::optional<ModuleGrid> encodeDataMatrixModules(std::string_view bytes,
-                                                                const DataMatrixRequest& request) noexcept;
-
-// Why no Data Matrix can be made at all, for the sentence of a symbol that was not
-// drawn: the encoding library that did not load, or lacks a function. Empty when it
-// works. May throw std::bad_alloc.
-[[nodiscard]] std::string dataMatrixEncoderProblem();
-
 }  // namespace barcode

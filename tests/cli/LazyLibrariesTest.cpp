@@ -1,4 +1,4 @@
-// fontconfig, libqrencode and libdmtx are opened by the tool only when a run needs them.
+// fontconfig and libqrencode are opened by the tool only when a run needs them.
 // Each run is a child process with a face cache folder of the test's own; the dynamic
 // loader's LD_DEBUG=files report says which libraries it opened, and a folder on
 // LD_LIBRARY_PATH holds stand-ins for those that should fail to load.
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> lazyLibraries = {"libfontconfig.so.1", "libqrencode.so.4", "libdmtx.so.0"};
+const std::vector<std::string> lazyLibraries = {"libfontconfig.so.1", "libqrencode.so.4"};
 
 // The file of the zlib this test is linked with: a real library that has none of the
 // functions the tool looks for in the others.
@@ -90,8 +90,7 @@ TEST_F(LazyLibrariesTest, ARunOpensOnlyTheLibrariesItsSymbolNeeds) {
         {"an EAN-13 whose face is cached", "ean13", "400638133390", false, {}},
         {"an EAN-13 without a face cache", "ean13", "400638133390", true, {"libfontconfig.so.1"}},
         {"a QR Code", "qr", "hello, world", false, {"libqrencode.so.4"}},
-        {"a Data Matrix", "datamatrix", "hello, world", false, {"libdmtx.so.0"}},
-        {"a GS1 DataMatrix", "gs1-datamatrix", "(01)09506000134352", false, {"libdmtx.so.0"}},
+        {"a Data Matrix", "datamatrix", "hello, world", false, {}},
         {"a Code 128", "code128", "BOX-1000", false, {}},
     };
     for (const Case& c : cases) {
@@ -133,8 +132,6 @@ TEST_F(LazyLibrariesTest, AnUnusableLibraryIsNamedAndNothingIsWritten) {
     };
     const Case cases[] = {
         {"libqrencode.so.4", "qr", "hello", "QRinput_new2"},
-        {"libdmtx.so.0", "datamatrix", "hello", "dmtxEncodeCreate"},
-        {"libdmtx.so.0", "gs1-datamatrix", "(01)09506000134352", "dmtxEncodeCreate"},
         {"libfontconfig.so.1", "ean13", "400638133390", "FcInitLoadConfigAndFonts"},
     };
     for (const Case& c : cases) {

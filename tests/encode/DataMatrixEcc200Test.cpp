@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/Decoders.h"
+#include "fixtures/LibdmtxDataMatrix.h"
 #include "fixtures/MatrixSymbols.h"
 #include "platform/DataMatrixModules.h"
 #include "symbologies/matrix/DataMatrix.h"
@@ -216,7 +217,7 @@ TEST(Ecc200Size, IsNeverLargerThanLibdmtxs) {
             SCOPED_TRACE(std::to_string(text.size()) + " bytes, " +
                          (shape == DataMatrixShape::Square ? "square" : "rectangle"));
             const DataMatrixRequest request{shape, std::nullopt, std::nullopt};
-            const auto theirs = encodeDataMatrixModules(text, request);
+            const auto theirs = libdmtxDataMatrix(text, request);
             const auto ours = encodeEcc200(text, request);
             if (!theirs) {
                 continue;
@@ -235,7 +236,7 @@ TEST(Ecc200Size, HoldsTheTextLibdmtxNeeded120x120ForIn104x104) {
     std::ifstream file(std::string(BARCODE_SOURCE_DIR) + "/tests/fixtures/datamatrix-825-ascii.txt", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(text.size(), 825U);
-    const auto libdmtx = encodeDataMatrixModules(text, {});
+    const auto libdmtx = libdmtxDataMatrix(text, {});
     ASSERT_TRUE(libdmtx.has_value());
     EXPECT_EQ(sizeName(libdmtx->rows, libdmtx->columns), "120x120");
     const auto ours = encodeEcc200(text, {});

@@ -93,7 +93,7 @@ TEST(QrSymbolPieces, ReedSolomonGeneratorsAndRemaindersAreTheStandardOnes) {
         for (const std::int32_t exponent : exponents) {
             expected.push_back(alphaPower(exponent));
         }
-        EXPECT_EQ(reedSolomonGenerator(degree), expected);
+        EXPECT_EQ(qrCodeReedSolomon.generator(degree), expected);
     }
     // "01234567" and "HELLO WORLD" as version 1 at level M, padded.
     const std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> blocks = {
@@ -103,7 +103,7 @@ TEST(QrSymbolPieces, ReedSolomonGeneratorsAndRemaindersAreTheStandardOnes) {
          {196, 35, 39, 119, 235, 215, 231, 226, 93, 23}},
     };
     for (const auto& [data, ec] : blocks) {
-        EXPECT_EQ(reedSolomonRemainder(data, 10), ec);
+        EXPECT_EQ(qrCodeReedSolomon.remainder(data, qrCodeReedSolomon.generator(10)), ec);
     }
 }
 

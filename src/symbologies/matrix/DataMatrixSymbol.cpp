@@ -5,6 +5,7 @@
 #include <new>
 
 #include "symbologies/matrix/DataMatrixEncodation.h"
+#include "symbologies/matrix/ReedSolomon.h"
 
 namespace barcode {
 namespace {
@@ -29,66 +30,8 @@ constexpr std::array<Ecc200Size, 6> rectangleSizes{{
 // Two digits to a codeword is the most any encodation packs.
 constexpr std::size_t longestText = 2 * 1304;
 
-// GF(256) with the field polynomial x^8 + x^5 + x^3 + x^2 + 1.
-constexpr std::int32_t fieldPolynomial = 301;
-
-struct GaloisField {
-    std::array<std::uint8_t, 512> exp{};
-    std::array<std::uint8_t, 256> log{};
-
-    constexpr GaloisField() {
-        std::int32_t value = 1;
-        for (std::int32_t power = 0; power < 255; ++power) {
-            exp[static_cast<std::size_t>(power)] = static_cast<std::uint8_t>(value);
-            exp[static_cast<std::size_t>(power + 255)] = static_cast<std::uint8_t>(value);
-            log[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(power);
-            value <<= 1;
-            if (value > 255) {
-                value ^= fieldPolynomial;
-            }
-        }
-    }
-
-    [[nodiscard]] constexpr std::uint8_t multiply(std::uint8_t a, std::uint8_t b) const noexcept {
-        if (a == 0 || b == 0) {
-            return 0;
-        }
-        return exp[static_cast<std::size_t>(log[a]) + log[b]];
-    }
-};
-
-constexpr GaloisField field;
-
-// The generator polynomial of count error codewords, (x - a)(x - a^2)...(x - a^count),
-// lowest power first.
-std::vector<std::uint8_t> generatorOf(std::int32_t count) {
-    std::vector<std::uint8_t> generator{1};
-    for (std::int32_t root = 1; root <= count; ++root) {
-        std::vector<std::uint8_t> next(generator.size() + 1, 0);
-        for (std::size_t k = 0; k < generator.size(); ++k) {
-            next[k + 1] ^= generator[k];
-            next[k] ^= field.multiply(generator[k], field.exp[static_cast<std::size_t>(root)]);
-        }
-        generator = std::move(next);
-    }
-    return generator;
-}
-
-// The remainder of the data polynomial times x^count divided by the generator, highest
-// power first.
-std::vector<std::uint8_t> errorCodewordsOf(const std::vector<std::uint8_t>& data,
-                                           const std::vector<std::uint8_t>& generator) {
-    const std::size_t count = generator.size() - 1;
-    std::vector<std::uint8_t> remainder(count, 0);
-    for (const std::uint8_t codeword : data) {
-        const std::uint8_t feedback = codeword ^ remainder[0];
-        for (std::size_t j = 0; j + 1 < count; ++j) {
-            remainder[j] = remainder[j + 1] ^ field.multiply(feedback, generator[count - 1 - j]);
-        }
-        remainder[count - 1] = field.multiply(feedback, generator[0]);
-    }
-    return remainder;
-}
+// GF(256) of x^8 + x^5 + x^3 + x^2 + 1, generator roots from alpha^1.
+constexpr ReedSolomonCode dataMatrixReedSolomon{301, 1};
 
 // The mapping matrix: the data regions side by side without their patterns, each module
 // the bit of a codeword the placement puts there.
@@ -269,7 +212,7 @@ std::optional<Ecc200Size> ecc200SizeOf(DataMatrixSize size) noexcept {
 std::vector<std::uint8_t> withErrorCorrection(std::span<const std::uint8_t> data, const Ecc200Size& size) {
     const auto blocks = static_cast<std::size_t>(size.blocks);
     const std::int32_t perBlock = size.errorCodewords / size.blocks;
-    const std::vector<std::uint8_t> generator = generatorOf(perBlock);
+    const std::vector<std::uint8_t> generator = dataMatrixReedSolomon.generator(perBlock);
     std::vector<std::uint8_t> codewords(data.begin(), data.end());
     codewords.resize(data.size() + static_cast<std::size_t>(size.errorCodewords));
     for (std::size_t block = 0; block < blocks; ++block) {
@@ -277,7 +220,7 @@ std::vector<std::uint8_t> withErrorCorrection(std::span<const std::uint8_t> data
         for (std::size_t i = block; i < data.size(); i += blocks) {
             blockData.push_back(data[i]);
         }
-        const std::vector<std::uint8_t> error = errorCodewordsOf(blockData, generator);
+        const std::vector<std::uint8_t> error = dataMatrixReedSolomon.remainder(blockData, generator);
         for (std::size_t j = 0; j < error.size(); ++j) {
             codewords[data.size() + block + j * blocks] = error[j];
         }

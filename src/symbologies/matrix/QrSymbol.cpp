@@ -73,65 +73,6 @@ std::vector<std::int32_t> alignmentCentres(std::int32_t version) {
     return centres;
 }
 
-// GF(256) of the polynomial x^8 + x^4 + x^3 + x^2 + 1.
-struct GaloisField {
-    std::array<std::uint8_t, 256> exp{};
-    std::array<std::uint8_t, 256> log{};
-
-    constexpr GaloisField() {
-        std::uint32_t value = 1;
-        for (std::size_t power = 0; power < 255; ++power) {
-            exp[power] = static_cast<std::uint8_t>(value);
-            log[value] = static_cast<std::uint8_t>(power);
-            value <<= 1;
-            if (value & 0x100U) {
-                value ^= 0x11DU;
-            }
-        }
-        exp[255] = exp[0];
-    }
-
-    [[nodiscard]] constexpr std::uint8_t multiply(std::uint8_t a, std::uint8_t b) const noexcept {
-        if (a == 0 || b == 0) {
-            return 0;
-        }
-        return exp[(static_cast<std::size_t>(log[a]) + log[b]) % 255];
-    }
-};
-
-constexpr GaloisField field;
-
-}  // namespace
-
-std::vector<std::uint8_t> reedSolomonGenerator(std::int32_t degree) {
-    std::vector<std::uint8_t> generator{1};
-    for (std::int32_t root = 0; root < degree; ++root) {
-        // Times (x + alpha^root).
-        const std::uint8_t alpha = field.exp[static_cast<std::size_t>(root)];
-        generator.push_back(0);
-        for (std::size_t i = generator.size() - 1; i > 0; --i) {
-            generator[i] = static_cast<std::uint8_t>(generator[i] ^ field.multiply(generator[i - 1], alpha));
-        }
-    }
-    return generator;
-}
-
-std::vector<std::uint8_t> reedSolomonRemainder(std::span<const std::uint8_t> data, std::int32_t degree) {
-    const std::vector<std::uint8_t> generator = reedSolomonGenerator(degree);
-    std::vector<std::uint8_t> remainder(static_cast<std::size_t>(degree), 0);
-    for (const std::uint8_t codeword : data) {
-        const auto factor = static_cast<std::uint8_t>(codeword ^ remainder.front());
-        std::rotate(remainder.begin(), remainder.begin() + 1, remainder.end());
-        remainder.back() = 0;
-        for (std::size_t i = 0; i < remainder.size(); ++i) {
-            remainder[i] = static_cast<std::uint8_t>(remainder[i] ^ field.multiply(generator[i + 1], factor));
-        }
-    }
-    return remainder;
-}
-
-namespace {
-
 // The remainder of value (of valueBits bits) shifted by the degree of the BCH generator,
 // divided by it: the check bits that follow value.
 std::uint32_t bchCheckBits(std::uint32_t value, std::uint32_t generator, std::int32_t degree) noexcept {
@@ -186,12 +127,13 @@ std::vector<std::uint8_t> interleavedCodewords(std::span<const std::uint8_t> dat
     const std::int32_t ecLength = ecCodewordsPerBlock[levelIndex(level)][v];
     const std::size_t shortLength = data.size() / blocks;
     const std::size_t longBlocks = data.size() % blocks;
+    const std::vector<std::uint8_t> generator = qrCodeReedSolomon.generator(ecLength);
     std::vector<std::span<const std::uint8_t>> dataBlocks;
     std::vector<std::vector<std::uint8_t>> ecBlocks;
     for (std::size_t block = 0, start = 0; block < blocks; ++block) {
         const std::size_t length = shortLength + (block >= blocks - longBlocks ? 1 : 0);
         dataBlocks.push_back(data.subspan(start, length));
-        ecBlocks.push_back(reedSolomonRemainder(dataBlocks.back(), ecLength));
+        ecBlocks.push_back(qrCodeReedSolomon.remainder(dataBlocks.back(), generator));
         start += length;
     }
     std::vector<std::uint8_t> placed;

@@ -9,6 +9,7 @@
 #include "platform/ModuleGrid.h"
 #include "platform/QrMatrix.h"
 #include "symbologies/matrix/QrDataStream.h"
+#include "symbologies/matrix/ReedSolomon.h"
 
 namespace barcode {
 
@@ -20,13 +21,8 @@ namespace barcode {
 
 // The pieces of the symbol, each checkable on its own.
 
-// The generator polynomial of degree error-correction codewords over GF(256), its
-// coefficients from x^degree (always 1) down to x^0.
-[[nodiscard]] std::vector<std::uint8_t> reedSolomonGenerator(std::int32_t degree);
-
-// The error-correction codewords of a block of data codewords.
-[[nodiscard]] std::vector<std::uint8_t> reedSolomonRemainder(std::span<const std::uint8_t> data,
-                                                             std::int32_t degree);
+// Error correction over GF(256) of x^8 + x^4 + x^3 + x^2 + 1, generator roots from alpha^0.
+inline constexpr ReedSolomonCode qrCodeReedSolomon{0x11D, 0};
 
 // The 15 format bits of the level and mask (0 to 7), masked as they are drawn.
 [[nodiscard]] std::uint32_t qrFormatBits(QrErrorCorrection level, std::int32_t mask) noexcept;

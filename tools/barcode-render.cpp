@@ -125,19 +125,10 @@ bool isTextProblem(const LabelProblem& problem) noexcept {
         case LabelProblemKind::XDimensionTooLarge:
         case LabelProblemKind::HeightTooLarge:
         case LabelProblemKind::ImageTooLarge:
-        case LabelProblemKind::TextTooLarge:
-        case LabelProblemKind::BarReductionTooLarge:
-        case LabelProblemKind::LayoutNotDrawn:
             return false;
         default:
-            return true;
+            return !isLayoutProblem(problem.kind);
     }
-}
-
-// Problems of the layout options, which --check leaves to the draw.
-bool isLayoutProblem(const LabelProblem& problem) noexcept {
-    return problem.kind == LabelProblemKind::TextTooLarge || problem.kind == LabelProblemKind::BarReductionTooLarge ||
-           problem.kind == LabelProblemKind::LayoutNotDrawn;
 }
 
 // What stops a label's text from being drawn: anything that leaves no symbol, data
@@ -147,7 +138,7 @@ const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& p
         const bool refused = problem.weight == ProblemWeight::Blocking ||
                              (problem.weight == ProblemWeight::ChangesData && !options.lenient) ||
                              (problem.weight == ProblemWeight::ScanWarning && options.strict);
-        if (refused && (isTextProblem(problem) || isLayoutProblem(problem))) {
+        if (refused && (isTextProblem(problem) || isLayoutProblem(problem.kind))) {
             return &problem;
         }
     }
@@ -156,7 +147,7 @@ const LabelProblem* refusedProblem(const CliOptions& options, const LabelPlan& p
 
 std::string problemMessage(const LabelPlan& plan, const LabelProblem& problem, const std::string& typed) {
     const std::string reason = describeLabelProblem(plan, problem);
-    if (problem.kind == LabelProblemKind::NoSymbol || isLayoutProblem(problem)) {
+    if (problem.kind == LabelProblemKind::NoSymbol || isLayoutProblem(problem.kind)) {
         return reason;
     }
     switch (problem.weight) {

@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "catalogue/SymbologyRecord.h"
+#include "fixtures/HostRequests.h"
 #include "host/barcoderender.h"
 #include "label/LabelImage.h"
 #include "label/LabelPlan.h"
 
 namespace {
 
-br_label_request requestFor(std::int32_t symbology, const char* text) {
-    br_label_request request = BR_LABEL_REQUEST_INIT;
-    request.symbology = symbology;
-    request.text = text;
-    request.text_length = static_cast<std::int32_t>(std::strlen(text));
-    return request;
-}
+using barcode::testing::requestFor;
 
 br_label_plan emptyPlan() {
     br_label_plan plan{};

@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/HostRequests.h"
 #include "host/barcoderender.h"
 
 namespace {
 
-br_label_request requestFor(std::int32_t symbology, const char* text) {
-    br_label_request request = BR_LABEL_REQUEST_INIT;
-    request.symbology = symbology;
-    request.text = text;
-    request.text_length = static_cast<std::int32_t>(std::strlen(text));
-    return request;
-}
+using barcode::testing::requestFor;
 
 // The file through a size query and a buffer of that size.
 std::string writtenFile(const br_label_request& request, std::int32_t format) {

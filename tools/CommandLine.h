@@ -9,7 +9,7 @@
 
 #include "catalogue/EncodedSymbol.h"
 #include "label/PrintSize.h"
-#include "platform/DataMatrixModules.h"
+#include "symbologies/matrix/DataMatrixRequest.h"
 #include "platform/QrMatrix.h"
 #include "symbologies/SymbolOptions.h"
 #include "surface/Geometry.h"

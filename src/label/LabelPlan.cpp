@@ -13,7 +13,7 @@
 #include "label/AddOnLabel.h"
 #include "gs1/ElementString.h"
 #include "label/SymbolImage.h"
-#include "platform/DataMatrixModules.h"
+#include "symbologies/matrix/DataMatrixRequest.h"
 #include "platform/QrMatrix.h"
 #include "symbologies/itf14/Itf14.h"
 #include "symbologies/matrix/MatrixCodings.h"

@@ -12,7 +12,7 @@
 #include "fixtures/Decoders.h"
 #include "fixtures/LibdmtxDataMatrix.h"
 #include "fixtures/MatrixSymbols.h"
-#include "platform/DataMatrixModules.h"
+#include "symbologies/matrix/DataMatrixRequest.h"
 #include "symbologies/matrix/DataMatrix.h"
 #include "symbologies/matrix/DataMatrixEncodation.h"
 #include "symbologies/matrix/DataMatrixSymbol.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "catalogue/EncodedSymbol.h"
-#include "platform/DataMatrixModules.h"
+#include "symbologies/matrix/DataMatrixRequest.h"
 #include "symbologies/matrix/Gs1Elements.h"
 
 namespace barcode {

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DataMatrixModules.h"
+#include "platform/ModuleGrid.h"
+#include "symbologies/matrix/DataMatrixRequest.h"
 
 namespace barcode {
 

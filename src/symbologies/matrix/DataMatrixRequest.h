@@ -2,10 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
-
-#include "platform/ModuleGrid.h"
 
 namespace barcode {
 

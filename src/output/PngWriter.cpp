@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -474,7 +475,11 @@ public:
         strategy_ = compression.strategy;
         windowBits_ = compression.windowBits;
         memoryLevel_ = compression.memoryLevel;
-        output_.resize(chunkBytes);
+        // Left uncleared: only what zlib writes is read, and the pages a small image
+        // never reaches are never touched.
+        if (!output_) {
+            output_.reset(new std::uint8_t[chunkBytes]);
+        }
         return true;
     }
 
@@ -542,13 +547,13 @@ private:
     void emit(ChunkWriter& writer) {
         const std::size_t produced = chunkBytes - stream_.avail_out;
         if (produced > 0) {
-            writer.chunk("IDAT", std::span(output_).first(produced));
+            writer.chunk("IDAT", std::span(output_.get(), produced));
         }
         restartOutput();
     }
 
     void restartOutput() noexcept {
-        stream_.next_out = output_.data();
+        stream_.next_out = output_.get();
         stream_.avail_out = static_cast<uInt>(chunkBytes);
     }
 
@@ -565,7 +570,7 @@ private:
     DeflateStrategy strategy_ = DeflateStrategy::Default;
     int windowBits_ = 0;
     int memoryLevel_ = 0;
-    std::vector<std::uint8_t> output_;
+    std::unique_ptr<std::uint8_t[]> output_;
     uLong checksum_ = 0;
 };
 

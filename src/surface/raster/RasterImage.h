@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -7,6 +8,13 @@
 #include "surface/DrawSurface.h"
 
 namespace barcode {
+
+// Gives back an image's pixels. Large images are mapped rather than allocated (see the
+// constructor); mappedBytes is then the mapping's length.
+struct PixelRelease {
+    std::size_t mappedBytes = 0;
+    void operator()(std::uint32_t* pixels) const noexcept;
+};
 
 // Owns width x height 32-bit pixels, all zero (fully transparent) when made. A request
 // that is not positive, exceeds kMaxImageBytes or cannot be allocated gives an empty
@@ -35,11 +43,7 @@ private:
     enum class Contents { Zero, Unset };
     RasterImage(std::int32_t width, std::int32_t height, Contents contents) noexcept;
 
-    struct FreeDeleter {
-        void operator()(std::uint32_t* pixels) const noexcept { std::free(pixels); }
-    };
-
-    std::unique_ptr<std::uint32_t[], FreeDeleter> pixels_;
+    std::unique_ptr<std::uint32_t[], PixelRelease> pixels_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
 };

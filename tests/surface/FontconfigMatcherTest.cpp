@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,25 @@ TEST(FontconfigMatcherTest, TheLibraryIsAskedOnlyOnTheFirstMatchAndThenWatched) 
     EXPECT_TRUE(std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
         return path.starts_with('/') && endsWith(path, "/" + library);
     })) << "an update of the library itself invalidates what it chose";
+}
+
+// Each watched path costs every warm call a look at it. The configuration the system's
+// packages install, linked into conf.d by the dozen, is replaced whole when it changes,
+// so its folder stands for it; a file an administrator may edit in place is watched
+// itself.
+TEST(FontconfigMatcherTest, PackageConfigurationIsWatchedThroughItsFolder) {
+    FontconfigMatcher matcher;
+    ASSERT_TRUE(matcher.match("DejaVu Sans").has_value());
+    const std::string library = FontconfigMatcher::defaultLibraryFile();
+    for (const std::string& path : matcher.configurationPaths()) {
+        SCOPED_TRACE(path);
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(path, error);
+        if (error || !real.string().starts_with("/usr/") || endsWith(path, "/" + library)) {
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(real)) << "a package's file is watched through its folder";
+    }
 }
 
 TEST(FontconfigMatcherTest, AnUnusableLibraryIsAProblemNotAMatch) {

@@ -11,7 +11,7 @@ namespace barcode {
 
 namespace {
 
-constexpr std::string_view formatLine = "barcoderender face cache 2\n";
+constexpr std::string_view formatLine = "barcoderender face cache 3\n";
 constexpr std::string_view endLine = "end\n";
 constexpr std::string_view sumTag = "sum ";
 // Far more than an entry of any configuration seen; a larger file is not one of ours.

@@ -3,8 +3,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/SharedLibrary.h"
@@ -125,6 +128,22 @@ void addParentFolders(std::set<std::string>& paths) {
     paths.merge(parents);
 }
 
+// Configuration files under /usr belong to the system's packages, which replace them
+// rather than change them in place: a replacement shows in the folder's times, and the
+// stock set-up links some fifty of them into conf.d, which would each cost a path walk
+// through a link on every warm call. Such a file is watched through its folder instead,
+// and the link to it through the link's folder, which addParentFolders has added.
+void watchPackageFilesByFolder(std::set<std::string>& paths, const std::set<std::string>& configurationFiles) {
+    for (const std::string& path : configurationFiles) {
+        const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+        const std::string_view target = real ? std::string_view(real.get()) : std::string_view();
+        if (target.starts_with("/usr/")) {
+            paths.erase(path);
+            paths.emplace(target.substr(0, target.rfind('/')));
+        }
+    }
+}
+
 const char* nonEmptyVariable(const char* name) noexcept {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
@@ -240,9 +259,11 @@ std::vector<std::string> FontconfigMatcher::configurationPaths() const {
         return {};
     }
     const FontconfigFunctions& fc = *fontconfig_;
-    std::set<std::string> paths;
-    addAll(paths, fc, fc.configFiles(config_.get()));
+    std::set<std::string> configurationFiles;
+    addAll(configurationFiles, fc, fc.configFiles(config_.get()));
+    std::set<std::string> paths = configurationFiles;
     addParentFolders(paths);
+    watchPackageFilesByFolder(paths, configurationFiles);
     addAll(paths, fc, fc.fontDirs(config_.get()));
     addUserConfiguration(paths);
     if (std::string library = fc.library.loadedFile(); library.starts_with('/')) {

@@ -38,8 +38,9 @@ public:
     [[nodiscard]] std::optional<FaceReport> match(std::string_view family);
 
     // Every file and folder whose change can change a match: the library itself, the
-    // configuration files read, the font folders, and the user's configuration files
-    // that would be read were they there. Empty before the first match.
+    // configuration files read (those under /usr, which packages replace whole, through
+    // their folders), the font folders, and the user's configuration files that would be
+    // read were they there. Empty before the first match.
     [[nodiscard]] std::vector<std::string> configurationPaths() const;
 
     // Why the first match found no library to ask ("cannot load libfontconfig.so.1:

@@ -160,8 +160,10 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const noexcept { ::closedir(directory); }
 };
 
-// Once per folder and run: temporary files that a killed run could not remove. The
-// threads of a run write at once; the first to reach a folder sweeps it.
+// Once per folder and run: temporary files that a killed run could not remove. Only a
+// run that names a temporary file itself sweeps, since only such runs leave them, and
+// a file without a name needs no listing of a folder that may hold thousands of labels.
+// The threads of a run write at once; the first to reach a folder sweeps it.
 void removeStaleTemporaryFiles(const std::string& folder) {
     static std::mutex sweptMutex;
     static std::set<std::string> swept;
@@ -254,6 +256,7 @@ private:
     }
 
     int nameUnnamed() {
+        removeStaleTemporaryFiles(folder_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string path = inFolder(folder_, newTemporaryName());
             notePendingName(path);
@@ -302,6 +305,7 @@ TemporaryFile::Made TemporaryFile::createIn(const std::string& folder, bool name
             return {std::nullopt, errno};
         }
     }
+    removeStaleTemporaryFiles(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = inFolder(folder, newTemporaryName());
         notePendingName(path);
@@ -481,7 +485,6 @@ int keepOwnerAndMode(int fd, const struct stat& existing) {
 OutputResult writeThroughTemporary(const std::string& path, const Destination& destination,
                                    const OutputPolicy& policy, const ContentWriter& content) {
     const std::string folder = folderOf(destination.target);
-    removeStaleTemporaryFiles(folder);
     auto made = TemporaryFile::createIn(folder, policy.namedTemporary);
     if (!made.file) {
         return cannotWrite(path, errorText(made.error));

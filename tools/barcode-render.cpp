@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -1019,4 +1020,15 @@ int run(int argc, const char* const* argv) {
 }  // namespace
 }  // namespace barcode
 
-int main(int argc, char** argv) { return barcode::run(argc, argv); }
+int main(int argc, char** argv) {
+    const int code = barcode::run(argc, argv);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers check at exit, for leaks among others.
+    return code;
+#else
+    // run has delivered every byte and checked standard output; what the process still
+    // holds (fonts, the compressor, the libraries' own state) the system takes back at
+    // once, without a tenth of a millisecond of taking it apart first.
+    std::_Exit(code);
+#endif
+}

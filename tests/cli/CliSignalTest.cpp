@@ -172,8 +172,9 @@ TEST_F(CliSignalTest, FileSizeLimitEndsWithSigxfszStatusAndLeavesNothing) {
     expectOnlyWholeFiles(folder);
 }
 
-// SIGKILL cannot be caught: what a killed run leaves, the next run in the folder
-// removes, as long as the process it belongs to is gone.
+// SIGKILL cannot be caught: what a killed run leaves, the next run that names a
+// temporary file in the folder (as one replacing a label does) removes, as long as the
+// process it belongs to is gone.
 TEST_F(CliSignalTest, NextRunRemovesTheTemporaryFilesOfAKilledOne) {
     const fs::path folder = folder_ / "s";
     ChildProcess killed(longSeries(folder, true));
@@ -191,6 +192,7 @@ TEST_F(CliSignalTest, NextRunRemovesTheTemporaryFilesOfAKilledOne) {
     const std::string unrelated = ".barcode-render-notes.txt";
     std::ofstream(folder / unrelated) << "mine";
 
+    std::ofstream(folder / "next.png") << "an older label";
     ChildProcess next(toolCommand(
         {"-s", "upca", "-t", "12345678901", "-o", (folder / "next.png").string()}));
     const ChildExit nextRun = next.wait();

@@ -1,4 +1,4 @@
-// fontconfig and libqrencode are opened by the tool only when a run needs them.
+// fontconfig, FreeType and libqrencode are opened by the tool only when a run needs them.
 // Each run is a child process with a face cache folder of the test's own; the dynamic
 // loader's LD_DEBUG=files report says which libraries it opened, and a folder on
 // LD_LIBRARY_PATH holds stand-ins for those that should fail to load.
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> lazyLibraries = {"libfontconfig.so.1", "libqrencode.so.4"};
+const std::vector<std::string> lazyLibraries = {"libfontconfig.so.1", "libfreetype.so.6", "libqrencode.so.4"};
 
 // The file of the zlib this test is linked with: a real library that has none of the
 // functions the tool looks for in the others.
@@ -45,11 +45,14 @@ protected:
     // The tool drawing text as symbology into output(), which is removed first, with the
     // face cache in cacheHome, the stand-ins first on the loader's path, and the loader
     // reporting every library it opens.
-    CommandResult run(const std::string& symbology, const std::string& text, const fs::path& cacheHome) {
+    CommandResult run(const std::string& symbology, const std::string& text, const fs::path& cacheHome,
+                      const std::vector<std::string>& options = {}) {
         fs::remove(output());
-        return runCommand({"env", "LD_DEBUG=files", "LD_LIBRARY_PATH=" + standIns().string(),
-                           "XDG_CACHE_HOME=" + cacheHome.string(), BARCODE_RENDER_TOOL, "-s", symbology, "-t", text,
-                           "-o", output().string()});
+        std::vector<std::string> command = {"env", "LD_DEBUG=files", "LD_LIBRARY_PATH=" + standIns().string(),
+                                            "XDG_CACHE_HOME=" + cacheHome.string(), BARCODE_RENDER_TOOL, "-s",
+                                            symbology, "-t", text, "-o", output().string()};
+        command.insert(command.end(), options.begin(), options.end());
+        return runCommand(command);
     }
     CommandResult run(const std::string& symbology, const std::string& text) {
         return run(symbology, text, scratch_ / "cache");
@@ -87,8 +90,9 @@ TEST_F(LazyLibrariesTest, ARunOpensOnlyTheLibrariesItsSymbolNeeds) {
         std::set<std::string> opened;
     };
     const Case cases[] = {
-        {"an EAN-13 whose face is cached", "ean13", "400638133390", false, {}},
-        {"an EAN-13 without a face cache", "ean13", "400638133390", true, {"libfontconfig.so.1"}},
+        {"an EAN-13 whose face and glyphs are cached", "ean13", "400638133390", false, {}},
+        {"an EAN-13 without a font cache", "ean13", "400638133390", true, {"libfontconfig.so.1", "libfreetype.so.6"}},
+        {"a Code 128 whose letters are not cached", "code128", "BOX-1000", false, {"libfreetype.so.6"}},
         {"a QR Code", "qr", "hello, world", false, {"libqrencode.so.4"}},
         {"a Data Matrix", "datamatrix", "hello, world", false, {}},
         {"a Code 128", "code128", "BOX-1000", false, {}},
@@ -100,6 +104,45 @@ TEST_F(LazyLibrariesTest, ARunOpensOnlyTheLibrariesItsSymbolNeeds) {
         EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
         EXPECT_TRUE(fs::is_regular_file(output()));
         EXPECT_EQ(openedLazily(drawn.err), c.opened);
+    }
+}
+
+// A run whose face and glyphs an earlier run kept draws the same bytes as that earlier
+// run, which found them with fontconfig and rendered them with FreeType, and opens
+// neither.
+TEST_F(LazyLibrariesTest, AWarmRunDrawsTheColdRunsBytesWithoutFreeType) {
+    struct Case {
+        const char* what;
+        const char* symbology;
+        const char* text;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"an EAN-13", "ean13", "400638133390", {}},
+        {"an EAN-13 in monochrome text", "ean13", "400638133390", {"--mono"}},
+        {"an EAN-13 with larger digits", "ean13", "400638133390", {"--text-size", "28px"}},
+        {"an EAN-13 in another face", "ean13", "400638133390", {"--font", "DejaVu Serif"}},
+        {"a UPC-A", "upca", "03600029145", {}},
+        {"an EAN-8", "ean8", "9638507", {}},
+        {"a Code 128", "code128", "BOX-1000", {}},
+        {"a Code 39", "code39", "PART-42", {"--height", "80px"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path cache = scratch_ / "warm-cache";
+        fs::remove_all(cache);
+        fs::create_directory(cache);
+        const CommandResult cold = run(c.symbology, c.text, cache, c.options);
+        ASSERT_EQ(cold.exitCode, 0) << cold.err;
+        EXPECT_EQ(openedLazily(cold.err), (std::set<std::string>{"libfontconfig.so.1", "libfreetype.so.6"}));
+        const std::string coldBytes = fileBytes(output());
+        ASSERT_FALSE(coldBytes.empty());
+        for (int warmRun = 0; warmRun < 2; ++warmRun) {
+            const CommandResult warm = run(c.symbology, c.text, cache, c.options);
+            EXPECT_EQ(warm.exitCode, 0) << warm.err;
+            EXPECT_EQ(openedLazily(warm.err), std::set<std::string>{}) << "warm run " << warmRun;
+            EXPECT_EQ(fileBytes(output()), coldBytes) << "warm run " << warmRun;
+        }
     }
 }
 

@@ -128,11 +128,13 @@ protected:
         return loaded;
     }
 
-    // Every file in the cache folder.
+    // Every file in the cache folder but the glyph cache's.
     std::vector<fs::path> entries() const {
         std::vector<fs::path> found;
         for (const auto& item : fs::directory_iterator(scratch_ / "cache/barcoderender")) {
-            found.push_back(item.path());
+            if (!item.path().filename().string().starts_with("glyphs-")) {
+                found.push_back(item.path());
+            }
         }
         return found;
     }

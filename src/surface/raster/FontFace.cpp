@@ -1,8 +1,6 @@
 #include "surface/raster/FontFace.h"
 
-#include FT_ADVANCES_H
-#include FT_TRUETYPE_TABLES_H
-
+#include <atomic>
 #include <exception>
 
 #include "surface/raster/CacheFolder.h"
@@ -11,20 +9,22 @@ namespace barcode {
 
 namespace {
 
-FT_Library initFreeType() noexcept {
+std::atomic<std::size_t> facesLoaded{0};
+
+FT_Library initFreeType(const FreeTypeCalls& freeType) noexcept {
     FT_Library library = nullptr;
-    return FT_Init_FreeType(&library) == 0 ? library : nullptr;
+    return freeType.initFreeType(&library) == 0 ? library : nullptr;
 }
 
 // Faces without a usable average width in their OS/2 table are measured by their
 // digits, the characters barcodes print.
-std::int64_t averageDigitAdvance(FT_Face face) noexcept {
+std::int64_t averageDigitAdvance(const FreeTypeCalls& freeType, FT_Face face) noexcept {
     std::int64_t total = 0;
     std::int64_t counted = 0;
     for (char digit = '0'; digit <= '9'; ++digit) {
         FT_Fixed advance = 0;
-        const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(digit));
-        if (index != 0 && FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0 && advance > 0) {
+        const FT_UInt index = freeType.charIndex(face, static_cast<FT_ULong>(digit));
+        if (index != 0 && freeType.advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0 && advance > 0) {
             total += advance;
             ++counted;
         }
@@ -35,10 +35,10 @@ std::int64_t averageDigitAdvance(FT_Face face) noexcept {
 // A font's character cell: usWinAscent plus usWinDescent of the OS/2 table, which is
 // what a requested cell height means, or the horizontal header's ascender and descender
 // when a face has no OS/2 table.
-FaceDesign measureDesign(FT_Face face) noexcept {
+FaceDesign measureDesign(const FreeTypeCalls& freeType, FT_Face face) noexcept {
     FaceDesign design;
     design.unitsPerEm = face->units_per_EM;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* os2 = static_cast<const TT_OS2*>(freeType.sfntTable(face, FT_SFNT_OS2));
     if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
         design.ascentUnits = os2->usWinAscent;
         design.cellUnits = std::int64_t{os2->usWinAscent} + os2->usWinDescent;
@@ -47,7 +47,7 @@ FaceDesign measureDesign(FT_Face face) noexcept {
         design.cellUnits = std::int64_t{face->ascender} - face->descender;
     }
     design.averageWidthUnits =
-        os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : averageDigitAdvance(face);
+        os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : averageDigitAdvance(freeType, face);
     return design;
 }
 
@@ -59,10 +59,29 @@ bool usable(const FaceDesign& design) noexcept {
 }  // namespace
 
 FT_Library FreeTypeContext::library() noexcept {
-    if (!library_) {
-        library_.reset(initFreeType());
+    if (!library_ && calls_ == nullptr) {
+        calls_ = freeTypeCalls();
+        if (calls_ != nullptr) {
+            library_.reset(initFreeType(*calls_));
+        }
     }
     return library_.get();
+}
+
+std::string FreeTypeContext::build() const {
+    if (!library_) {
+        return {};
+    }
+    FT_Int major = 0;
+    FT_Int minor = 0;
+    FT_Int patch = 0;
+    calls_->libraryVersion(library_.get(), &major, &minor, &patch);
+    const std::string file = calls_->library.loadedFile();
+    if (!file.starts_with('/') || !oneLine(file)) {
+        return {};
+    }
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + " " +
+           std::string(FileSignature(file.c_str()).word()) + " " + file;
 }
 
 FontFace::FontFace(std::shared_ptr<FreeTypeContext> context, FacePointer face, const FaceDesign& design) noexcept
@@ -73,16 +92,17 @@ std::shared_ptr<FontFace> FontFace::load(std::shared_ptr<FreeTypeContext> contex
     if (!context || context->library() == nullptr) {
         return nullptr;
     }
+    const FreeTypeCalls& freeType = context->calls();
     FT_Face raw = nullptr;
-    if (FT_New_Face(context->library(), path.c_str(), index, &raw) != 0) {
+    if (freeType.newFace(context->library(), path.c_str(), index, &raw) != 0) {
         return nullptr;
     }
     FacePointer face(raw);
     if (!FT_IS_SCALABLE(raw)) {
         return nullptr;
     }
-    FT_Select_Charmap(raw, FT_ENCODING_UNICODE);
-    const FaceDesign design = measureDesign(raw);
+    freeType.selectCharmap(raw, FT_ENCODING_UNICODE);
+    const FaceDesign design = measureDesign(freeType, raw);
     if (!usable(design)) {
         return nullptr;
     }
@@ -105,7 +125,12 @@ const FontFace* FaceFile::face() noexcept {
     } catch (const std::exception&) {
         // Out of memory: as a face that does not load.
     }
+    if (face_) {
+        facesLoaded.fetch_add(1, std::memory_order_relaxed);
+    }
     return face_.get();
 }
+
+std::size_t FaceFile::loadedFaces() noexcept { return facesLoaded.load(std::memory_order_relaxed); }
 
 }  // namespace barcode

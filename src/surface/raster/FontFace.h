@@ -1,7 +1,6 @@
 #pragma once
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "surface/raster/FreeTypeCalls.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +11,8 @@
 namespace barcode {
 
 // The FreeType library, and the lock that serialises every call into it and every
-// change to the font caches built on it. The library is made on first use: a process
-// whose glyphs all come from the glyph cache needs none.
+// change to the font caches built on it. The library is opened and made on first use: a
+// process whose glyphs all come from the glyph cache needs none.
 class FreeTypeContext {
 public:
     FreeTypeContext() noexcept = default;
@@ -21,15 +20,24 @@ public:
     FreeTypeContext& operator=(const FreeTypeContext&) = delete;
     ~FreeTypeContext() = default;
 
-    // Null when FreeType cannot be initialised. The caller holds the mutex.
+    // Null when FreeType does not load or cannot be initialised. The caller holds the
+    // mutex.
     [[nodiscard]] FT_Library library() noexcept;
+    // The calls of the library; only valid once library() gave one.
+    [[nodiscard]] const FreeTypeCalls& calls() const noexcept { return *calls_; }
+    // The library's version, and the signature (see CacheFolder.h) and path of its file,
+    // on one line: what the glyphs it renders depend on besides the face. Empty before
+    // library() gave one. May throw std::bad_alloc.
+    [[nodiscard]] std::string build() const;
     [[nodiscard]] std::mutex& mutex() noexcept { return mutex_; }
 
 private:
     struct LibraryDeleter {
-        void operator()(FT_Library library) const noexcept { FT_Done_FreeType(library); }
+        // Only a library that loaded makes one.
+        void operator()(FT_Library library) const noexcept { freeTypeCalls()->doneFreeType(library); }
     };
 
+    const FreeTypeCalls* calls_ = nullptr;
     std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library_;
     std::mutex mutex_;
 };
@@ -60,7 +68,7 @@ public:
 
 private:
     struct FaceDeleter {
-        void operator()(FT_Face face) const noexcept { FT_Done_Face(face); }
+        void operator()(FT_Face face) const noexcept { freeTypeCalls()->doneFace(face); }
     };
     using FacePointer = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
@@ -85,11 +93,18 @@ public:
 
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
     [[nodiscard]] long index() const noexcept { return index_; }
+    // The file's signature (see CacheFolder.h) when it was named: glyphs kept under it
+    // are this file's.
+    [[nodiscard]] std::string_view signature() const noexcept { return signature_; }
     [[nodiscard]] FreeTypeContext& context() const noexcept { return *context_; }
 
     // The face, loaded on the first call; null when the file does not load as a face, or
     // no longer looks as it did when named. The caller holds the context's mutex.
     [[nodiscard]] const FontFace* face() noexcept;
+
+    // How many faces every FaceFile of the process has loaded: none while glyphs come
+    // from the glyph cache.
+    [[nodiscard]] static std::size_t loadedFaces() noexcept;
 
 private:
     std::shared_ptr<FreeTypeContext> context_;

@@ -15,6 +15,7 @@
 #include "surface/raster/FaceCache.h"
 #include "surface/raster/FontFace.h"
 #include "surface/raster/FontconfigMatcher.h"
+#include "surface/raster/FreeTypeCalls.h"
 #include "surface/raster/GlyphSet.h"
 
 namespace barcode {
@@ -36,10 +37,13 @@ struct FaceLocation {
     friend auto operator<=>(const FaceLocation&, const FaceLocation&) = default;
 };
 
-// The face a family name is drawn with, and what it is.
+// The face a family name is drawn with, and what it is. A face named by the face cache
+// is loaded, and its family checked against the entry, only when something needs more
+// of it than the glyph cache holds.
 struct ResolvedFace {
     FaceReport report;
     std::shared_ptr<FaceFile> file;
+    std::optional<std::string> uncheckedFamily;  // the family the face cache expects
 };
 
 // The family name the face's own file gives it; empty when it gives none.
@@ -66,7 +70,8 @@ public:
 
     std::string lookupProblem() {
         const std::lock_guard lock(context_->mutex());
-        return matcher_.problem();
+        const std::string& matching = matcher_.problem();
+        return matching.empty() ? freeTypeProblem() : matching;
     }
 
     std::shared_ptr<GlyphSet> glyphSet(std::string_view name, std::int32_t height, std::int32_t width,
@@ -76,7 +81,11 @@ public:
         }
         const std::lock_guard lock(context_->mutex());
         const ResolvedFace& face = resolved(name);
-        std::shared_ptr<GlyphSet> set = face.file ? setFor(face.file, height, width, rendering) : nullptr;
+        std::shared_ptr<GlyphSet> set = face.file ? knownSet(face.file, height, width, rendering) : nullptr;
+        if (!set) {
+            const ResolvedFace& loaded = checked(name);
+            set = loaded.file ? newSet(loaded.file, height, width, rendering) : nullptr;
+        }
         if (!set) {
             return nullptr;
         }
@@ -88,32 +97,44 @@ private:
     FontLibrary() : context_(std::make_shared<FreeTypeContext>()) {}
 
     // Valid until the next call.
-    const ResolvedFace& resolved(std::string_view name) {
+    ResolvedFace& resolved(std::string_view name) {
         if (const auto known = facesByName_.find(name); known != facesByName_.end()) {
             return known->second;
         }
         return remember(name, resolve(name));
     }
 
-    const ResolvedFace& remember(std::string_view name, ResolvedFace face) {
+    ResolvedFace& remember(std::string_view name, ResolvedFace face) {
         if (facesByName_.size() >= maxCachedNames) {
             facesByName_.clear();
         }
         return facesByName_.insert_or_assign(std::string(name), std::move(face)).first->second;
     }
 
-    // The face cache answers without fontconfig while the configuration is unchanged and
-    // the file it names loads as the face it names; otherwise fontconfig chooses, and the
-    // entry is stored anew.
+    // The face cache answers without fontconfig while the configuration is unchanged,
+    // and without FreeType until checked() is asked.
     ResolvedFace resolve(std::string_view name) {
         const std::string identity = fontconfigIdentity();
         if (std::optional<CachedFace> cached = findCachedFace(identity, name)) {
             std::shared_ptr<FaceFile> file = fileAt(cached->face);
-            if (fileFamily(*file) == cached->fileFamily) {
-                return {std::move(cached->face), std::move(file)};
-            }
+            return {std::move(cached->face), std::move(file), std::move(cached->fileFamily)};
         }
         return match(identity, name);
+    }
+
+    // The face of name once its file is known to load as the face the face cache named;
+    // otherwise fontconfig chooses, and the entry is stored anew. Valid until the next
+    // call.
+    const ResolvedFace& checked(std::string_view name) {
+        ResolvedFace& face = resolved(name);
+        if (!face.uncheckedFamily) {
+            return face;
+        }
+        if (fileFamily(*face.file) == *face.uncheckedFamily) {
+            face.uncheckedFamily.reset();
+            return face;
+        }
+        return remember(name, match(fontconfigIdentity(), name));
     }
 
     // fontconfig's face for name, when it loads.
@@ -124,7 +145,7 @@ private:
             return {};
         }
         storeCachedFace(identity, name, CachedFace{*matched, fileFamily(*file)}, matcher_.configurationPaths());
-        return {std::move(*matched), std::move(file)};
+        return {std::move(*matched), std::move(file), std::nullopt};
     }
 
     std::shared_ptr<FaceFile> fileAt(const FaceReport& report) {
@@ -137,10 +158,10 @@ private:
         return file;
     }
 
-    // The set of file at this size and rendering: the one in use, or a new one measured
-    // on the face. Null when the face does not load.
-    std::shared_ptr<GlyphSet> setFor(const std::shared_ptr<FaceFile>& file, std::int32_t height, std::int32_t width,
-                                     TextRendering rendering) {
+    // The set of file at this size and rendering that needs no face: the one in use, or
+    // the glyph cache's. Null when there is neither.
+    std::shared_ptr<GlyphSet> knownSet(const std::shared_ptr<FaceFile>& file, std::int32_t height,
+                                       std::int32_t width, TextRendering rendering) {
         const auto found = std::find_if(recentSets_.begin(), recentSets_.end(), [&](const auto& set) {
             return set->isFor(file.get(), height, width, rendering);
         });
@@ -148,11 +169,20 @@ private:
             std::rotate(recentSets_.begin(), found, found + 1);
             return recentSets_.front();
         }
-        std::shared_ptr<GlyphSet> made = GlyphSet::make(file, height, width, rendering);
-        if (made) {
-            recentSets_.insert(recentSets_.begin(), made);
+        return remembered(GlyphSet::cached(file, height, width, rendering));
+    }
+
+    // A new set measured on the face; null when the face does not load.
+    std::shared_ptr<GlyphSet> newSet(const std::shared_ptr<FaceFile>& file, std::int32_t height, std::int32_t width,
+                                     TextRendering rendering) {
+        return remembered(GlyphSet::make(file, height, width, rendering));
+    }
+
+    std::shared_ptr<GlyphSet> remembered(std::shared_ptr<GlyphSet> set) {
+        if (set) {
+            recentSets_.insert(recentSets_.begin(), set);
         }
-        return made;
+        return set;
     }
 
     // Keeps the most recent sets within both the count and the byte budget; the set just

@@ -36,8 +36,10 @@ void setFontCacheFolder(std::string folder);
 [[nodiscard]] std::string defaultFontCacheFolder();
 
 // The face that text of family `face` is drawn with, resolved once for the process and
-// shared with every font of that family. A face the face cache names is taken only when
-// its file loads as the face the entry names. Thread-safe; may throw std::bad_alloc.
+// shared with every font of that family. A face the face cache names is reported as its
+// entry names it, without loading FreeType; text is drawn with it when its glyphs are in
+// the glyph cache, or its file loads as the face the entry names, and with fontconfig's
+// choice otherwise. Thread-safe; may throw std::bad_alloc.
 [[nodiscard]] FaceReport reportFace(std::string_view face);
 
 // Why fontconfig could not be asked for a face ("cannot load libfontconfig.so.1: ..."),

@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "surface/raster/CacheFolder.h"
 #include "surface/raster/CoverageBlend.h"
 #include "surface/raster/FontFace.h"
+#include "surface/raster/GlyphCache.h"
 #include "surface/raster/RasterFont.h"
 
-#include FT_OUTLINE_H
 
 namespace barcode {
 
@@ -40,12 +41,12 @@ struct PixelBox {
     std::int64_t top = 0;
 };
 
-PixelBox pixelBox(const FT_Outline& outline) noexcept {
+PixelBox pixelBox(const FreeTypeCalls& freeType, const FT_Outline& outline) noexcept {
     if (outline.n_points == 0) {
         return {};
     }
     FT_BBox box;
-    FT_Outline_Get_CBox(&outline, &box);
+    freeType.outlineBox(&outline, &box);
     return {box.xMin >> 6, box.yMin >> 6, (box.xMax + 63) >> 6, (box.yMax + 63) >> 6};
 }
 
@@ -80,7 +81,7 @@ void quantizeCoverage(std::uint8_t* buffer, std::int64_t count) noexcept {
 
 // Renders the part of outline that falls on the width x rows pixels whose lower-left
 // corner is (left, bottom) in glyph space, as coverage of width bytes a row.
-bool rasterize(FT_Library library, FT_Outline& outline, std::int64_t left, std::int64_t bottom,
+bool rasterize(FreeTypeContext& context, FT_Outline& outline, std::int64_t left, std::int64_t bottom,
                std::int32_t width, std::int32_t rows, TextRendering rendering, std::uint8_t* buffer) noexcept {
     const bool monochrome = rendering == TextRendering::Monochrome;
     const std::int32_t pitch = monochrome ? (width + 7) / 8 : width;
@@ -94,9 +95,10 @@ bool rasterize(FT_Library library, FT_Outline& outline, std::int64_t left, std::
     // one for bits otherwise.
     bitmap.num_grays = monochrome ? 2 : 256;
     bitmap.pixel_mode = monochrome ? FT_PIXEL_MODE_MONO : FT_PIXEL_MODE_GRAY;
-    FT_Outline_Translate(&outline, -left * 64, -bottom * 64);
-    const bool rendered = FT_Outline_Get_Bitmap(library, &outline, &bitmap) == 0;
-    FT_Outline_Translate(&outline, left * 64, bottom * 64);
+    const FreeTypeCalls& freeType = context.calls();
+    freeType.translateOutline(&outline, -left * 64, -bottom * 64);
+    const bool rendered = freeType.outlineBitmap(context.library(), &outline, &bitmap) == 0;
+    freeType.translateOutline(&outline, left * 64, bottom * 64);
     if (rendered && monochrome) {
         expandBits(buffer, width, rows, pitch);
     } else if (rendered) {
@@ -117,16 +119,31 @@ FT_GlyphSlot loadOutline(const FontFace* face, const CharSize& size, TextRenderi
     if (face == nullptr) {
         return nullptr;
     }
+    const FreeTypeCalls& freeType = face->context().calls();
     FT_Face handle = face->handle();
-    if (FT_Set_Char_Size(handle, size.width, size.height, 72, 72) != 0) {
+    if (freeType.setCharSize(handle, size.width, size.height, 72, 72) != 0) {
         return nullptr;
     }
     // Text bytes are taken as Latin-1, whose code points are the Unicode ones.
-    const FT_UInt index = FT_Get_Char_Index(handle, character);
-    if (FT_Load_Glyph(handle, index, loadFlags(rendering)) != 0 || handle->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    const FT_UInt index = freeType.charIndex(handle, character);
+    if (freeType.loadGlyph(handle, index, loadFlags(rendering)) != 0 || handle->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return nullptr;
     }
     return handle->glyph;
+}
+
+// Everything besides the face, the size and the FreeType that decides the pixels of a
+// rendered glyph, for the glyph cache: bump the version when the rendering here changes.
+std::string renderingRecipe(TextRendering rendering) {
+    std::string recipe = "1";
+    recipe.append(" load ").append(std::to_string(loadFlags(rendering)));
+    recipe.append(" levels ").append(std::to_string(rendering == TextRendering::Monochrome ? 2 : coverageLevels));
+    return recipe;
+}
+
+GlyphEntryKey entryKey(const FaceFile& file, std::int32_t height, std::int32_t width, TextRendering rendering,
+                       std::string_view recipe) noexcept {
+    return {file.path(), file.index(), file.signature(), height, width, rendering, recipe};
 }
 
 bool worthKeeping(std::int64_t width, std::int64_t rows) noexcept {
@@ -135,12 +152,12 @@ bool worthKeeping(std::int64_t width, std::int64_t rows) noexcept {
 
 // A glyph with no ink when the outline cannot be loaded, so that the failure is not
 // retried at every draw. Null only when memory runs out.
-std::unique_ptr<Glyph> renderGlyph(FT_Library library, FT_GlyphSlot slot, TextRendering rendering) noexcept {
+std::unique_ptr<Glyph> renderGlyph(FreeTypeContext& context, FT_GlyphSlot slot, TextRendering rendering) noexcept {
     std::unique_ptr<Glyph> glyph(new (std::nothrow) Glyph);
     if (!glyph || slot == nullptr) {
         return glyph;
     }
-    const PixelBox box = pixelBox(slot->outline);
+    const PixelBox box = pixelBox(context.calls(), slot->outline);
     glyph->advance = static_cast<std::int32_t>(roundedPixels(slot->advance.x));
     glyph->left = static_cast<std::int32_t>(box.left);
     glyph->top = static_cast<std::int32_t>(box.top);
@@ -152,7 +169,7 @@ std::unique_ptr<Glyph> renderGlyph(FT_Library library, FT_GlyphSlot slot, TextRe
     glyph->coverage.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(glyph->width) *
                                                          static_cast<std::size_t>(glyph->rows)]);
     if (glyph->coverage &&
-        !rasterize(library, slot->outline, box.left, box.bottom, glyph->width, glyph->rows, rendering,
+        !rasterize(context, slot->outline, box.left, box.bottom, glyph->width, glyph->rows, rendering,
                    glyph->coverage.get())) {
         glyph->coverage.reset();
         glyph->width = 0;
@@ -174,6 +191,20 @@ bool GlyphSet::drawsAnything(std::int32_t height, std::int32_t width) noexcept {
     return height > 0 && height <= maxCellPixels && widthPixels <= maxCellPixels;
 }
 
+std::shared_ptr<GlyphSet> GlyphSet::cached(std::shared_ptr<FaceFile> file, std::int32_t height,
+                                           std::int32_t width, TextRendering rendering) {
+    if (!file || !drawsAnything(height, width)) {
+        return nullptr;
+    }
+    std::optional<GlyphEntry> entry =
+        findCachedGlyphs(entryKey(*file, height, width, rendering, renderingRecipe(rendering)));
+    if (!entry) {
+        return nullptr;
+    }
+    return std::make_shared<GlyphSet>(std::move(file), height, width, rendering, entry->size, entry->metrics,
+                                      std::move(entry->glyphs));
+}
+
 std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<FaceFile> file, std::int32_t height, std::int32_t width,
                                          TextRendering rendering) {
     const FontFace* face = file ? file->face() : nullptr;
@@ -186,23 +217,47 @@ std::shared_ptr<GlyphSet> GlyphSet::make(std::shared_ptr<FaceFile> file, std::in
     size.height = nominalSize(height, design.cellUnits, design.unitsPerEm);
     size.width = widthPixels == 0 ? size.height
                                   : nominalSize(widthPixels, design.averageWidthUnits, design.unitsPerEm);
+    const FreeTypeCalls& freeType = face->context().calls();
     FT_Face handle = face->handle();
-    if (FT_Set_Char_Size(handle, size.width, size.height, 72, 72) != 0) {
+    if (freeType.setCharSize(handle, size.width, size.height, 72, 72) != 0) {
         return nullptr;
     }
     // Measured with the scales FreeType settled on, which may round the nominal size.
     const FT_Size_Metrics& scales = handle->size->metrics;
     ScaledMetrics metrics;
-    metrics.cellHeight = static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.cellUnits, scales.y_scale)));
-    metrics.ascent = static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.ascentUnits, scales.y_scale)));
+    metrics.cellHeight = static_cast<std::int32_t>(roundedPixels(freeType.mulFix(design.cellUnits, scales.y_scale)));
+    metrics.ascent = static_cast<std::int32_t>(roundedPixels(freeType.mulFix(design.ascentUnits, scales.y_scale)));
     metrics.averageWidth =
-        static_cast<std::int32_t>(roundedPixels(FT_MulFix(design.averageWidthUnits, scales.x_scale)));
-    return std::make_shared<GlyphSet>(std::move(file), height, width, rendering, size, metrics);
+        static_cast<std::int32_t>(roundedPixels(freeType.mulFix(design.averageWidthUnits, scales.x_scale)));
+    return std::make_shared<GlyphSet>(std::move(file), height, width, rendering, size, metrics, GlyphTable{});
 }
 
 GlyphSet::GlyphSet(std::shared_ptr<FaceFile> file, std::int32_t height, std::int32_t width, TextRendering rendering,
-                   const CharSize& size, const ScaledMetrics& metrics) noexcept
-    : file_(std::move(file)), height_(height), width_(width), rendering_(rendering), size_(size), metrics_(metrics) {}
+                   const CharSize& size, const ScaledMetrics& metrics, GlyphTable kept) noexcept
+    : file_(std::move(file)), height_(height), width_(width), rendering_(rendering), size_(size), metrics_(metrics),
+      glyphs_(std::move(kept)) {
+    for (std::size_t character = 0; character < glyphs_.size(); ++character) {
+        if (glyphs_[character]) {
+            publish(static_cast<unsigned char>(character));
+            ++kept_;
+        }
+    }
+}
+
+GlyphSet::~GlyphSet() {
+    if (rendered_ && !faceMissing_) {
+        storeRendered();
+    }
+}
+
+void GlyphSet::storeRendered() const noexcept {
+    try {
+        storeCachedGlyphs(entryKey(*file_, height_, width_, rendering_, renderingRecipe(rendering_)),
+                          file_->context().build(), size_, metrics_, glyphs_, kept_);
+    } catch (const std::exception&) {
+        // Out of memory: the next process renders these glyphs again.
+    }
+}
 
 void GlyphSet::publish(unsigned char character) noexcept {
     const Glyph* glyph = glyphs_[character].get();
@@ -219,11 +274,15 @@ const Glyph* GlyphSet::glyph(unsigned char character) noexcept {
     if (const Glyph* ready = published_[character].load(std::memory_order_relaxed)) {
         return ready;
     }
+    // A face that does not load draws nothing of what the set did not begin with.
+    const FontFace* face = file_->face();
+    faceMissing_ = faceMissing_ || face == nullptr;
     glyphs_[character] =
-        renderGlyph(context.library(), loadOutline(file_->face(), size_, rendering_, character), rendering_);
+        renderGlyph(context, loadOutline(face, size_, rendering_, character), rendering_);
     if (!glyphs_[character]) {
         return nullptr;
     }
+    rendered_ = true;
     publish(character);
     return glyphs_[character].get();
 }
@@ -272,7 +331,7 @@ void GlyphSet::drawUncached(unsigned char character, const PixelView& target, st
     if (slot == nullptr) {
         return;
     }
-    const PixelBox box = pixelBox(slot->outline);
+    const PixelBox box = pixelBox(context.calls(), slot->outline);
     const std::int64_t firstColumn = std::max<std::int64_t>(0, penX + box.left);
     const std::int64_t endColumn = std::min<std::int64_t>(target.width, penX + box.right);
     const std::int64_t firstRow = std::max<std::int64_t>(0, baseline - box.top);
@@ -288,7 +347,7 @@ void GlyphSet::drawUncached(unsigned char character, const PixelView& target, st
         const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(tileSide, endRow - top));
         for (std::int64_t left = firstColumn; left < endColumn; left += tileSide) {
             const auto width = static_cast<std::int32_t>(std::min<std::int64_t>(tileSide, endColumn - left));
-            if (rasterize(context.library(), slot->outline, left - penX, baseline - top - rows, width, rows,
+            if (rasterize(context, slot->outline, left - penX, baseline - top - rows, width, rows,
                           rendering_, tile.get())) {
                 blendCoverage(target, left, top, {tile.get(), width, rows, width}, color, plain);
             }

@@ -48,24 +48,34 @@ struct Glyph {
 using GlyphTable = std::array<std::unique_ptr<Glyph>, 256>;
 
 // The glyphs of one face at one size and rendering, rendered on first use and kept while
-// the set lives. Reading a rendered glyph takes no lock; rendering one takes the
-// FreeType lock.
+// the set lives, and kept in the glyph cache (GlyphCache.h) for later processes: a set
+// begins with the glyphs an earlier process kept, and when it goes stores them with those
+// it rendered itself. Reading a rendered glyph takes no lock; rendering one takes the
+// FreeType lock, and loads the face when that is the first glyph rendered from it.
 class GlyphSet {
 public:
     // False for the sizes that draw nothing: a height outside 1..maxCellPixels, or a
     // width beyond maxCellPixels in magnitude.
     [[nodiscard]] static bool drawsAnything(std::int32_t height, std::int32_t width) noexcept;
 
+    // The set as the glyph cache has it for file at this size and rendering, made without
+    // loading the face; null when there is no entry to trust. The caller holds the
+    // file's FreeType lock.
+    [[nodiscard]] static std::shared_ptr<GlyphSet> cached(std::shared_ptr<FaceFile> file, std::int32_t height,
+                                                          std::int32_t width, TextRendering rendering);
     // A set with no glyphs yet, measured on the face; null when the face does not load
     // or the size draws nothing. The caller holds the file's FreeType lock.
     [[nodiscard]] static std::shared_ptr<GlyphSet> make(std::shared_ptr<FaceFile> file, std::int32_t height,
                                                         std::int32_t width, TextRendering rendering);
 
+    // Every glyph of kept is ready to draw from the start.
     GlyphSet(std::shared_ptr<FaceFile> file, std::int32_t height, std::int32_t width, TextRendering rendering,
-             const CharSize& size, const ScaledMetrics& metrics) noexcept;
+             const CharSize& size, const ScaledMetrics& metrics, GlyphTable kept) noexcept;
     GlyphSet(const GlyphSet&) = delete;
     GlyphSet& operator=(const GlyphSet&) = delete;
-    ~GlyphSet() = default;
+    // Stores the glyphs in the glyph cache when this set rendered any it did not begin
+    // with.
+    ~GlyphSet();
 
     [[nodiscard]] bool isFor(const FaceFile* file, std::int32_t height, std::int32_t width,
                              TextRendering rendering) const noexcept {
@@ -86,6 +96,7 @@ private:
     void publish(unsigned char character) noexcept;
     void drawUncached(unsigned char character, const PixelView& target, std::int64_t penX,
                       std::int64_t baseline, ColorRef color, PlainBackground* plain) noexcept;
+    void storeRendered() const noexcept;
 
     std::shared_ptr<FaceFile> file_;
     std::int32_t height_;
@@ -96,6 +107,12 @@ private:
     std::array<std::atomic<const Glyph*>, 256> published_{};
     GlyphTable glyphs_;
     std::atomic<std::size_t> bytes_{0};
+    // Guarded by the FreeType lock: whether a glyph was rendered here, and whether the
+    // face failed to load for one (the glyphs are then placeholders no later process
+    // should see).
+    bool rendered_ = false;
+    bool faceMissing_ = false;
+    std::size_t kept_ = 0;  // glyphs the set began with
 };
 
 }  // namespace barcode

@@ -197,6 +197,43 @@ void putInt32(std::string& text, std::size_t at, std::int32_t value) {
     }
 }
 
+// An entry names the FreeType file that rendered it: once that file is replaced or
+// gone, or the line cannot name one, the entry is not used.
+TEST(GlyphEntryFreeType, OnlyTheFileAsItWasStillCounts) {
+    const ScratchDirectory scratch;
+    const fs::path library = scratch / "libfreetype.so.6";
+    writeFile(library, "a library\n");
+    const std::string signature(FileSignature(library.c_str()).word());
+    const std::string line = "2.12.1 " + signature + " " + library.string();
+    ASSERT_TRUE(freeTypeStillInstalled(line));
+    const fs::path spaced = scratch / "a folder" / "libfreetype.so.6";
+    fs::create_directory(spaced.parent_path());
+    fs::copy_file(library, spaced);
+    EXPECT_TRUE(freeTypeStillInstalled("2.12.1 " + std::string(FileSignature(spaced.c_str()).word()) + " " +
+                                       spaced.string()))
+        << "a path may hold spaces";
+    struct Case {
+        const char* what;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"no signature", "2.12.1 " + library.string()},
+        {"only a version", "2.12.1"},
+        {"empty", ""},
+        {"a relative path", "2.12.1 " + signature + " libfreetype.so.6"},
+        {"another file's signature", "2.12.1 " + signature + " " + spaced.string()},
+        {"a signature of no file", "2.12.1 - " + library.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(freeTypeStillInstalled(c.line));
+    }
+    fs::last_write_time(library, fs::last_write_time(library) - std::chrono::hours(1));
+    EXPECT_FALSE(freeTypeStillInstalled(line)) << "touched";
+    fs::remove(library);
+    EXPECT_FALSE(freeTypeStillInstalled(line)) << "removed";
+}
+
 // Any single bit flipped, and any cut, fails the checksum.
 TEST_F(GlyphEntryFormat, RefusesEveryFlippedBitAndEveryCut) {
     const std::string valid = entry();

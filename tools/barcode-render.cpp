@@ -401,10 +401,15 @@ public:
         const bool vector = run_.format != OutputFormat::Png;
         // A vector document is read back through its image.
         if (!vector || options.verify) {
-            // The plan has held the image within the bound: only memory can have run out.
-            if (!paintLabelInto(plan, image_)) {
+            // The plan has held the image within the bound: only memory can have run out,
+            // or the face its text needs beyond the glyph cache.
+            const PaintResult painted = paintLabelInto(plan, image_);
+            if (painted == PaintResult::NoMemory) {
                 return failure("out of memory for the " + sizeText(plan.image) + " pixels of " + labelName(index) +
                                "; its file was not written");
+            }
+            if (painted == PaintResult::TextLost) {
+                return failure(labelName(index) + ": " + lostTextSentence() + "; its file was not written");
             }
         }
         outcome.notes = drawnProblemNotes(plan, text);
@@ -1010,6 +1015,8 @@ int run(int argc, const char* const* argv) {
     // open their face without loading fontconfig.
     setFontCacheFolder(defaultFontCacheFolder());
     const int code = runAction(argc, argv);
+    // The process ends without taking its objects apart (see main).
+    keepRenderedGlyphs();
     const bool delivered = everythingDelivered();
     if (stopSignal() != 0) {
         return signalExitBase + stopSignal();

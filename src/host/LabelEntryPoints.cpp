@@ -199,7 +199,8 @@ int32_t br_label_draw(const br_label_request* request, void* pixels, int32_t wid
             return std::int32_t{BR_ERROR_BUFFER_TOO_SMALL};
         }
         const barcode::PixelView view{static_cast<std::uint32_t*>(pixels), width, height, stride / bytesPerPixel};
-        return barcode::paintTurnedLabelOnto(label.plan, view) ? std::int32_t{BR_OK} : std::int32_t{BR_ERROR_INTERNAL};
+        return barcode::paintTurnedLabelOnto(label.plan, view) == barcode::PaintResult::Painted ? std::int32_t{BR_OK}
+                                                                                     : std::int32_t{BR_ERROR_INTERNAL};
     });
 }
 

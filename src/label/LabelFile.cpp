@@ -11,9 +11,13 @@ namespace {
 
 std::string writePngFile(const LabelPlan& plan, ByteSink& sink) {
     RasterImage image;
-    if (!paintLabelInto(plan, image)) {
+    const PaintResult painted = paintLabelInto(plan, image);
+    if (painted == PaintResult::NoMemory) {
         return "no memory for an image of " + std::to_string(plan.image.width) + "x" +
                std::to_string(plan.image.height) + " pixels";
+    }
+    if (painted == PaintResult::TextLost) {
+        return lostTextSentence();
     }
     const PngWriteResult written = writePng(sink, image.view(), PngOptions{plan.dotsPerInch});
     return written ? std::string() : written.reason;

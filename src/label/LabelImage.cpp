@@ -2,14 +2,36 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
+#include "surface/raster/FontLibrary.h"
 #include "surface/raster/ImageTurn.h"
 #include "surface/raster/RasterSurface.h"
 
 namespace barcode {
 
-bool paintLabelInto(const LabelPlan& plan, RasterImage& image) {
+void paintLabelOnto(const LabelPlan& plan, const PixelView& pixels) {
+    RasterSurface surface(pixels);
+    paintLabel(plan, surface);
+}
+
+namespace {
+
+// The turn that undoes rotation.
+Rotation undoing(Rotation rotation) noexcept {
+    return static_cast<Rotation>((360 - static_cast<std::int32_t>(rotation)) % 360);
+}
+
+// from's top-left width x height pixels onto to's.
+void copyPixels(const PixelView& from, const PixelView& to, std::int32_t width, std::int32_t height) {
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::copy_n(from.row(y), width, to.row(y));
+    }
+}
+
+// paintLabelInto's painting; false when memory for the image ran out.
+bool paintUntilTurned(const LabelPlan& plan, RasterImage& image) {
     const auto width = static_cast<std::int32_t>(plan.image.width);
     const auto height = static_cast<std::int32_t>(plan.image.height);
     if (image.empty() || image.width() != width || image.height() != height) {
@@ -31,28 +53,8 @@ bool paintLabelInto(const LabelPlan& plan, RasterImage& image) {
     return true;
 }
 
-void paintLabelOnto(const LabelPlan& plan, const PixelView& pixels) {
-    RasterSurface surface(pixels);
-    paintLabel(plan, surface);
-}
-
-namespace {
-
-// The turn that undoes rotation.
-Rotation undoing(Rotation rotation) noexcept {
-    return static_cast<Rotation>((360 - static_cast<std::int32_t>(rotation)) % 360);
-}
-
-// from's top-left width x height pixels onto to's.
-void copyPixels(const PixelView& from, const PixelView& to, std::int32_t width, std::int32_t height) {
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::copy_n(from.row(y), width, to.row(y));
-    }
-}
-
-}  // namespace
-
-bool paintTurnedLabelOnto(const LabelPlan& plan, const PixelView& pixels) {
+// paintTurnedLabelOnto's painting; false when memory for the turn ran out.
+bool paintTurnedUntilCopied(const LabelPlan& plan, const PixelView& pixels) {
     if (plan.rotation == Rotation::None) {
         paintLabelOnto(plan, pixels);
         return true;
@@ -77,6 +79,34 @@ bool paintTurnedLabelOnto(const LabelPlan& plan, const PixelView& pixels) {
     }
     copyPixels(turned.view(), pixels, width, height);
     return true;
+}
+
+// paint's result: TextLost when it drew a character without its glyph.
+template <typename Paint>
+PaintResult watchingText(Paint paint) {
+    const std::uint64_t lostBefore = glyphsLostOnThisThread();
+    if (!paint()) {
+        return PaintResult::NoMemory;
+    }
+    return glyphsLostOnThisThread() == lostBefore ? PaintResult::Painted : PaintResult::TextLost;
+}
+
+}  // namespace
+
+std::string lostTextSentence() {
+    std::string sentence = "its text cannot be drawn: no font face loads";
+    if (const std::string problem = fontLookupProblem(); !problem.empty()) {
+        sentence.append(": ").append(problem);
+    }
+    return sentence;
+}
+
+PaintResult paintLabelInto(const LabelPlan& plan, RasterImage& image) {
+    return watchingText([&] { return paintUntilTurned(plan, image); });
+}
+
+PaintResult paintTurnedLabelOnto(const LabelPlan& plan, const PixelView& pixels) {
+    return watchingText([&] { return paintTurnedUntilCopied(plan, pixels); });
 }
 
 }  // namespace barcode

@@ -56,7 +56,7 @@ std::vector<std::uint32_t> hostPixels(const br_label_request& request) {
 // The label of plan as the tool paints and turns it.
 std::vector<std::uint32_t> planPixels(const barcode::LabelPlan& plan) {
     barcode::RasterImage image;
-    if (!barcode::paintLabelInto(plan, image)) {
+    if (barcode::paintLabelInto(plan, image) != barcode::PaintResult::Painted) {
         return {};
     }
     std::vector<std::uint32_t> pixels;
@@ -389,7 +389,7 @@ TEST(LabelDrawEntryPoint, PaintsThePlansPixelsIntoTheHostsImage) {
     tool.barColor = 0x3A1F93;
     tool.margin = 3;
     barcode::RasterImage expected;
-    ASSERT_TRUE(barcode::paintLabelInto(barcode::planLabel(tool), expected));
+    ASSERT_EQ(barcode::paintLabelInto(barcode::planLabel(tool), expected), barcode::PaintResult::Painted);
 
     // A wider image with a row padding: the label stands at the top left, the rest stays.
     const std::int32_t width = plan.image_width + 7;

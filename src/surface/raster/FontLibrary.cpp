@@ -68,6 +68,13 @@ public:
         return resolved(name).report;
     }
 
+    void keepRendered() noexcept {
+        const std::lock_guard lock(context_->mutex());
+        for (const std::shared_ptr<GlyphSet>& set : recentSets_) {
+            set->keepRendered();
+        }
+    }
+
     std::string lookupProblem() {
         const std::lock_guard lock(context_->mutex());
         const std::string& matching = matcher_.problem();
@@ -211,6 +218,8 @@ private:
 FaceReport reportFace(std::string_view face) { return FontLibrary::instance().report(face); }
 
 std::string fontLookupProblem() { return FontLibrary::instance().lookupProblem(); }
+
+void keepRenderedGlyphs() noexcept { FontLibrary::instance().keepRendered(); }
 
 std::shared_ptr<GlyphSet> sharedGlyphSet(std::string_view face, std::int32_t height, std::int32_t width,
                                          TextRendering rendering) {

@@ -56,6 +56,15 @@ void setFontCacheFolder(std::string folder);
 [[nodiscard]] std::shared_ptr<GlyphSet> sharedGlyphSet(std::string_view face, std::int32_t height,
                                                        std::int32_t width, TextRendering rendering);
 
+// How many characters this thread has drawn without their glyph because no face loaded
+// to render it (FreeType or the font file missing since the glyph cache was filled): a
+// painting during which it grows lacks some of its text. Never decreases.
+[[nodiscard]] std::uint64_t glyphsLostOnThisThread() noexcept;
+
+// Stores in the glyph cache the glyphs rendered since they were last kept, for every set
+// in use: for a process that ends without taking its objects apart. Thread-safe.
+void keepRenderedGlyphs() noexcept;
+
 // The rendering of fonts created from now on, for the whole process; fonts created
 // before keep theirs. Anti-aliased unless set otherwise.
 void setMonochromeText(bool monochrome) noexcept;

@@ -19,6 +19,9 @@ namespace barcode {
 
 namespace {
 
+// See glyphsLostOnThisThread().
+thread_local std::uint64_t lostGlyphs = 0;
+
 // Larger glyphs are not kept: they are rasterised again, in tiles and only where they
 // fall on the image, at every draw.
 constexpr std::int64_t maxCachedGlyphBytes = std::int64_t{4} * 1024 * 1024;
@@ -244,9 +247,12 @@ GlyphSet::GlyphSet(std::shared_ptr<FaceFile> file, std::int32_t height, std::int
     }
 }
 
-GlyphSet::~GlyphSet() {
+GlyphSet::~GlyphSet() { keepRendered(); }
+
+void GlyphSet::keepRendered() noexcept {
     if (rendered_ && !faceMissing_) {
         storeRendered();
+        rendered_ = false;
     }
 }
 
@@ -282,6 +288,7 @@ const Glyph* GlyphSet::glyph(unsigned char character) noexcept {
     if (!glyphs_[character]) {
         return nullptr;
     }
+    glyphs_[character]->lost = face == nullptr;
     rendered_ = true;
     publish(character);
     return glyphs_[character].get();
@@ -300,6 +307,7 @@ void GlyphSet::drawText(const PixelView& target, std::int64_t x, std::int64_t y,
         if (glyph == nullptr) {
             continue;
         }
+        noteLostGlyphs(glyph->lost ? 1 : 0);
         if (glyph->coverage) {
             blendCoverage(target, penX + glyph->left, baseline - glyph->top,
                           {glyph->coverage.get(), glyph->width, glyph->rows, glyph->width}, color, plain);
@@ -354,5 +362,9 @@ void GlyphSet::drawUncached(unsigned char character, const PixelView& target, st
         }
     }
 }
+
+std::uint64_t glyphsLostOnThisThread() noexcept { return lostGlyphs; }
+
+void noteLostGlyphs(std::size_t count) noexcept { lostGlyphs += count; }
 
 }  // namespace barcode

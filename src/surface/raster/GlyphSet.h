@@ -40,9 +40,13 @@ struct Glyph {
     std::int32_t width = 0;
     std::int32_t rows = 0;
     std::unique_ptr<std::uint8_t[]> coverage;
+    bool lost = false;  // a placeholder: no face loaded to render it
 
     [[nodiscard]] bool hasInk() const noexcept { return width > 0 && rows > 0; }
 };
+
+// Adds count characters drawn without their glyphs to glyphsLostOnThisThread().
+void noteLostGlyphs(std::size_t count) noexcept;
 
 // Glyphs by character; null for those not rendered.
 using GlyphTable = std::array<std::unique_ptr<Glyph>, 256>;
@@ -73,9 +77,14 @@ public:
              const CharSize& size, const ScaledMetrics& metrics, GlyphTable kept) noexcept;
     GlyphSet(const GlyphSet&) = delete;
     GlyphSet& operator=(const GlyphSet&) = delete;
-    // Stores the glyphs in the glyph cache when this set rendered any it did not begin
-    // with.
+    // Stores the glyphs in the glyph cache when this set rendered any since they were
+    // last kept.
     ~GlyphSet();
+
+    // Stores the glyphs in the glyph cache now when this set rendered any since they were
+    // last kept, and none of them stands for a face that did not load. The caller holds
+    // the file's FreeType lock.
+    void keepRendered() noexcept;
 
     [[nodiscard]] bool isFor(const FaceFile* file, std::int32_t height, std::int32_t width,
                              TextRendering rendering) const noexcept {

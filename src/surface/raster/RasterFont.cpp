@@ -55,6 +55,8 @@ void RasterFont::drawText(const PixelView& target, std::int32_t x, std::int32_t 
     }
     if (GlyphSet* glyphs = this->glyphs()) {
         glyphs->drawText(target, x, y, text, color, plain);
+    } else if (GlyphSet::drawsAnything(height_, width_)) {
+        noteLostGlyphs(text.size());  // no face loaded for a size that draws
     }
 }
 

@@ -403,7 +403,10 @@ public:
         if (!vector || options.verify) {
             // The plan has held the image within the bound: only memory can have run out,
             // or the face its text needs beyond the glyph cache.
-            const PaintResult painted = paintLabelInto(plan, image_);
+            // The run's first image takes its pages in one call; one of another size later
+            // comes from the allocator, which reuses memory from label to label.
+            const PaintResult painted =
+                paintLabelInto(plan, image_, image_.empty() ? PixelMemory::Mapped : PixelMemory::Allocated);
             if (painted == PaintResult::NoMemory) {
                 return failure("out of memory for the " + sizeText(plan.image) + " pixels of " + labelName(index) +
                                "; its file was not written");

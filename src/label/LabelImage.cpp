@@ -31,12 +31,13 @@ void copyPixels(const PixelView& from, const PixelView& to, std::int32_t width, 
 }
 
 // paintLabelInto's painting; false when memory for the image ran out.
-bool paintUntilTurned(const LabelPlan& plan, RasterImage& image) {
+bool paintUntilTurned(const LabelPlan& plan, RasterImage& image, PixelMemory memory) {
     const auto width = static_cast<std::int32_t>(plan.image.width);
     const auto height = static_cast<std::int32_t>(plan.image.height);
     if (image.empty() || image.width() != width || image.height() != height) {
         // An opaque painting covers every pixel; a transparent one starts from zero.
-        image = plan.transparent ? RasterImage(width, height) : RasterImage::uninitialized(width, height);
+        image = plan.transparent ? RasterImage(width, height, memory)
+                                 : RasterImage::uninitialized(width, height, memory);
         if (image.empty() && width > 0 && height > 0) {
             return false;
         }
@@ -101,8 +102,8 @@ std::string lostTextSentence() {
     return sentence;
 }
 
-PaintResult paintLabelInto(const LabelPlan& plan, RasterImage& image) {
-    return watchingText([&] { return paintUntilTurned(plan, image); });
+PaintResult paintLabelInto(const LabelPlan& plan, RasterImage& image, PixelMemory memory) {
+    return watchingText([&] { return paintUntilTurned(plan, image, memory); });
 }
 
 PaintResult paintTurnedLabelOnto(const LabelPlan& plan, const PixelView& pixels) {

@@ -17,8 +17,10 @@ enum class PaintResult { Painted, NoMemory, TextLost };
 
 // Paints a paintable plan into image, which keeps its pixels when it has the plan's
 // size already, so that a run draws label after label into one image instead of fresh
-// pages for each. NoMemory when memory for the image ran out (image is then empty).
-[[nodiscard]] PaintResult paintLabelInto(const LabelPlan& plan, RasterImage& image);
+// pages for each; a new image takes its pixels from memory. NoMemory when memory for the
+// image ran out (image is then empty).
+[[nodiscard]] PaintResult paintLabelInto(const LabelPlan& plan, RasterImage& image,
+                                         PixelMemory memory = PixelMemory::Allocated);
 
 // Paints a paintable plan into pixels of at least plan.image's size, from their top-left
 // corner. A transparent plan is laid over what the pixels hold.

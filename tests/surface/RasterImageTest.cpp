@@ -26,24 +26,29 @@ void fill(RasterImage& image, std::uint32_t pixel) {
     }
 }
 
-// Small images come from the allocator and large ones are mapped: either kind is zero
-// when asked, holds every pixel written, and gives its pixels back the way it got them
-// when moved over or onto the other kind (the sanitizers' build checks the giving back).
-TEST(RasterImageTest, SmallAndMappedImagesHoldTheirPixelsAndMoveOverEachOther) {
-    struct Size {
+// Images from the allocator and mapped ones: either kind is zero when asked, holds every
+// pixel written, and gives its pixels back the way it got them when moved over or onto
+// the other kind (the sanitizers' build checks the giving back).
+TEST(RasterImageTest, AllocatedAndMappedImagesHoldTheirPixelsAndMoveOverEachOther) {
+    struct Kind {
         std::int32_t width;
         std::int32_t height;
+        PixelMemory memory;
     };
-    const Size sizes[] = {{3, 2}, {100, 100}, {339, 228}, {1000, 1000}};
-    for (const Size& a : sizes) {
-        for (const Size& b : sizes) {
-            SCOPED_TRACE(::testing::Message() << a.width << "x" << a.height << " over " << b.width << "x" << b.height);
-            RasterImage first(a.width, a.height);
+    const Kind kinds[] = {{3, 2, PixelMemory::Allocated},     {3, 2, PixelMemory::Mapped},
+                          {339, 228, PixelMemory::Allocated}, {339, 228, PixelMemory::Mapped},
+                          {1000, 1000, PixelMemory::Allocated}, {1000, 1000, PixelMemory::Mapped}};
+    for (const Kind& a : kinds) {
+        for (const Kind& b : kinds) {
+            SCOPED_TRACE(::testing::Message() << a.width << "x" << a.height << (a.memory == PixelMemory::Mapped ? " mapped" : "")
+                                              << " over " << b.width << "x" << b.height
+                                              << (b.memory == PixelMemory::Mapped ? " mapped" : ""));
+            RasterImage first(a.width, a.height, a.memory);
             ASSERT_FALSE(first.empty());
             EXPECT_TRUE(allPixelsAre(first, 0));
             fill(first, 0xFF102030u);
 
-            RasterImage second = RasterImage::uninitialized(b.width, b.height);
+            RasterImage second = RasterImage::uninitialized(b.width, b.height, b.memory);
             ASSERT_FALSE(second.empty());
             fill(second, 0xFFFFFFFFu);
             second = std::move(first);

@@ -6,14 +6,6 @@
 
 namespace barcode {
 
-namespace {
-
-// From this size on, an image has its own mapping with every page in place: painting
-// writes every pixel, so every page is reached soon anyway.
-constexpr std::size_t mappedImageBytes = std::size_t{64} * 1024;
-
-}  // namespace
-
 void PixelRelease::operator()(std::uint32_t* pixels) const noexcept {
     if (mappedBytes > 0) {
         unmapPages(pixels, mappedBytes);
@@ -22,22 +14,22 @@ void PixelRelease::operator()(std::uint32_t* pixels) const noexcept {
     }
 }
 
-RasterImage::RasterImage(std::int32_t width, std::int32_t height) noexcept
-    : RasterImage(width, height, Contents::Zero) {}
+RasterImage::RasterImage(std::int32_t width, std::int32_t height, PixelMemory memory) noexcept
+    : RasterImage(width, height, Contents::Zero, memory) {}
 
-RasterImage RasterImage::uninitialized(std::int32_t width, std::int32_t height) noexcept {
-    return RasterImage(width, height, Contents::Unset);
+RasterImage RasterImage::uninitialized(std::int32_t width, std::int32_t height, PixelMemory memory) noexcept {
+    return RasterImage(width, height, Contents::Unset, memory);
 }
 
 // calloc and malloc rather than new[]: they report failure by a null pointer. A mapping
 // comes zeroed, which serves either contents.
-RasterImage::RasterImage(std::int32_t width, std::int32_t height, Contents contents) noexcept {
+RasterImage::RasterImage(std::int32_t width, std::int32_t height, Contents contents, PixelMemory memory) noexcept {
     if (!fitsBound(width, height)) {
         return;
     }
     const auto count = static_cast<std::size_t>(std::int64_t{width} * height);
     const std::size_t bytes = count * sizeof(std::uint32_t);
-    if (bytes >= mappedImageBytes) {
+    if (memory == PixelMemory::Mapped) {
         pixels_ = {static_cast<std::uint32_t*>(mapPopulatedPages(bytes)), PixelRelease{bytes}};
     } else {
         void* const block = contents == Contents::Zero ? std::calloc(count, sizeof(std::uint32_t)) : std::malloc(bytes);

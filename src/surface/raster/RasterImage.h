@@ -9,8 +9,15 @@
 
 namespace barcode {
 
-// Gives back an image's pixels. Large images are mapped rather than allocated (see the
-// constructor); mappedBytes is then the mapping's length.
+// Where an image's pixels come from. Allocated: the allocator, which hands the memory of
+// an image just freed to the next, for callers that make image after image. Mapped: a
+// mapping of their own with every page in place from the start (PopulatedPages.h), for
+// an image made once, whose pages would otherwise each fault as the paint first reaches
+// them.
+enum class PixelMemory { Allocated, Mapped };
+
+// Gives back an image's pixels: mappedBytes is the mapping's length for Mapped ones, 0
+// for Allocated ones.
 struct PixelRelease {
     std::size_t mappedBytes = 0;
     void operator()(std::uint32_t* pixels) const noexcept;
@@ -22,11 +29,13 @@ struct PixelRelease {
 class RasterImage {
 public:
     RasterImage() noexcept = default;
-    RasterImage(std::int32_t width, std::int32_t height) noexcept;
+    RasterImage(std::int32_t width, std::int32_t height, PixelMemory memory = PixelMemory::Allocated) noexcept;
 
     // The same, but with the pixels as the allocator hands them out: for a caller that
-    // writes every pixel before it reads any, and so saves clearing them first.
-    [[nodiscard]] static RasterImage uninitialized(std::int32_t width, std::int32_t height) noexcept;
+    // writes every pixel before it reads any, and so saves clearing them first. (Mapped
+    // pixels come zeroed either way.)
+    [[nodiscard]] static RasterImage uninitialized(std::int32_t width, std::int32_t height,
+                                                   PixelMemory memory = PixelMemory::Allocated) noexcept;
 
     [[nodiscard]] static constexpr bool fitsBound(std::int64_t width, std::int64_t height) noexcept {
         constexpr std::int64_t pixelBytes = sizeof(std::uint32_t);
@@ -41,7 +50,7 @@ public:
 
 private:
     enum class Contents { Zero, Unset };
-    RasterImage(std::int32_t width, std::int32_t height, Contents contents) noexcept;
+    RasterImage(std::int32_t width, std::int32_t height, Contents contents, PixelMemory memory) noexcept;
 
     std::unique_ptr<std::uint32_t[], PixelRelease> pixels_;
     std::int32_t width_ = 0;

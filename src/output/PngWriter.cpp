@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,8 +15,6 @@
 #include <span>
 #include <utility>
 #include <vector>
-
-#include "platform/PopulatedPages.h"
 
 namespace barcode {
 namespace {
@@ -443,60 +440,6 @@ int zlibStrategy(DeflateStrategy strategy) noexcept {
     return Z_DEFAULT_STRATEGY;
 }
 
-// zlib's memory for one stream, in one populated mapping (see PopulatedPages.h) sized
-// by zlib's own account of what deflate takes, (1 << (windowBits + 2)) + (1 << (memLevel
-// + 9)) bytes and a few kilobytes of state: a label's stream reaches most of those pages.
-// Blocks are handed out in turn and given back with the mapping; one the estimate did
-// not foresee comes from the allocator.
-class DeflateArena {
-public:
-    DeflateArena() noexcept = default;
-    DeflateArena(const DeflateArena&) = delete;
-    DeflateArena& operator=(const DeflateArena&) = delete;
-    ~DeflateArena() { release(); }
-
-    void reserveFor(const PngCompression& compression) noexcept {
-        release();
-        constexpr std::size_t stateBytes = std::size_t{16} * 1024;
-        bytes_ = (std::size_t{1} << (compression.windowBits + 2)) + (std::size_t{1} << (compression.memoryLevel + 9)) +
-                 stateBytes;
-        base_ = static_cast<std::uint8_t*>(mapPopulatedPages(bytes_));
-        used_ = 0;
-    }
-
-    void release() noexcept {
-        unmapPages(base_, bytes_);
-        base_ = nullptr;
-        bytes_ = 0;
-        used_ = 0;
-    }
-
-    static voidpf allocate(voidpf opaque, uInt items, uInt size) noexcept {
-        auto& arena = *static_cast<DeflateArena*>(opaque);
-        constexpr std::size_t alignment = 64;
-        const std::size_t wanted = (std::size_t{items} * size + alignment - 1) / alignment * alignment;
-        if (arena.base_ == nullptr || wanted > arena.bytes_ - arena.used_) {
-            return std::calloc(items, size);
-        }
-        void* const block = arena.base_ + arena.used_;
-        arena.used_ += wanted;
-        return block;
-    }
-
-    static void free(voidpf opaque, voidpf block) noexcept {
-        const auto& arena = *static_cast<const DeflateArena*>(opaque);
-        const auto* byte = static_cast<const std::uint8_t*>(block);
-        if (arena.base_ == nullptr || byte < arena.base_ || byte >= arena.base_ + arena.bytes_) {
-            std::free(block);
-        }
-    }
-
-private:
-    std::uint8_t* base_ = nullptr;
-    std::size_t bytes_ = 0;
-    std::size_t used_ = 0;
-};
-
 // One deflate stream per thread, kept from one image to the next: starting a stream
 // allocates some 150 KiB at the default setting, resetting one clears its hash table
 // only. Its output goes out an image data chunk at a time, so that a large image needs
@@ -523,10 +466,6 @@ public:
         }
         end();
         stream_ = {};
-        arena_.reserveFor(compression);
-        stream_.zalloc = &DeflateArena::allocate;
-        stream_.zfree = &DeflateArena::free;
-        stream_.opaque = &arena_;
         if (deflateInit2(&stream_, compression.level, Z_DEFLATED, -compression.windowBits, compression.memoryLevel,
                          zlibStrategy(compression.strategy)) != Z_OK) {
             return false;
@@ -623,10 +562,8 @@ private:
             deflateEnd(&stream_);
             ready_ = false;
         }
-        arena_.release();
     }
 
-    DeflateArena arena_;  // outlives the stream, which gives its blocks back to it
     z_stream stream_{};
     bool ready_ = false;
     int level_ = 0;

@@ -199,5 +199,36 @@ TEST_F(LazyLibrariesTest, AnUnusableLibraryIsNamedAndNothingIsWritten) {
     }
 }
 
+// A glyph the glyph cache lacks needs the face. When FreeType no longer loads (zlib
+// stands in for it), a label that needs such a glyph is refused with the reason and no
+// file, never drawn without it, while labels whose glyphs are all kept still draw.
+TEST_F(LazyLibrariesTest, ALabelWhoseGlyphsCannotBeRenderedIsRefused) {
+    warmFaceCache();
+    const std::string drawn = fileBytes(output());
+    const fs::path zlib = zlibFile();
+    ASSERT_TRUE(fs::is_regular_file(zlib)) << zlib;
+    fs::copy_file(zlib, standIns() / "libfreetype.so.6");
+
+    const CommandResult kept = run("ean13", "400638133390");
+    EXPECT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(fileBytes(output()), drawn) << "every glyph it needs is kept";
+
+    struct Case {
+        const char* symbology;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ean13", "257257257257"},  // digits the cache does not hold, at a kept size
+        {"code128", "ABC"},         // a size the cache holds nothing of
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CommandResult lost = run(c.symbology, c.text);
+        EXPECT_EQ(lost.exitCode, 1) << lost.err;
+        EXPECT_NE(lost.err.find("its text cannot be drawn: no font face loads: "), std::string::npos) << lost.err;
+        EXPECT_FALSE(fs::exists(output()));
+    }
+}
+
 }  // namespace
 }  // namespace barcode::testing

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -658,65 +657,6 @@ TEST_F(GlyphCacheTest, TheToolStoresItsGlyphsOncePerRun) {
         fs::create_directory(scratch_ / "series");
         tool({"--count", "12", "-o", (scratch_ / "series/{text}.png").string()});
         EXPECT_EQ(glyphRenames(watch), 0u);
-    }
-}
-
-// The file of the library of this process whose name starts with prefix.
-fs::path loadedLibrary(const std::string& prefix) {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        const std::size_t slash = line.find('/');
-        if (slash != std::string::npos && fs::path(line.substr(slash)).filename().string().starts_with(prefix)) {
-            return line.substr(slash);
-        }
-    }
-    return {};
-}
-
-// A glyph the cache lacks needs the face. When FreeType no longer loads (here zlib stands
-// in for it), a label that needs such a glyph is refused with the reason and no file,
-// never drawn without it, while labels whose glyphs are all kept still draw.
-TEST_F(GlyphCacheTest, ALabelWhoseGlyphsCannotBeRenderedIsRefused) {
-    const fs::path zlib = loadedLibrary("libz.so");
-    ASSERT_FALSE(zlib.empty());
-    fs::create_directories(scratch_ / "lib");
-    fs::create_symlink(zlib, scratch_ / "lib/libfreetype.so.6");
-    const auto tool = [&](const std::string& symbology, const std::string& text, bool withoutFreeType) {
-        fs::remove(scratch_ / "label.png");
-        std::vector<std::string> command = {"env", "-u", "FONTCONFIG_PATH", "-u", "FONTCONFIG_SYSROOT", "-u",
-                                            "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME", "HOME=" + scratch_.path().string(),
-                                            "XDG_CACHE_HOME=" + (scratch_ / "cache").string(),
-                                            "FONTCONFIG_FILE=" + (scratch_ / "conf/fonts.conf").string()};
-        if (withoutFreeType) {
-            command.push_back("LD_LIBRARY_PATH=" + (scratch_ / "lib").string());
-        }
-        const std::vector<std::string> arguments = {BARCODE_RENDER_TOOL, "-s", symbology, "-t", text, "-o",
-                                                    (scratch_ / "label.png").string()};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return runCommand(command);
-    };
-    const CommandResult filled = tool("ean13", "400638133390", false);
-    ASSERT_EQ(filled.exitCode, 0) << filled.err;
-    const std::string drawn = fileBytes(scratch_ / "label.png");
-
-    const CommandResult kept = tool("ean13", "400638133390", true);
-    EXPECT_EQ(kept.exitCode, 0) << kept.err;
-    EXPECT_EQ(fileBytes(scratch_ / "label.png"), drawn) << "every glyph it needs is kept";
-
-    struct Case {
-        const char* symbology;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"ean13", "257257257257"},  // digits the cache does not hold, at a kept size
-        {"code128", "ABC"},         // a size the cache holds nothing of
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const CommandResult lost = tool(c.symbology, c.text, true);
-        EXPECT_EQ(lost.exitCode, 1) << lost.err;
-        EXPECT_NE(lost.err.find("its text cannot be drawn: no font face loads: "), std::string::npos) << lost.err;
-        EXPECT_FALSE(fs::exists(scratch_ / "label.png"));
     }
 }
 
